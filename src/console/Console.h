@@ -1,0 +1,132 @@
+// The console: the only way the game reaches the screen and the keyboard.
+// It owns the 25 x 80 cell model, the cursor and the colours, the rules by
+// which text flows on the screen, and the first-in first-out keyboard buffer.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace kavrek {
+
+// Thrown by endProgram(); caught once, at the top of the game loop, which
+// restores the terminal and ends the process with exit status 0.
+struct ProgramEnd {};
+
+class Console {
+ public:
+  explicit Console(Platform& platform);
+
+  // --- screen --------------------------------------------------------------
+  // Puts the display into 80 x 25 colour text mode: nothing to do on our
+  // front ends, which always show that mode.
+  void startUp();
+  // Rows 1-24 blank in the current colours, cursor to 1,1; row 25 untouched.
+  void clearScreen();
+  // An omitted row or column keeps the cursor's.
+  void moveCursor(std::optional<int> row, std::optional<int> col = std::nullopt);
+  void hideCursor();
+  void showCursor(int firstScanLine, int lastScanLine);
+  // Foreground 0-31 (16-31 blink), background 0-15 (only modulo 8 shows).
+  void setColours(int fg, std::optional<int> bg = std::nullopt);
+
+  // Prints the text (with the room check) and ends the line.
+  void printLine(std::string_view text);
+  // Prints the number in the plain form (" 0 " for zero) and ends the line.
+  void printNumberLine(float value);
+  // Prints the number through a template such as "##.#" or "Zeit: ###.#".
+  void printWithTemplate(std::string_view tmpl, float value, bool endLine);
+
+  // Typed-line input: prints the prompt, lets the player type and edit one
+  // line, returns the cleaned-up reply.
+  std::string readLine(std::string_view prompt);
+
+  // The oldest waiting key's code string, removed from the buffer; empty if
+  // none is waiting. Never blocks.
+  std::string pollKey();
+
+  // The row the cursor is on (in the pending-wrap state, the row the next
+  // character would go to).
+  int cursorRow() const;
+  int cursorColumn() const { return col_; }  // 1-81
+
+  // Stops all sound, leaves the screen as it is, ends the program (status 0).
+  [[noreturn]] void endProgram();
+
+  // --- lower-level pieces used by the rules above and by line input -------
+  void writeChar(std::uint8_t ch);  // with the pending-wrap rule
+  void writeText(std::string_view text);  // characters only, no room check
+  void lineBreak();
+  void beep();
+
+  // --- keyboard and waiting -----------------------------------------------
+  // Takes in every key event that has arrived, without waiting.
+  void pumpNow();
+  // Shows the screen, then waits until the deadline, a key event or a wake-up
+  // and takes in what arrived.
+  void pumpUntil(Nanos deadline);
+  // Shows the screen and waits until a key goes down after this call began
+  // (returns true) or the deadline passes (returns false). The key stays in
+  // the buffer.
+  bool waitForKeyDown(Nanos deadline);
+  // Number of key-down events seen since start (modifiers included).
+  std::uint64_t keyDownCount() const { return keyDowns_; }
+  // The waiting keys, oldest first.
+  const std::deque<std::string>& keyBuffer() const { return buffer_; }
+  void discardKeys() { buffer_.clear(); }
+
+  // --- model access --------------------------------------------------------
+  const Screen& screen() const { return screen_; }
+  Platform& platform() { return platform_; }
+  int foreground() const { return fg_; }  // 0-31
+  int background() const { return bg_; }  // 0-7
+  bool cursorShown() const { return cursorVisible_; }
+  int scanFirst() const { return scanFirst_; }
+  int scanLast() const { return scanLast_; }
+
+  // Line input shows the cursor while a line is typed, with its own shape in
+  // insert mode, then puts back what was set with hide/show cursor.
+  void setCursorOverride(std::optional<std::pair<int, int>> shape);
+
+  // Hooks for the speaker, which lives beside the console: stopping all sound
+  // at the end of the program, and the beep of line input.
+  void setSoundHooks(std::function<void()> stopAll, std::function<void()> beep);
+
+ private:
+  void scrollUp();
+  void syncCursor();
+  std::uint8_t attr() const;
+
+  Platform& platform_;
+  Screen screen_;
+  int row_ = 1;
+  int col_ = 1;  // 81 = pending wrap
+  int fg_ = 7;   // 0-31, blink when >= 16
+  int bg_ = 0;   // 0-7
+  bool cursorVisible_ = false;
+  int scanFirst_ = 6;
+  int scanLast_ = 7;
+  std::optional<std::pair<int, int>> cursorOverride_;
+  std::deque<std::string> buffer_;
+  std::uint64_t keyDowns_ = 0;
+  std::vector<KeyEvent> incoming_;
+  std::function<void()> stopSound_;
+  std::function<void()> beep_;
+};
+
+// String helpers of the game.
+std::string characterString(int code);
+std::string repeatedString(int count, char ch);
+std::string joinStrings(std::string_view a, std::string_view b);
+bool stringsEqual(std::string_view a, std::string_view b);
+
+// Number forms, as pure functions.
+std::string plainNumber(float value);
+std::string templateNumber(std::string_view tmpl, float value);
+
+}  // namespace kavrek

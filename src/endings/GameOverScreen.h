@@ -1,0 +1,11 @@
+// The game-over screen: the loss announced, one of three tunes, back to the menu.
+#pragma once
+
+#include "shell/Game.h"
+
+namespace kavrek {
+
+// Returns Next::TitleMenu, with the tune number in game.flashPhase.
+Next showGameOverScreen(Game& game);
+
+}  // namespace kavrek

@@ -1,0 +1,101 @@
+// kavrek: a small German text adventure. The options choose only how the
+// screen, keyboard and speaker are provided; the game is always the same.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "console/Console.h"
+#include "console/GameClock.h"
+#include "console/Speaker.h"
+#include "platform/sdl/SdlWindow.h"
+#include "platform/sdl/SoundOutputs.h"
+#include "platform/terminal/TerminalPlatform.h"
+#include "shell/Game.h"
+
+namespace {
+
+const char* const kUsage =
+    "Usage: kavrek [--mute] [--wav FILE] [--window]\n"
+    "       kavrek --help | --version\n"
+    "\n"
+    "Plays Kavrek, a small German text adventure, in this terminal.\n"
+    "\n"
+    "  --mute        no sound (the game keeps its timing)\n"
+    "  --wav FILE    also record what the speaker plays to FILE (16-bit mono WAV)\n"
+    "  --window      play in a window instead of the terminal\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n";
+
+struct Options {
+  kavrek::SoundOptions sound;
+  bool window = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options opts;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::printf("kavrek %s\n", KAVREK_VERSION);
+      return 0;
+    }
+    if (arg == "--mute") {
+      opts.sound.mute = true;
+    } else if (arg == "--window") {
+      opts.window = true;
+    } else if (arg == "--wav" && i + 1 < argc) {
+      opts.sound.wavPath = argv[++i];
+    } else if (arg.rfind("--wav=", 0) == 0 && arg.size() > 6) {
+      opts.sound.wavPath = arg.substr(6);
+    } else {
+      if (arg == "--wav" || arg == "--wav=") {
+        std::fprintf(stderr, "kavrek: --wav needs a file name\n");
+      } else {
+        std::fprintf(stderr, "kavrek: unknown option '%s'\n", arg.c_str());
+      }
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
+  }
+
+  if (!opts.window && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+    std::fprintf(stderr, "kavrek: needs a terminal on standard input and output (or use --window)\n");
+    return 1;
+  }
+
+  std::string notice;
+  std::string error;
+  auto sound = kavrek::openSoundOutput(opts.sound, notice, error);
+  if (!sound) {
+    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+    return 1;
+  }
+  if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
+
+  auto platform = opts.window ? kavrek::openWindow(error) : kavrek::openTerminal(error);
+  if (!platform) {
+    sound->close();
+    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+    return 1;
+  }
+
+  int status = 0;
+  {
+    kavrek::Console console(*platform);
+    kavrek::GameClock clock(console);
+    kavrek::Speaker speaker(console, *sound);
+    kavrek::Game game{console, clock, speaker};
+    status = kavrek::runGame(game);
+    sound->close();
+  }
+  platform->shutdown();
+  return status;
+}

@@ -1,0 +1,129 @@
+// The hardware the game was written for, as a handful of calls: a text screen
+// of 25 x 80 cells, a keyboard that reports every key going down, a clock, and
+// a one-voice speaker stepped by a periodic timer. Front ends (a real terminal,
+// an SDL window, the simulated platform used by the tests) implement it; nothing
+// of the game's rules lives behind it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavrek {
+
+// Time in nanoseconds.
+using Nanos = std::int64_t;
+
+constexpr Nanos kSecond = 1'000'000'000;
+constexpr Nanos kForever = INT64_MAX;
+// The system timer: 1193182 Hz divided by 65536 gives one clock tick.
+constexpr std::int64_t kPitHz = 1'193'182;
+// Nanoseconds at the start of tick n (exact, rounded down).
+constexpr Nanos tickStart(std::int64_t n) { return n * 65536 * kSecond / kPitHz; }
+// The tick that time t falls in.
+constexpr std::int64_t tickAt(Nanos t) { return t * kPitHz / (65536 * kSecond); }
+// The sound player's unit is 1/32 of a tick (2048 timer counts, about 1.7 ms).
+constexpr Nanos unitStart(std::int64_t n) { return n * 2048 * kSecond / kPitHz; }
+constexpr std::int64_t unitAt(Nanos t) { return t * kPitHz / (2048 * kSecond); }
+
+// One character cell: a code page 437 byte and a text attribute
+// (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 0x07;
+
+  int fg() const { return attr & 0x0F; }
+  int bg() const { return (attr >> 4) & 0x07; }
+  bool blink() const { return (attr & 0x80) != 0; }
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+constexpr std::uint8_t makeAttr(int fg, int bg, bool blink) {
+  return static_cast<std::uint8_t>((fg & 0x0F) | ((bg & 0x07) << 4) | (blink ? 0x80 : 0));
+}
+
+// What the display shows: all 25 rows, and the hardware cursor.
+struct Screen {
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+  std::array<Cell, kRows * kCols> cells{};
+  int cursorRow = 1;  // 1..25
+  int cursorCol = 1;  // 1..80 (the pending-wrap column 81 shows in column 80)
+  bool cursorVisible = false;
+  int scanFirst = 6;  // cursor shape in scan lines of the 16-line cell
+  int scanLast = 7;
+
+  Cell& at(int row, int col) { return cells[static_cast<std::size_t>((row - 1) * kCols + (col - 1))]; }
+  const Cell& at(int row, int col) const {
+    return cells[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+  }
+  // The characters of one row as a byte string (80 bytes).
+  std::string rowText(int row) const;
+  friend bool operator==(const Screen&, const Screen&) = default;
+};
+
+// One key going down (auto-repeat included). `code` is what the keyboard
+// buffer receives: one code page 437 byte for an ordinary key, 0 and the scan
+// code for an extended key, or nothing for a key that produces no character
+// (Shift, Ctrl, Alt, Caps Lock alone).
+struct KeyEvent {
+  std::string code;
+};
+
+// The speaker's player, as the front end sees it. Implemented by the game's
+// Speaker; the sound output steps it once per unit from its audio callback or
+// a timer and sounds the frequency it reports.
+class SoundSource {
+ public:
+  virtual ~SoundSource() = default;
+  // Advance the player by one unit. Called from the sound output's thread
+  // (or, on the simulated platform, from the game's own thread).
+  virtual void stepUnit() = 0;
+  // The frequency sounding now in Hz, or 0 for silence. Safe from any thread.
+  virtual int frequency() const = 0;
+  // True while the player has an entry sounding or queued.
+  virtual bool busy() const = 0;
+};
+
+// Where the speaker's square wave goes: an audio device, a silent timer, the
+// simulated platform's tone log.
+class SoundOutput {
+ public:
+  virtual ~SoundOutput() = default;
+  // Called once at start-up, before anything is played.
+  virtual void attach(SoundSource* source) = 0;
+  // The player went from idle to busy: start stepping it (any thread).
+  virtual void started() = 0;
+  // The program is ending: stop stepping and close the device.
+  virtual void close() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Monotonic time since the local midnight of the day the program started.
+  // It is never wrapped: past the next midnight it goes on above 24 hours.
+  virtual Nanos now() = 0;
+
+  // Show the screen. The front end keeps what it last showed and sends only
+  // the difference. Called by the console whenever the game is about to wait.
+  virtual void present(const Screen& screen) = 0;
+
+  // Block until a key event has arrived, the deadline has passed or wake()
+  // has been called, whichever comes first; append every event that has
+  // arrived to `out`. A deadline at or before now() only collects what is
+  // already there.
+  virtual void wait(Nanos deadline, std::vector<KeyEvent>& out) = 0;
+
+  // Ends a wait early. Safe to call from any thread (the sound player calls
+  // it when it takes an entry from its queue).
+  virtual void wake() = 0;
+
+  // The program is ending: give the display and keyboard back as they were,
+  // leaving the last screen visible.
+  virtual void shutdown() = 0;
+};
+
+}  // namespace kavrek

@@ -1,0 +1,16 @@
+// The window front end: the game in an SDL2 window that looks like the
+// original machine's 80 x 25 text screen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace kavrek {
+
+// Returns nullptr with a one-line reason in `error` when no window can be
+// opened (no display).
+std::unique_ptr<Platform> openWindow(std::string& error);
+
+}  // namespace kavrek

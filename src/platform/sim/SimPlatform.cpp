@@ -1,0 +1,89 @@
+#include "platform/sim/SimPlatform.h"
+
+#include <algorithm>
+
+#include "platform/Cp437.h"
+
+namespace kavrek {
+
+SimPlatform::SimPlatform(Nanos start) : now_(start), limit_(start + 3 * 3600 * kSecond) {}
+
+void SimPlatform::present(const Screen& screen) {
+  shown_ = screen;
+  ++frames_;
+}
+
+void SimPlatform::keyAt(Nanos at, std::string code) {
+  auto pos = std::upper_bound(events_.begin(), events_.end(), at,
+                              [](Nanos t, const Scheduled& s) { return t < s.at; });
+  events_.insert(pos, Scheduled{at, std::move(code)});
+}
+
+void SimPlatform::press(std::string code, Nanos after) {
+  Nanos base = now_;
+  if (!events_.empty()) base = std::max(base, events_.back().at);
+  keyAt(base + after, std::move(code));
+}
+
+void SimPlatform::type(std::string_view text, Nanos spacing) {
+  for (char c : text) press(std::string(1, c), spacing);
+}
+
+void SimPlatform::started() {
+  if (!source_ || soundRunning_) return;
+  soundRunning_ = true;
+  nextUnit_ = unitAt(now_) + 1;
+}
+
+void SimPlatform::advanceTo(Nanos t) {
+  while (soundRunning_ && source_ && unitStart(nextUnit_) <= t) {
+    now_ = unitStart(nextUnit_);
+    ++nextUnit_;
+    ++units_;
+    source_->stepUnit();
+    const int f = source_->frequency();
+    if (f != lastFrequency_) {
+      tones_.push_back({now_, f});
+      lastFrequency_ = f;
+    }
+    if (!source_->busy()) soundRunning_ = false;
+    if (woken_) return;
+  }
+  now_ = std::max(now_, t);
+}
+
+void SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  woken_ = false;
+  for (;;) {
+    bool delivered = false;
+    while (!events_.empty() && events_.front().at <= now_) {
+      out.push_back(KeyEvent{std::move(events_.front().code)});
+      events_.pop_front();
+      delivered = true;
+    }
+    if (delivered || deadline <= now_ || woken_) return;
+    if (events_.empty() && idle_) {
+      idle_(*this);
+      if (!events_.empty() && events_.front().at <= now_) continue;
+    }
+    Nanos next = deadline;
+    if (!events_.empty()) next = std::min(next, events_.front().at);
+    if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
+    if (next == kForever) throw SimStalled("the game waits for a key and none is scheduled:\n" + dump());
+    if (next > limit_) throw SimTimeLimit("virtual time limit passed:\n" + dump());
+    advanceTo(next);
+  }
+}
+
+std::string SimPlatform::dump() const {
+  std::string out;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    std::string row = shown_.rowText(r);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out += cp437::toUtf8(row);
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace kavrek

@@ -1,0 +1,108 @@
+// The simulated platform: virtual time that moves only while the game waits,
+// key events scripted at given times, the screen as last shown, and a log of
+// every tone the speaker sounded. Every test runs the game on it, so a
+// hundred-second countdown runs in milliseconds and gives the same result
+// every time.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace kavrek {
+
+constexpr Nanos kMillis = 1'000'000;
+
+// The game waited for a key with nothing scheduled and no idle handler
+// providing one.
+struct SimStalled : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Virtual time passed the test's limit.
+struct SimTimeLimit : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class SimPlatform : public Platform, public SoundOutput {
+ public:
+  // Starts at the given time of day (default noon).
+  explicit SimPlatform(Nanos start = 12 * 3600 * kSecond);
+
+  // --- Platform -------------------------------------------------------------
+  Nanos now() override { return now_; }
+  void present(const Screen& screen) override;
+  void wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override { woken_ = true; }
+  void shutdown() override { shutDown_ = true; }
+
+  // --- SoundOutput ----------------------------------------------------------
+  void attach(SoundSource* source) override { source_ = source; }
+  void started() override;
+  void close() override { closed_ = true; }
+
+  // --- scripting ------------------------------------------------------------
+  // A key-down at an absolute virtual time. An empty code is a key that
+  // produces no character (Shift alone).
+  void keyAt(Nanos at, std::string code);
+  // A key-down `after` past the later of now and the last scheduled key.
+  void press(std::string code, Nanos after = 20 * kMillis);
+  // Each byte of `text` as one key press, `spacing` apart.
+  void type(std::string_view text, Nanos spacing = 20 * kMillis);
+  // Shift pressed alone.
+  void pressShift(Nanos after = 20 * kMillis) { press(std::string(), after); }
+  bool keysPending() const { return !events_.empty(); }
+  // Called whenever the game is about to wait and no key is scheduled; it
+  // may schedule keys. Without one, a wait with no end throws SimStalled.
+  void setIdleHandler(std::function<void(SimPlatform&)> handler) { idle_ = std::move(handler); }
+  // Virtual time after which any wait throws SimTimeLimit (default: 3 hours
+  // after the start).
+  void setTimeLimit(Nanos limit) { limit_ = limit; }
+
+  // --- observation ----------------------------------------------------------
+  const Screen& shown() const { return shown_; }
+  std::string shownRow(int row) const { return shown_.rowText(row); }
+  // The whole shown screen as UTF-8 text, rows trimmed, for failure messages.
+  std::string dump() const;
+  long frames() const { return frames_; }
+  bool shutDown() const { return shutDown_; }
+  bool soundClosed() const { return closed_; }
+
+  struct ToneChange {
+    Nanos at;
+    int frequency;  // 0 = silence
+  };
+  // Every change of the speaker's frequency, with its virtual time.
+  const std::vector<ToneChange>& toneLog() const { return tones_; }
+  // Number of player units stepped so far.
+  long unitsStepped() const { return units_; }
+
+ private:
+  void advanceTo(Nanos t);
+
+  struct Scheduled {
+    Nanos at;
+    std::string code;
+  };
+  Nanos now_;
+  Nanos limit_;
+  std::deque<Scheduled> events_;  // sorted by time
+  std::function<void(SimPlatform&)> idle_;
+  Screen shown_{};
+  long frames_ = 0;
+  bool woken_ = false;
+  bool shutDown_ = false;
+  bool closed_ = false;
+  SoundSource* source_ = nullptr;
+  bool soundRunning_ = false;
+  std::int64_t nextUnit_ = 0;
+  long units_ = 0;
+  int lastFrequency_ = 0;
+  std::vector<ToneChange> tones_;
+};
+
+}  // namespace kavrek

@@ -1,0 +1,15 @@
+// The Info screen: a few words about the game, then back to the menu.
+#pragma once
+
+#include <array>
+
+#include "shell/Game.h"
+
+namespace kavrek {
+
+// Rows 3 to 14, green (UTF-8 in the source).
+extern const std::array<const char*, 12> kInfoBody;
+
+Next showInfoScreen(Game& game);
+
+}  // namespace kavrek

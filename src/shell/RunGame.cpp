@@ -1,0 +1,42 @@
+#include "endings/EscapeEnding.h"
+#include "endings/GameOverScreen.h"
+#include "refuel/RefuelGame.h"
+#include "shell/Game.h"
+#include "shell/InfoScreen.h"
+#include "shell/TitleMenu.h"
+#include "story/StoryScenes.h"
+
+namespace kavrek {
+
+int runGame(Game& game) {
+  game.console.startUp();
+  Next next = Next::TitleMenu;
+  try {
+    for (;;) {
+      switch (next) {
+        case Next::TitleMenu:
+          next = runTitleMenu(game);
+          break;
+        case Next::InfoScreen:
+          next = showInfoScreen(game);
+          break;
+        case Next::Story:
+          next = runStory(game);
+          break;
+        case Next::GameOver:
+          next = showGameOverScreen(game);
+          break;
+        case Next::RefuelGame:
+          next = runRefuelGame(game);
+          break;
+        case Next::EscapeEnding:
+          next = runEscapeEnding(game);
+          break;
+      }
+    }
+  } catch (const ProgramEnd&) {
+  }
+  return 0;
+}
+
+}  // namespace kavrek

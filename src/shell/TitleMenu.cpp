@@ -1,0 +1,98 @@
+#include "shell/TitleMenu.h"
+
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+
+namespace kavrek {
+
+const std::array<const char*, 8> kBanner = {
+    "  _  __                               _     ",
+    " | |/ /                              | |    ",
+    " | ' /    __ _  __   __  _ __   ___  | | __ ",
+    " |  <    / _` | \\ \\ / / | '__| / _ \\ | |/ / ",
+    " | . \\  | (_| |  \\ V /  | |   |  __/ |   <  ",
+    " |_|\\_\\  \\__,_|   \\_/   |_|    \\___| |_|\\_\\ ",
+    "                                            ",
+    "  `\\__(_)__________________________(_)__/   "
+};
+
+namespace {
+
+const char* const kTitleWord = "Kavrek";
+
+struct MenuItem {
+  int row;
+  const char* marked;  // colour 15
+  const char* plain;   // colour 14
+};
+
+// The plain forms are longer than the marked ones, so either form hides
+// whatever the other left on its row.
+constexpr std::array<MenuItem, 3> kItems = {{
+    {12, "-- Start --   ", "Start            "},
+    {14, "-- Info --    ", "Info             "},
+    {16, "-- Beenden -- ", "Beenden            "},
+}};
+
+void drawTitleWord(Console& con, int colour) {
+  con.moveCursor(2, 30);
+  con.setColours(colour);
+  con.printLine(kTitleWord);
+}
+
+}  // namespace
+
+Next runTitleMenu(Game& game) {
+  Console& con = game.console;
+  con.clearScreen();
+  con.hideCursor();
+  int menuSelection = 1;
+
+  con.setColours(15);
+  for (const char* line : kBanner) con.printLine(line);
+  drawTitleWord(con, 9);
+  con.moveCursor(7, 10);
+  con.setColours(15);
+  con.printLine("-- Menü --"_cp);
+
+  for (;;) {
+    // Red for one pass, light blue for two.
+    game.flashPhase += 1;
+    if (game.flashPhase == 1) {
+      drawTitleWord(con, 4);
+    } else if (game.flashPhase == 2) {
+      drawTitleWord(con, 9);
+    } else if (game.flashPhase > 2) {
+      game.flashPhase = 0;
+    }
+
+    const std::string key = con.pollKey();
+    if (stringsEqual(key, keys::kUp)) menuSelection -= 1;
+    if (stringsEqual(key, keys::kDown)) menuSelection += 1;
+    if (menuSelection > 3) menuSelection = 3;
+    if (menuSelection < 1) menuSelection = 1;
+
+    for (int i = 0; i < 3; ++i) {
+      const MenuItem& item = kItems[static_cast<std::size_t>(i)];
+      const bool marked = menuSelection == i + 1;
+      con.moveCursor(item.row, 10);
+      con.setColours(marked ? 15 : 14);
+      con.printLine(marked ? item.marked : item.plain);
+    }
+
+    if (stringsEqual(key, keys::kEnter)) break;
+    game.clock.delay(0.1f);
+  }
+
+  con.clearScreen();
+  switch (menuSelection) {
+    case 3:
+      con.endProgram();
+    case 2:
+      return Next::InfoScreen;
+    default:
+      return Next::Story;
+  }
+}
+
+}  // namespace kavrek

@@ -1,0 +1,12 @@
+// The chase: the story's screens from the first one to the filling station.
+#pragma once
+
+#include "shell/Game.h"
+
+namespace kavrek {
+
+// Runs the story from its first screen. Returns Next::GameOver when the
+// player loses, Next::RefuelGame on reaching the filling station.
+Next runStory(Game& game);
+
+}  // namespace kavrek
