@@ -1,0 +1,247 @@
+#include "platform/terminal/Renderer.h"
+
+#include <array>
+#include <climits>
+
+#include "platform/Cp437.h"
+
+namespace kavrek::term {
+namespace {
+
+constexpr std::array<std::uint32_t, 16> kVga = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The PC numbers its colours blue-green-red, the terminal red-green-blue.
+constexpr std::array<int, 8> kAnsiOrder = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void number(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && len < 11);
+  while (len > 0) out += buf[--len];
+}
+
+// What a cell looks like in a given blink phase.
+struct Look {
+  char32_t glyph;
+  int fg;
+  int bg;
+  friend bool operator==(const Look&, const Look&) = default;
+};
+
+Look lookOf(const Cell& c, bool blinkOn) {
+  Look l{cp437::toUnicode(c.ch), c.fg(), c.bg()};
+  if (c.blink() && !blinkOn) l.glyph = U' ';  // the hidden phase shows the background only
+  return l;
+}
+
+void colourParams(std::string& out, int colour, bool background, ColourMode mode) {
+  switch (mode) {
+    case ColourMode::TrueColour: {
+      const std::uint32_t rgb = kVga[static_cast<std::size_t>(colour)];
+      out += background ? "48;2;" : "38;2;";
+      number(out, static_cast<int>(rgb >> 16));
+      out += ';';
+      number(out, static_cast<int>((rgb >> 8) & 0xFF));
+      out += ';';
+      number(out, static_cast<int>(rgb & 0xFF));
+      return;
+    }
+    case ColourMode::Palette256:
+      out += background ? "48;5;" : "38;5;";
+      number(out, palette256(colour));
+      return;
+    case ColourMode::Ansi16: {
+      const int ansi = kAnsiOrder[static_cast<std::size_t>(colour & 7)];
+      if (background) {
+        number(out, 40 + ansi);
+      } else {
+        number(out, (colour >= 8 ? 90 : 30) + ansi);
+      }
+      return;
+    }
+  }
+}
+
+void moveTo(std::string& out, int row, int col) {
+  out += "\x1b[";
+  number(out, row);
+  out += ';';
+  number(out, col);
+  out += 'H';
+}
+
+void cursorShape(std::string& out, const Screen& s, CursorStyle style) {
+  if (style == CursorStyle::LinuxConsole) {
+    out += "\x1b[?";
+    number(out, cursorShapeLinux(s.scanFirst, s.scanLast));
+    out += 'c';
+  } else {
+    out += "\x1b[";
+    number(out, cursorShapeVt(s.scanFirst, s.scanLast));
+    out += " q";
+  }
+}
+
+int shapeOf(const Screen& s, CursorStyle style) {
+  return style == CursorStyle::LinuxConsole ? cursorShapeLinux(s.scanFirst, s.scanLast)
+                                            : cursorShapeVt(s.scanFirst, s.scanLast);
+}
+
+}  // namespace
+
+std::uint32_t vgaColour(int colour) { return kVga[static_cast<std::size_t>(colour & 15)]; }
+
+int palette256(int colour) {
+  const std::uint32_t rgb = vgaColour(colour);
+  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  // The fixed part of the palette: a 6 x 6 x 6 cube and 24 greys.
+  static constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  int best = 16;
+  long bestDistance = LONG_MAX;
+  auto consider = [&](int index, int cr, int cg, int cb) {
+    const long d = static_cast<long>(cr - r) * (cr - r) + static_cast<long>(cg - g) * (cg - g) +
+                   static_cast<long>(cb - b) * (cb - b);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = index;
+    }
+  };
+  for (int i = 0; i < 216; ++i) {
+    consider(16 + i, kLevels[static_cast<std::size_t>(i / 36)], kLevels[static_cast<std::size_t>(i / 6 % 6)],
+             kLevels[static_cast<std::size_t>(i % 6)]);
+  }
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+int cursorShapeVt(int first, int last) {
+  // The game's normal cursor (lines 3 to 5) reaches the middle of the cell
+  // and shows as a block; the thinner insert-mode cursor (4 to 5) and the
+  // usual underline (6 to 7) as an underline.
+  if (first > last || first <= 3) return 1;
+  return 3;
+}
+
+int cursorShapeLinux(int first, int last) {
+  if (first > last || first <= 1) return 6;  // full block
+  if (first == 2) return 5;                   // two thirds
+  if (first == 3) return 4;                   // lower half
+  if (first <= 5) return 3;                   // lower third
+  return 2;                                   // underline
+}
+
+bool hasBlinkingCells(const Screen& screen, int rows) {
+  for (int r = 1; r <= rows && r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      if (screen.at(r, c).blink()) return true;
+    }
+  }
+  return false;
+}
+
+std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Screen& next, bool blinkOn,
+                        const RenderOptions& options) {
+  std::string out;
+  const bool full = previous == nullptr;
+  const int rows = options.rows < 1 ? 1 : options.rows > Screen::kRows ? Screen::kRows : options.rows;
+  if (full) out += "\x1b[0m\x1b[H\x1b[2J";
+
+  // What the terminal holds as we go: its colours and its cursor (-1: unknown).
+  int sgrFg = -1, sgrBg = -1;
+  int atRow = full ? 1 : -1, atCol = full ? 1 : -1;
+  bool drew = false;
+
+  auto put = [&](const Look& l) {
+    if (l.fg != sgrFg || l.bg != sgrBg) {
+      out += "\x1b[";
+      if (l.fg != sgrFg) colourParams(out, l.fg, false, options.colours);
+      if (l.fg != sgrFg && l.bg != sgrBg) out += ';';
+      if (l.bg != sgrBg) colourParams(out, l.bg, true, options.colours);
+      out += 'm';
+      sgrFg = l.fg;
+      sgrBg = l.bg;
+    }
+    if (l.glyph < 0x80) {
+      out += static_cast<char>(l.glyph);
+    } else {
+      out += cp437::utf8(l.glyph);
+    }
+    ++atCol;
+    if (atCol > Screen::kCols) atCol = -1;  // at the right margin: position unknown
+  };
+
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Look l = lookOf(next.at(r, c), blinkOn);
+      if (!full && l == lookOf(previous->at(r, c), previousBlinkOn)) continue;
+      if (atRow != r || atCol != c) {
+        // A short gap of plain characters in the current colours costs less
+        // to write again than a cursor move.
+        bool refill = atRow == r && atCol > 0 && atCol < c && c - atCol <= 4;
+        for (int g = atCol; refill && g < c; ++g) {
+          const Look gl = lookOf(next.at(r, g), blinkOn);
+          refill = gl.glyph < 0x80 && gl.fg == sgrFg && gl.bg == sgrBg;
+        }
+        if (refill) {
+          for (int g = atCol; g < c; ++g) put(lookOf(next.at(r, g), blinkOn));
+        } else if (atRow == r && atCol > 0 && atCol < c) {
+          out += "\x1b[";
+          if (c - atCol > 1) number(out, c - atCol);
+          out += 'C';
+          atCol = c;
+        } else {
+          moveTo(out, r, c);
+          atRow = r;
+          atCol = c;
+        }
+      }
+      put(l);
+      drew = true;
+    }
+  }
+
+  const int curRow = next.cursorRow < 1 ? 1 : next.cursorRow > rows ? rows : next.cursorRow;
+  const int curCol = next.cursorCol < 1 ? 1 : next.cursorCol > Screen::kCols ? Screen::kCols : next.cursorCol;
+  const bool wasVisible = !full && previous->cursorVisible;
+  if (next.cursorVisible) {
+    const bool moved = full || !wasVisible || previous->cursorRow != next.cursorRow ||
+                       previous->cursorCol != next.cursorCol;
+    if ((drew || moved) && (atRow != curRow || atCol != curCol)) moveTo(out, curRow, curCol);
+    if (!wasVisible || shapeOf(*previous, options.cursor) != shapeOf(next, options.cursor)) {
+      cursorShape(out, next, options.cursor);
+    }
+    if (!wasVisible) out += "\x1b[?25h";
+  } else if (full || previous->cursorVisible) {
+    out += "\x1b[?25l";
+  }
+  return out;
+}
+
+std::string renderSizeNotice(int cols, int rows) {
+  std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  std::string size;
+  number(size, cols);
+  size += " x ";
+  number(size, rows);
+  const std::string lines[] = {
+      "Kavrek needs a terminal of at least 80 x 24 characters.",
+      "This one has " + size + ": please make the window larger.",
+      "The game goes on meanwhile.",
+  };
+  int row = 1;
+  for (const std::string& line : lines) {
+    if (row > rows) break;
+    moveTo(out, row, 1);
+    out += line.substr(0, static_cast<std::size_t>(cols < 1 ? 1 : cols));
+    ++row;
+  }
+  return out;
+}
+
+}  // namespace kavrek::term

@@ -1,0 +1,59 @@
+// The 25 x 80 cell screen as terminal output: the bytes that bring a terminal
+// from one shown frame to the next. Pure, so the output can be checked in a
+// terminal emulator library without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace kavrek::term {
+
+// How colours reach the terminal: the VGA palette in 24-bit colour, its
+// nearest entries of the 256-colour palette, or the 16 ANSI colours.
+enum class ColourMode { Ansi16, Palette256, TrueColour };
+
+// How the cursor shape is set: the usual DECSCUSR, or the Linux console's own.
+enum class CursorStyle { Vt, LinuxConsole };
+
+struct RenderOptions {
+  ColourMode colours = ColourMode::TrueColour;
+  CursorStyle cursor = CursorStyle::Vt;
+  // Rows drawn from the top. The game never writes row 25, so 24 suffice.
+  int rows = 24;
+};
+
+// Blinking characters are shown for 16 and hidden for 16 frames of the
+// 70 Hz display: about 0.23 s each.
+constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 70;
+inline bool blinkOnAt(Nanos t) { return (t / kBlinkHalfPeriod) % 2 == 0; }
+inline Nanos nextBlinkChange(Nanos t) { return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod; }
+
+// The VGA palette as 0xRRGGBB, by colour number 0-15.
+std::uint32_t vgaColour(int colour);
+// The 256-colour palette entry closest to a colour number.
+int palette256(int colour);
+
+// The cursor shape for a range of scan lines (DECSCUSR number: 1 blinking
+// block for a tall cursor reaching the middle of the cell, 3 blinking
+// underline for a low one), and the Linux console's size number (2 underline
+// to 6 full block).
+int cursorShapeVt(int first, int last);
+int cursorShapeLinux(int first, int last);
+
+// Bytes that change a terminal showing `previous` (drawn in blink phase
+// `previousBlinkOn`) into `next` in phase `blinkOn`: only the cells that look
+// different, then the cursor. With no previous frame the whole screen is
+// drawn from a cleared terminal. An unchanged frame gives no bytes.
+std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Screen& next, bool blinkOn,
+                        const RenderOptions& options);
+
+// True when a blinking character is on the drawn rows.
+bool hasBlinkingCells(const Screen& screen, int rows = 24);
+
+// The notice shown instead of the game while the terminal is smaller than
+// 80 x 24: a cleared screen and a short request, cut to fit.
+std::string renderSizeNotice(int cols, int rows);
+
+}  // namespace kavrek::term
