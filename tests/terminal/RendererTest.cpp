@@ -1,0 +1,291 @@
+// The renderer's bytes fed into a terminal emulator: what the emulator then
+// shows must be the cell screen, in the right colours, with the cursor where
+// and how the game put it.
+#include "platform/terminal/Renderer.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <random>
+
+#include "platform/Cp437.h"
+
+namespace kavrek::term {
+namespace {
+
+class Emulator {
+ public:
+  explicit Emulator(int rows = 24, int cols = 80) : rows_(rows), cols_(cols) {
+    vt_ = vterm_new(rows, cols);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
+      auto* self = static_cast<Emulator*>(user);
+      if (prop == VTERM_PROP_CURSORVISIBLE) self->cursorVisible = val->boolean != 0;
+      if (prop == VTERM_PROP_CURSORSHAPE) self->cursorShape = val->number;
+      if (prop == VTERM_PROP_CURSORBLINK) self->cursorBlink = val->boolean != 0;
+      return 1;
+    };
+    callbacks_.sb_pushline = [](int, const VTermScreenCell*, void* user) {
+      ++static_cast<Emulator*>(user)->scrolled;
+      return 1;
+    };
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const std::string& bytes) {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+  }
+  VTermScreenCell cell(int row, int col) const {  // 1-based
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+    return c;
+  }
+  char32_t glyph(int row, int col) const {
+    const char32_t g = cell(row, col).chars[0];
+    return g == 0 ? U' ' : g;
+  }
+  std::uint32_t rgb(VTermColor c) const {
+    vterm_screen_convert_color_to_rgb(screen_, &c);
+    return (static_cast<std::uint32_t>(c.rgb.red) << 16) | (static_cast<std::uint32_t>(c.rgb.green) << 8) | c.rgb.blue;
+  }
+  std::string rowText(int row) const {
+    std::string out;
+    for (int c = 1; c <= cols_; ++c) out += cp437::utf8(glyph(row, c));
+    return out;
+  }
+  std::pair<int, int> cursor() const {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row + 1, pos.col + 1};
+  }
+
+  bool cursorVisible = true;
+  int cursorShape = 0;
+  bool cursorBlink = false;
+  int scrolled = 0;
+
+ private:
+  int rows_, cols_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+// The terminal's colour number for a PC colour number in 16-colour mode.
+int ansiIndex(int colour) {
+  static constexpr std::array<int, 8> kOrder = {0, 4, 2, 6, 1, 5, 3, 7};  // blue and red swap places
+  return kOrder[static_cast<std::size_t>(colour & 7)] + (colour >= 8 ? 8 : 0);
+}
+
+// Every drawn cell of the emulator against the screen as it should look.
+void expectShows(const Emulator& e, const Screen& s, bool blinkOn, ColourMode mode) {
+  int bad = 0;
+  for (int r = 1; r <= 24 && bad < 5; ++r) {
+    for (int c = 1; c <= 80 && bad < 5; ++c) {
+      const Cell& want = s.at(r, c);
+      const VTermScreenCell got = e.cell(r, c);
+      const char32_t glyph = want.blink() && !blinkOn ? U' ' : cp437::toUnicode(want.ch);
+      bool ok = e.glyph(r, c) == glyph && !got.attrs.bold && !got.attrs.blink;
+      switch (mode) {
+        case ColourMode::TrueColour:
+          ok = ok && VTERM_COLOR_IS_RGB(&got.fg) && e.rgb(got.fg) == vgaColour(want.fg()) &&
+               VTERM_COLOR_IS_RGB(&got.bg) && e.rgb(got.bg) == vgaColour(want.bg());
+          break;
+        case ColourMode::Palette256:
+          ok = ok && VTERM_COLOR_IS_INDEXED(&got.fg) && got.fg.indexed.idx == palette256(want.fg()) &&
+               VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == palette256(want.bg());
+          break;
+        case ColourMode::Ansi16:
+          ok = ok && VTERM_COLOR_IS_INDEXED(&got.fg) && got.fg.indexed.idx == ansiIndex(want.fg()) &&
+               VTERM_COLOR_IS_INDEXED(&got.bg) && got.bg.indexed.idx == ansiIndex(want.bg());
+          break;
+      }
+      if (!ok) {
+        ++bad;
+        ADD_FAILURE() << "cell " << r << "," << c << ": wants char " << int(want.ch) << " attr " << int(want.attr)
+                      << ", shows U+" << std::hex << int(e.glyph(r, c)) << std::dec;
+      }
+    }
+  }
+  if (s.cursorVisible) {
+    EXPECT_EQ(e.cursor(), std::make_pair(s.cursorRow > 24 ? 24 : s.cursorRow, s.cursorCol));
+    EXPECT_TRUE(e.cursorVisible);
+    EXPECT_EQ(e.cursorShape, s.scanFirst <= 3 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_TRUE(e.cursorBlink);
+  } else {
+    EXPECT_FALSE(e.cursorVisible);
+  }
+}
+
+void put(Screen& s, int row, int col, std::string_view text, std::uint8_t attr) {
+  for (char ch : text) s.at(row, col++) = Cell{static_cast<std::uint8_t>(ch), attr};
+}
+
+// Something like the title screen, with every colour and some odd bytes.
+Screen sample() {
+  Screen s;
+  put(s, 1, 1, "  _  __      ", makeAttr(15, 0, false));
+  put(s, 2, 30, "Kavrek", makeAttr(9, 0, false));
+  put(s, 7, 10, "-- Menü --"_cp, makeAttr(15, 0, false));
+  put(s, 12, 10, "-- Start --", makeAttr(15, 0, true));
+  for (int c = 0; c < 16; ++c) put(s, 20, 1 + c * 5, "\xdb\xdb ab", makeAttr(c, 7 - c % 8, false));
+  for (int b = 0; b < 8; ++b) put(s, 21, 1 + b * 10, "äöüßÄÖÜ"_cp, makeAttr(15 - b, b, false));
+  put(s, 22, 1, std::string("\x00\x01\x7f\xff", 4), makeAttr(7, 0, false));
+  put(s, 24, 71, "Zeit:  65.0", makeAttr(14, 1, false));  // up to the last column
+  s.cursorRow = 13;
+  s.cursorCol = 25;
+  s.cursorVisible = true;
+  s.scanFirst = 3;
+  s.scanLast = 5;
+  return s;
+}
+
+const ColourMode kModes[] = {ColourMode::TrueColour, ColourMode::Palette256, ColourMode::Ansi16};
+
+TEST(Renderer, WholeScreenInEveryColourMode) {
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Emulator e(24, 80);  // exactly the game's rows: nothing may scroll
+    const Screen s = sample();
+    e.feed(renderFrame(nullptr, true, s, true, {mode}));
+    expectShows(e, s, true, mode);
+    EXPECT_EQ(e.scrolled, 0);
+    EXPECT_EQ(e.rowText(7).substr(0, 22), "         -- Menü --   ");
+    EXPECT_EQ(e.glyph(20, 1), U'█');
+    EXPECT_EQ(e.glyph(22, 2), U'☺');
+  }
+}
+
+TEST(Renderer, PaletteColoursAreCloseToTheVgaOnes) {
+  Emulator e;
+  for (int c = 0; c < 16; ++c) {
+    VTermColor got{};
+    vterm_color_indexed(&got, static_cast<uint8_t>(palette256(c)));
+    const std::uint32_t a = e.rgb(got), b = vgaColour(c);
+    for (int shift : {16, 8, 0}) {
+      const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+      EXPECT_LE(d < 0 ? -d : d, 12) << "colour " << c;
+    }
+  }
+  EXPECT_EQ(vgaColour(6), 0xAA5500u);  // brown, not dark yellow
+}
+
+TEST(Renderer, UnchangedFrameSendsNothing) {
+  Screen s = sample();
+  EXPECT_EQ(renderFrame(&s, true, s, true, {}), "");
+  EXPECT_EQ(renderFrame(&s, false, s, false, {}), "");
+  s.cursorVisible = false;
+  EXPECT_EQ(renderFrame(&s, true, s, true, {ColourMode::Ansi16}), "");
+  // Without blinking cells the phase does not matter either.
+  Screen plain;
+  EXPECT_EQ(renderFrame(&plain, true, plain, false, {}), "");
+}
+
+TEST(Renderer, ChangesAreDrawnExactly) {
+  std::mt19937 rng(7);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Emulator e;
+    Screen shown = sample();
+    bool phase = true;
+    e.feed(renderFrame(nullptr, phase, shown, phase, {mode}));
+    for (int step = 0; step < 150; ++step) {
+      Screen next = shown;
+      const int kind = pick(10);
+      if (kind < 6) {  // a few cells
+        for (int n = pick(12); n >= 0; --n) {
+          next.at(1 + pick(24), 1 + pick(80)) =
+              Cell{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
+        }
+      } else if (kind < 8) {  // a printed line in one colour
+        const int row = 1 + pick(24), col = 1 + pick(60);
+        const auto attr = static_cast<std::uint8_t>(pick(256));
+        for (int c = col; c < col + 1 + pick(20); ++c) next.at(row, c) = Cell{static_cast<std::uint8_t>('a' + pick(26)), attr};
+      } else if (kind == 8) {  // scrolled up
+        for (int r = 1; r < 24; ++r) {
+          for (int c = 1; c <= 80; ++c) next.at(r, c) = next.at(r + 1, c);
+        }
+        for (int c = 1; c <= 80; ++c) next.at(24, c) = Cell{' ', 0x07};
+      }
+      if (pick(3) == 0) {
+        next.cursorRow = 1 + pick(24);
+        next.cursorCol = 1 + pick(80);
+        next.cursorVisible = pick(4) != 0;
+        next.scanFirst = pick(2) ? 3 : 4;
+        next.scanLast = 5;
+      }
+      const bool nextPhase = pick(3) != 0 ? phase : !phase;
+      e.feed(renderFrame(&shown, phase, next, nextPhase, {mode}));
+      expectShows(e, next, nextPhase, mode);
+      if (::testing::Test::HasFailure()) return;
+      shown = next;
+      phase = nextPhase;
+    }
+    EXPECT_EQ(e.scrolled, 0);
+  }
+}
+
+TEST(Renderer, BlinkPhaseRedrawsOnlyBlinkingCells) {
+  Screen s = sample();  // "-- Start --" blinks
+  Emulator e;
+  e.feed(renderFrame(nullptr, true, s, true, {}));
+  EXPECT_EQ(e.glyph(12, 13), U'S');
+  const std::string off = renderFrame(&s, true, s, false, {});
+  e.feed(off);
+  expectShows(e, s, false, ColourMode::TrueColour);
+  EXPECT_EQ(e.glyph(12, 13), U' ');
+  EXPECT_EQ(e.glyph(7, 13), U'M');
+  // One colour change, one move, eleven cells and the cursor back in place.
+  EXPECT_LT(off.size(), 60u) << off;
+  e.feed(renderFrame(&s, false, s, true, {}));
+  EXPECT_EQ(e.glyph(12, 13), U'S');
+  EXPECT_TRUE(hasBlinkingCells(s));
+  EXPECT_FALSE(hasBlinkingCells(Screen{}));
+}
+
+TEST(Renderer, CursorShapesOfTheGame) {
+  Screen s = sample();
+  Emulator e;
+  e.feed(renderFrame(nullptr, true, s, true, {}));
+  EXPECT_EQ(e.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);  // lines 3-5
+  Screen insert = s;
+  insert.scanFirst = 4;  // line input in insert mode
+  e.feed(renderFrame(&s, true, insert, true, {}));
+  EXPECT_EQ(e.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_TRUE(e.cursorBlink);
+  Screen hidden = insert;
+  hidden.cursorVisible = false;
+  hidden.scanFirst = hidden.scanLast = 0;
+  e.feed(renderFrame(&insert, true, hidden, true, {}));
+  EXPECT_FALSE(e.cursorVisible);
+  e.feed(renderFrame(&hidden, true, s, true, {}));
+  EXPECT_TRUE(e.cursorVisible);
+  EXPECT_EQ(e.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(e.cursor(), std::make_pair(13, 25));
+
+  EXPECT_NE(cursorShapeLinux(3, 5), cursorShapeLinux(4, 5));
+  const std::string console = renderFrame(nullptr, true, s, true, {ColourMode::Ansi16, CursorStyle::LinuxConsole});
+  EXPECT_NE(console.find("\x1b[?4c"), std::string::npos);
+  EXPECT_EQ(console.find(" q"), std::string::npos);
+}
+
+TEST(Renderer, SizeNoticeFitsTheSmallWindow) {
+  Emulator e(20, 60);
+  e.feed("\x1b[5;1Hleft over from before");
+  e.feed(renderSizeNotice(60, 20));
+  EXPECT_NE(e.rowText(1).find("at least 80 x 24"), std::string::npos) << e.rowText(1);
+  EXPECT_NE(e.rowText(2).find("60 x 20"), std::string::npos) << e.rowText(2);
+  for (int r = 4; r <= 20; ++r) EXPECT_EQ(e.rowText(r), std::string(60, ' ')) << r;
+  EXPECT_FALSE(e.cursorVisible);
+}
+
+}  // namespace
+}  // namespace kavrek::term

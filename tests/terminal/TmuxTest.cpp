@@ -1,0 +1,136 @@
+// The built game in a real terminal: the title screen as a player sees it,
+// and every way out leaving the terminal's settings as they were and the
+// cursor visible.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <functional>
+
+#include "TmuxSession.h"
+
+namespace kavrek::testing {
+namespace {
+
+const std::initializer_list<std::string_view> kTitle = {"| |/ /", "-- Menü --", "-- Start --", "Beenden"};
+
+class TmuxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(TmuxTest, TitleScreenThenInfoThenQuit) {
+  TmuxSession s(TmuxSession::wrapped());
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  EXPECT_TRUE(s.waitFor({"Kavrek"}));
+
+  s.send({"Down"});
+  ASSERT_TRUE(s.waitFor({"-- Info --", "Start            "})) << s.screen();
+  s.send({"Enter"});
+  ASSERT_TRUE(s.waitFor({"INFO", "Viel Spaß!"})) << s.screen();
+  EXPECT_EQ(s.screen().find("-- Menü --"), std::string::npos) << "the screen was cleared";
+
+  // A blank ends the pause; the menu comes back with its first item marked.
+  s.send({"Space"});
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  s.send({"Down", "Down", "Enter"});
+  ASSERT_EQ(s.exitStatus(), 0);
+  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
+  EXPECT_EQ(readFile(s.path("stderr")), "");
+  EXPECT_TRUE(s.cursorVisible());
+}
+
+struct ExitPath {
+  const char* name;
+  std::function<void(TmuxSession&)> leave;
+  int status;        // expected exit status
+  bool exact;        // false: any death by a signal (a sanitizer may report first)
+  bool quiet;        // nothing on stderr
+};
+
+TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
+  const auto kill = [](int sig) {
+    return [sig](TmuxSession& s) {
+      const int pid = s.childPid();
+      ASSERT_GT(pid, 0);
+      ::kill(pid, sig);
+    };
+  };
+  const ExitPath paths[] = {
+      {"Beenden", [](TmuxSession& s) { s.send({"Down", "Down", "Enter"}); }, 0, true, true},
+      {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, true},
+      {"SIGHUP", kill(SIGHUP), 0, true, true},
+      {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false},
+  };
+  for (const ExitPath& p : paths) {
+    SCOPED_TRACE(p.name);
+    TmuxSession s(TmuxSession::wrapped());
+    ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+    p.leave(s);
+    const auto status = s.exitStatus();
+    ASSERT_TRUE(status.has_value()) << s.screen();
+    if (p.exact) {
+      EXPECT_EQ(*status, p.status);
+    } else {
+      EXPECT_GE(*status, 128);
+    }
+    EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
+    EXPECT_FALSE(readFile(s.path("before")).empty());
+    if (p.quiet) {
+      EXPECT_EQ(readFile(s.path("stderr")), "");
+    }
+    EXPECT_TRUE(s.cursorVisible());
+  }
+}
+
+TEST_F(TmuxTest, CtrlZStopsAndFgRedraws) {
+  TmuxSession s("env PS1='$ ' bash --norc --noprofile -i");
+  ASSERT_TRUE(s.waitFor({"$"})) << s.screen();
+  s.type("stty -g > before; " + gameBinary() + " --mute 2> stderr");
+  s.send({"Enter"});
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+
+  s.send({"C-z"});
+  ASSERT_TRUE(s.waitFor({"Stopped"})) << s.screen();
+  EXPECT_TRUE(s.cursorVisible());
+  s.type("stty -g > stopped");
+  s.send({"Enter"});
+  ASSERT_TRUE(s.waitForFile("stopped"));
+
+  s.type("fg");
+  s.send({"Enter"});
+  // Continued: the terminal is cleared and the whole screen drawn again.
+  ASSERT_TRUE(s.waitForGone("Stopped")) << s.screen();
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  s.send({"Down"});
+  ASSERT_TRUE(s.waitFor({"-- Info --"})) << s.screen();
+  s.send({"Down", "Enter"});
+  ASSERT_TRUE(s.waitFor({"$"}));
+  s.type("echo $? > status; stty -g > after");
+  s.send({"Enter"});
+  ASSERT_EQ(s.exitStatus(), 0);
+  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("stopped")));
+  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
+  EXPECT_EQ(readFile(s.path("stderr")), "");
+  EXPECT_TRUE(s.cursorVisible());
+}
+
+TEST_F(TmuxTest, SmallWindowShowsNoticeUntilLargeEnough) {
+  TmuxSession s(TmuxSession::wrapped());
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  s.resize(60, 20);
+  ASSERT_TRUE(s.waitFor({"at least 80 x 24", "60 x 20"})) << s.screen();
+  EXPECT_EQ(s.screen().find("-- Menü --"), std::string::npos);
+  // The game went on underneath: a key still moves the selection.
+  s.send({"Down"});
+  s.resize(80, 24);
+  ASSERT_TRUE(s.waitFor({"| |/ /", "-- Menü --", "-- Info --"})) << s.screen();
+  EXPECT_EQ(s.screen().find("at least"), std::string::npos);
+  s.send({"Down", "Enter"});
+  ASSERT_EQ(s.exitStatus(), 0);
+  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
+}
+
+}  // namespace
+}  // namespace kavrek::testing
