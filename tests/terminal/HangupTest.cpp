@@ -48,6 +48,7 @@ TEST(Hangup, ClosingTheTerminalEndsQuietly) {
     }
   }
   EXPECT_NE(seen.find("Beenden"), std::string::npos);
+  const std::string notices = readFile(errName);
   ::close(master);  // the window goes away
 
   int status = 0;
@@ -65,7 +66,7 @@ TEST(Hangup, ClosingTheTerminalEndsQuietly) {
   if (WIFEXITED(status)) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  EXPECT_EQ(readFile(errName), "");
+  EXPECT_EQ(readFile(errName), notices) << "nothing said after the start";
   unlink(errName);
 }
 

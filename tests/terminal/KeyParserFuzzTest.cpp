@@ -30,7 +30,7 @@ TEST(KeyParserFuzz, RandomBytesNeverLeakControlCodes) {
   std::vector<Input> out;
   Nanos t = 0;
   long keys = 0;
-  for (int round = 0; round < 40000; ++round) {
+  for (int round = 0; round < 100000; ++round) {
     std::string chunk;
     for (int n = 1 + pick(12); n > 0; --n) {
       const int kind = pick(10);

@@ -157,18 +157,28 @@ TEST(Renderer, WholeScreenInEveryColourMode) {
     e.feed(renderFrame(nullptr, true, s, true, {mode}));
     expectShows(e, s, true, mode);
     EXPECT_EQ(e.scrolled, 0);
-    EXPECT_EQ(e.rowText(7).substr(0, 22), "         -- Menü --   ");
+    EXPECT_EQ(e.rowText(7).substr(0, 23), "         -- Menü --   ");
     EXPECT_EQ(e.glyph(20, 1), U'█');
     EXPECT_EQ(e.glyph(22, 2), U'☺');
   }
 }
 
+// The 256-colour palette as terminals commonly define it (libvterm's own
+// cube differs, so it cannot judge this).
+std::uint32_t commonPalette(int index) {
+  static constexpr int kLevels[] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    const auto g = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+    return g << 16 | g << 8 | g;
+  }
+  const int i = index - 16;
+  return static_cast<std::uint32_t>(kLevels[i / 36] << 16 | kLevels[i / 6 % 6] << 8 | kLevels[i % 6]);
+}
+
 TEST(Renderer, PaletteColoursAreCloseToTheVgaOnes) {
-  Emulator e;
   for (int c = 0; c < 16; ++c) {
-    VTermColor got{};
-    vterm_color_indexed(&got, static_cast<uint8_t>(palette256(c)));
-    const std::uint32_t a = e.rgb(got), b = vgaColour(c);
+    ASSERT_GE(palette256(c), 16);  // the first 16 follow the user's theme
+    const std::uint32_t a = commonPalette(palette256(c)), b = vgaColour(c);
     for (int shift : {16, 8, 0}) {
       const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
       EXPECT_LE(d < 0 ? -d : d, 12) << "colour " << c;

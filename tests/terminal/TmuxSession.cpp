@@ -19,15 +19,21 @@ extern char** environ;
 namespace kavrek::testing {
 namespace {
 
-// Runs a program with arguments (no shell), returning what it printed.
-std::string run(const std::vector<std::string>& argv, int* status) {
+// Runs a program with arguments (no shell), returning what it printed. A
+// program that leaves a daemon behind (the tmux server) must not keep the
+// pipe: `capture` false sends its output nowhere.
+std::string run(const std::vector<std::string>& argv, int* status, bool capture = true) {
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  if (capture) {
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -106,7 +112,7 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   int status = -1;
   run({"tmux", "-u", "-L", socket_, "-f", path("tmux.conf"), "new-session", "-d", "-x", std::to_string(cols), "-y",
        std::to_string(rows), "-c", dir_, command},
-      &status);
+      &status, false);
   if (status != 0) throw std::runtime_error("tmux new-session failed");
 }
 
@@ -117,7 +123,7 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::wrapped(const std::string& args) {
   return "stty -g > before; " + quote(gameBinary()) + " " + args +
-         " 2> stderr; echo $? > status.tmp; stty -g > after; mv status.tmp status";
+         " 2> stderr; echo $? > status.tmp; stty -g > after; mv status.tmp status; exec sleep 3600";
 }
 
 std::string TmuxSession::tmux(std::initializer_list<std::string_view> args, int* status) const {
@@ -189,6 +195,8 @@ int TmuxSession::childPid(std::chrono::milliseconds timeout) const {
   return child;
 }
 
-bool TmuxSession::cursorVisible() const { return format("#{cursor_flag}") == "1"; }
+bool TmuxSession::cursorVisible(std::chrono::milliseconds timeout) const {
+  return poll(timeout, [&] { return format("#{cursor_flag}") == "1"; });
+}
 
 }  // namespace kavrek::testing

@@ -27,7 +27,8 @@ class TmuxSession {
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   // The game run under a wrapper shell that records `stty -g` before and
-  // after and the exit status; stderr goes to a file.
+  // after and the exit status; stderr goes to a file. The pane stays open
+  // afterwards, showing what the game left on the screen.
   static std::string wrapped(const std::string& args = "--mute");
 
   // The pane's text, one line per row (UTF-8, trailing blanks trimmed).
@@ -50,7 +51,9 @@ class TmuxSession {
   // The pane's process and its first child (the game under the wrapper).
   int panePid() const;
   int childPid(std::chrono::milliseconds timeout = 5000ms) const;
-  bool cursorVisible() const;
+  // Polls until the terminal shows the cursor (the terminal may still be
+  // reading the program's last output when the program has ended).
+  bool cursorVisible(std::chrono::milliseconds timeout = 3000ms) const;
   std::string format(std::string_view fmt) const;  // tmux display -p
 
  private:

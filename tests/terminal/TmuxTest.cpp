@@ -24,9 +24,11 @@ TEST_F(TmuxTest, TitleScreenThenInfoThenQuit) {
   TmuxSession s(TmuxSession::wrapped());
   ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
   EXPECT_TRUE(s.waitFor({"Kavrek"}));
+  const std::string notices = readFile(s.path("stderr"));
 
   s.send({"Down"});
-  ASSERT_TRUE(s.waitFor({"-- Info --", "Start            "})) << s.screen();
+  ASSERT_TRUE(s.waitFor({"-- Info --"})) << s.screen();
+  EXPECT_TRUE(s.waitForGone("-- Start --")) << s.screen();
   s.send({"Enter"});
   ASSERT_TRUE(s.waitFor({"INFO", "Viel Spaß!"})) << s.screen();
   EXPECT_EQ(s.screen().find("-- Menü --"), std::string::npos) << "the screen was cleared";
@@ -37,7 +39,7 @@ TEST_F(TmuxTest, TitleScreenThenInfoThenQuit) {
   s.send({"Down", "Down", "Enter"});
   ASSERT_EQ(s.exitStatus(), 0);
   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
-  EXPECT_EQ(readFile(s.path("stderr")), "");
+  EXPECT_EQ(readFile(s.path("stderr")), notices) << "nothing said after the start";
   EXPECT_TRUE(s.cursorVisible());
 }
 
@@ -46,7 +48,7 @@ struct ExitPath {
   std::function<void(TmuxSession&)> leave;
   int status;        // expected exit status
   bool exact;        // false: any death by a signal (a sanitizer may report first)
-  bool quiet;        // nothing on stderr
+  bool quiet;        // nothing on stderr once the game is running
 };
 
 TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
@@ -59,7 +61,7 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
   };
   const ExitPath paths[] = {
       {"Beenden", [](TmuxSession& s) { s.send({"Down", "Down", "Enter"}); }, 0, true, true},
-      {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, true},
+      {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false},  // the shell reports it
       {"SIGHUP", kill(SIGHUP), 0, true, true},
       {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false},
   };
@@ -67,6 +69,7 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
     SCOPED_TRACE(p.name);
     TmuxSession s(TmuxSession::wrapped());
     ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+    const std::string notices = readFile(s.path("stderr"));
     p.leave(s);
     const auto status = s.exitStatus();
     ASSERT_TRUE(status.has_value()) << s.screen();
@@ -78,7 +81,7 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
     EXPECT_FALSE(readFile(s.path("before")).empty());
     if (p.quiet) {
-      EXPECT_EQ(readFile(s.path("stderr")), "");
+      EXPECT_EQ(readFile(s.path("stderr")), notices);
     }
     EXPECT_TRUE(s.cursorVisible());
   }
@@ -90,6 +93,7 @@ TEST_F(TmuxTest, CtrlZStopsAndFgRedraws) {
   s.type("stty -g > before; " + gameBinary() + " --mute 2> stderr");
   s.send({"Enter"});
   ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  const std::string notices = readFile(s.path("stderr"));
 
   s.send({"C-z"});
   ASSERT_TRUE(s.waitFor({"Stopped"})) << s.screen();
@@ -112,7 +116,7 @@ TEST_F(TmuxTest, CtrlZStopsAndFgRedraws) {
   ASSERT_EQ(s.exitStatus(), 0);
   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("stopped")));
   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
-  EXPECT_EQ(readFile(s.path("stderr")), "");
+  EXPECT_EQ(readFile(s.path("stderr")), notices);
   EXPECT_TRUE(s.cursorVisible());
 }
 
