@@ -92,7 +92,8 @@ void expectShows(const Emulator& e, const Screen& s, bool blinkOn, ColourMode mo
       const Cell& want = s.at(r, c);
       const VTermScreenCell got = e.cell(r, c);
       const char32_t glyph = want.blink() && !blinkOn ? U' ' : cp437::toUnicode(want.ch);
-      bool ok = e.glyph(r, c) == glyph && !got.attrs.bold && !got.attrs.blink;
+      const char32_t shown = got.chars[0] == 0 ? U' ' : got.chars[0];
+      bool ok = shown == glyph && !got.attrs.bold && !got.attrs.blink;
       switch (mode) {
         case ColourMode::TrueColour:
           ok = ok && VTERM_COLOR_IS_RGB(&got.fg) && e.rgb(got.fg) == vgaColour(want.fg()) &&
@@ -110,7 +111,7 @@ void expectShows(const Emulator& e, const Screen& s, bool blinkOn, ColourMode mo
       if (!ok) {
         ++bad;
         ADD_FAILURE() << "cell " << r << "," << c << ": wants char " << int(want.ch) << " attr " << int(want.attr)
-                      << ", shows U+" << std::hex << int(e.glyph(r, c)) << std::dec;
+                      << ", shows U+" << std::hex << int(shown) << std::dec;
       }
     }
   }
@@ -207,7 +208,7 @@ TEST(Renderer, ChangesAreDrawnExactly) {
     Screen shown = sample();
     bool phase = true;
     e.feed(renderFrame(nullptr, phase, shown, phase, {mode}));
-    for (int step = 0; step < 150; ++step) {
+    for (int step = 0; step < 200; ++step) {
       Screen next = shown;
       const int kind = pick(10);
       if (kind < 6) {  // a few cells

@@ -97,10 +97,12 @@ int shapeOf(const Screen& s, CursorStyle style) {
 
 std::uint32_t vgaColour(int colour) { return kVga[static_cast<std::size_t>(colour & 15)]; }
 
-int palette256(int colour) {
-  const std::uint32_t rgb = vgaColour(colour);
+namespace {
+
+// The fixed part of the 256-colour palette (a 6 x 6 x 6 cube and 24 greys)
+// searched for the entry nearest to a VGA colour.
+int nearestPaletteEntry(std::uint32_t rgb) {
   const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
-  // The fixed part of the palette: a 6 x 6 x 6 cube and 24 greys.
   static constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
   int best = 16;
   long bestDistance = LONG_MAX;
@@ -118,6 +120,17 @@ int palette256(int colour) {
   }
   for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
   return best;
+}
+
+}  // namespace
+
+int palette256(int colour) {
+  static const std::array<int, 16> kTable = [] {
+    std::array<int, 16> t{};
+    for (int c = 0; c < 16; ++c) t[static_cast<std::size_t>(c)] = nearestPaletteEntry(kVga[static_cast<std::size_t>(c)]);
+    return t;
+  }();
+  return kTable[static_cast<std::size_t>(colour & 15)];
 }
 
 int cursorShapeVt(int first, int last) {
