@@ -1,0 +1,95 @@
+// Bytes per frame, in process: the game's title menu and Info screen run on
+// the simulated platform, and every frame it presents is rendered against
+// the one before, in each colour mode.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/KeyCodes.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/terminal/Renderer.h"
+#include "shell/Game.h"
+
+using namespace kavrek;
+
+namespace {
+
+class Recorder : public Platform {
+ public:
+  explicit Recorder(SimPlatform& sim) : sim_(sim) {}
+  Nanos now() override { return sim_.now(); }
+  void present(const Screen& s) override {
+    sim_.present(s);
+    frames.push_back(s);
+  }
+  void wait(Nanos deadline, std::vector<KeyEvent>& out) override { sim_.wait(deadline, out); }
+  void wake() override { sim_.wake(); }
+  void shutdown() override {}
+  std::vector<Screen> frames;
+
+ private:
+  SimPlatform& sim_;
+};
+
+int changedCells(const Screen& a, const Screen& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.cells.size(); ++i) n += a.cells[i] == b.cells[i] ? 0 : 1;
+  return n;
+}
+
+}  // namespace
+
+int main() {
+  SimPlatform sim;
+  Recorder rec(sim);
+  Console con(rec);
+  GameClock clock(con);
+  Speaker speaker(con, sim);
+  Game game{con, clock, speaker};
+  // Two seconds at the menu, Down, Info and back with a blank, then Beenden.
+  const std::vector<std::pair<Nanos, std::string>> script = {
+      {2 * kSecond, keys::kDown}, {3 * kSecond, keys::kEnter}, {4 * kSecond, " "},
+      {5 * kSecond, keys::kDown}, {5200 * kMillis, keys::kDown}, {5400 * kMillis, keys::kEnter}};
+  const Nanos start = sim.now();
+  for (const auto& [at, key] : script) sim.keyAt(start + at, key);
+  runGame(game);
+  std::printf("%zu frames presented by the title menu and the Info screen\n\n", rec.frames.size());
+
+  const std::pair<const char*, term::ColourMode> modes[] = {{"24-bit", term::ColourMode::TrueColour},
+                                                              {"256", term::ColourMode::Palette256},
+                                                              {"16", term::ColourMode::Ansi16}};
+  std::printf("%-44s %10s %10s %10s\n", "bytes per frame (mean over frames of a kind)", modes[0].first, modes[1].first,
+              modes[2].first);
+  // Kind of frame by the number of cells that changed.
+  std::map<std::string, std::vector<double>> sums;
+  std::map<std::string, int> counts;
+  for (std::size_t i = 1; i < rec.frames.size(); ++i) {
+    const int cells = changedCells(rec.frames[i - 1], rec.frames[i]);
+    std::string kind = cells == 0 ? "unchanged frame" : "changed frame, " + std::to_string(cells) + " cells";
+    if (cells == 6) kind = "title word flashes (6 cells)";
+    auto& s = sums[kind];
+    s.resize(3);
+    for (int m = 0; m < 3; ++m) {
+      s[static_cast<std::size_t>(m)] += static_cast<double>(
+          term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true, {modes[m].second}).size());
+    }
+    ++counts[kind];
+  }
+  for (const auto& [kind, s] : sums) {
+    const double n = counts[kind];
+    std::printf("%-38s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n, s[2] / n);
+  }
+  const Screen& title = rec.frames[5];
+  std::printf("%-44s", "full redraw of the title menu");
+  for (const auto& m : modes) std::printf(" %10zu", term::renderFrame(nullptr, true, title, true, {m.second}).size());
+  std::printf("\n");
+
+  // A line of 40 blinking characters changing phase.
+  Screen blink = title;
+  for (int c = 20; c < 60; ++c) blink.at(22, c) = Cell{'x', makeAttr(15, 0, true)};
+  std::printf("%-44s", "blink phase change, 40 blinking cells");
+  for (const auto& m : modes) std::printf(" %10zu", term::renderFrame(&blink, true, blink, false, {m.second}).size());
+  std::printf("\n");
+  return 0;
+}
