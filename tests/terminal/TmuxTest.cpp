@@ -111,7 +111,7 @@ TEST_F(TmuxTest, CtrlZStopsAndFgRedraws) {
   ASSERT_TRUE(s.waitFor({"-- Info --"})) << s.screen();
   s.send({"Down", "Enter"});
   ASSERT_TRUE(s.waitFor({"$"}));
-  s.type("echo $? > status; stty -g > after");
+  s.type("st=$?; stty -g > after; echo $st > status");
   s.send({"Enter"});
   ASSERT_EQ(s.exitStatus(), 0);
   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("stopped")));
