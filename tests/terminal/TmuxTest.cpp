@@ -49,6 +49,7 @@ struct ExitPath {
   int status;        // expected exit status
   bool exact;        // false: any death by a signal (a sanitizer may report first)
   bool quiet;        // nothing on stderr once the game is running
+  bool screenStays;  // the title screen is left as it was
 };
 
 TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
@@ -60,10 +61,11 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
     };
   };
   const ExitPath paths[] = {
-      {"Beenden", [](TmuxSession& s) { s.send({"Down", "Down", "Enter"}); }, 0, true, true},
-      {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false},  // the shell reports it
-      {"SIGHUP", kill(SIGHUP), 0, true, true},
-      {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false},
+      // Beenden clears the screen first.
+      {"Beenden", [](TmuxSession& s) { s.send({"Down", "Down", "Enter"}); }, 0, true, true, false},
+      {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false, true},  // the shell reports it
+      {"SIGHUP", kill(SIGHUP), 0, true, true, true},
+      {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false, true},
   };
   for (const ExitPath& p : paths) {
     SCOPED_TRACE(p.name);
@@ -84,6 +86,11 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
       EXPECT_EQ(readFile(s.path("stderr")), notices);
     }
     EXPECT_TRUE(s.cursorVisible());
+    // The cursor waits below the game's 24 rows.
+    EXPECT_EQ(s.format("#{cursor_y}"), "24");
+    if (p.screenStays) {
+      EXPECT_NE(s.screen().find("-- Menü --"), std::string::npos) << s.screen();
+    }
   }
 }
 

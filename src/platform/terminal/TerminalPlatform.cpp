@@ -111,10 +111,20 @@ void onNotify(int sig) {
 }
 
 // Terminated from outside, or a crash: restore, then let the signal do what
-// it did before (end the process, dump core, or a sanitizer's report).
+// it does by default (a crash goes on to whatever handled it before us, such
+// as a sanitizer's report; a request to end is never handed to a handler
+// that might ignore it, with the terminal already given back).
 void onFatal(int sig) {
   restoreTerminal();
-  if (const struct sigaction* prev = previousAction(sig)) sigaction(sig, prev, nullptr);
+  const struct sigaction* prev = previousAction(sig);
+  if (sig == SIGTERM || sig == SIGINT || sig == SIGQUIT || prev == nullptr) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+  } else {
+    sigaction(sig, prev, nullptr);
+  }
   raise(sig);  // delivered when this handler returns
 }
 
@@ -448,6 +458,9 @@ void TerminalPlatform::take(std::vector<KeyEvent>& out) {
     if (in.kind == Input::Kind::Key) {
       out.push_back(std::move(in.key));
     } else if (in.kind == Input::Kind::Suspend) {
+      // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
+      const struct sigaction* before = previousAction(SIGTSTP);
+      if (before != nullptr && before->sa_handler == SIG_IGN) continue;
       popFlags();
       raise(SIGTSTP);  // returns once we are continued
       serviceSignals();
