@@ -59,6 +59,18 @@ TEST(Pty, WithoutAnAnswerTheProtocolStaysOff) {
   EXPECT_EQ(game.raw().find("\x1b[<u"), std::string::npos);
 }
 
+// TERM=linux: the console's own cursor sequences, and (outside a real
+// console, where its modifier state cannot be read) the usual keys.
+TEST(Pty, LinuxConsoleSequences) {
+  PtyGame game({"--mute"}, "linux");
+  ASSERT_TRUE(game.waitForText("-- Start --")) << game.screen().text();
+  game.write("\x1b[B\x1b[B\r");
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_NE(game.raw().find("\x1b[?0c"), std::string::npos) << "console cursor back to its default";
+  EXPECT_EQ(game.raw().find(" q"), std::string::npos) << "no DECSCUSR on the console";
+  EXPECT_EQ(game.raw().find("38;5;"), std::string::npos) << "16 colours only";
+}
+
 // A blinking character, shown by the front end alone: it goes off and on by
 // itself while the program waits, and only its cell is sent.
 TEST(Pty, BlinkingCellsBlinkWhileWaiting) {

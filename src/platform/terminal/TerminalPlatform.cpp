@@ -6,6 +6,7 @@
 #include "platform/terminal/TerminalPlatform.h"
 
 #include <fcntl.h>
+#include <linux/tiocl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -38,6 +39,9 @@ constexpr Nanos kQueryTimeout = 100 * kMilli;
 constexpr std::string_view kPushFlags = "\x1b[>31u";
 constexpr std::string_view kPopFlags = "\x1b[<u";
 constexpr std::string_view kQuery = "\x1b[?u\x1b[c";
+// On the Linux console the modifier keys can be read directly; while the
+// game waits they are looked at this often.
+constexpr Nanos kShiftPoll = 40 * kMilli;
 
 // What the signal handlers need. Written before the handlers are installed
 // (or only as sig_atomic_t flags), read from any thread.
@@ -238,6 +242,8 @@ class TerminalPlatform final : public Platform {
   void output(std::string_view bytes);
   void readInput(std::vector<KeyEvent>& out);
   void take(std::vector<KeyEvent>& out);
+  int consoleShiftState() const;
+  void checkConsoleShift(std::vector<KeyEvent>& out);
   void serviceSignals();
   void popFlags();
   [[noreturn]] void terminalGone();
@@ -252,6 +258,8 @@ class TerminalPlatform final : public Platform {
   std::vector<KeyEvent> early_;  // keys typed while we asked the terminal
   term::RenderOptions options_;
   bool keyboardProtocol_ = false;
+  bool consoleShift_ = false;  // the Linux console tells the modifier keys' state
+  int lastShift_ = 0;
   int cols_ = 80;
   int rows_ = 24;
   Screen model_{};
@@ -340,6 +348,10 @@ bool TerminalPlatform::open(std::string& error) {
   if (keyboardProtocol_) {
     output(kPushFlags);
     g.flagsPushed = 1;
+  }
+  if (linuxConsole && !keyboardProtocol_) {
+    lastShift_ = consoleShiftState();
+    consoleShift_ = lastShift_ >= 0;
   }
   // Lines do not wrap at the right margin: a character in column 80 never
   // scrolls the terminal.
@@ -469,6 +481,21 @@ void TerminalPlatform::take(std::vector<KeyEvent>& out) {
   inputs_.clear();
 }
 
+int TerminalPlatform::consoleShiftState() const {
+  char arg = TIOCL_GETSHIFTSTATE;
+  if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return -1;
+  return static_cast<unsigned char>(arg);
+}
+
+// A modifier that went down since the last look is a key-down of its own
+// (Shift, Ctrl, Alt alone end a pause there as on the PC).
+void TerminalPlatform::checkConsoleShift(std::vector<KeyEvent>& out) {
+  const int state = consoleShiftState();
+  if (state < 0) return;
+  if ((state & ~lastShift_) != 0) out.push_back(KeyEvent{});
+  lastShift_ = state;
+}
+
 void TerminalPlatform::readInput(std::vector<KeyEvent>& out) {
   char buf[4096];
   const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -501,6 +528,7 @@ void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     Nanos until = deadline;
     if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
     until = std::min(until, parser_.deadline());
+    if (consoleShift_) until = std::min(until, t + kShiftPoll);
     pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {pipe_[0], POLLIN, 0}};
     const timespec ts = toTimespec(last ? 0 : until - t);
     const int ready = ppoll(fds, 3, &ts, nullptr);
@@ -517,6 +545,7 @@ void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
         terminalGone();
       }
     }
+    if (consoleShift_) checkConsoleShift(out);
     // Blinking characters change with the display's phase, on their own.
     if (shownValid_ && term::blinkOnAt(now()) != shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();
     if (last) {
