@@ -85,6 +85,7 @@ class LineEditor {
       } else if (key == keys::kEsc) {
         insert_ = false;
         erase(0, len);
+        pos_ = 0;
       } else if (key == keys::kTab) {
         do {
           if (!type(' ')) break;
