@@ -1,0 +1,138 @@
+// Shared pieces of the story's playthrough tests: the way through as a list
+// of (screen, keys) legs, and a fixture with the whole game on the simulated
+// platform.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+#include "platform/sim/Script.h"
+#include "platform/sim/SimPlatform.h"
+#include "shell/Game.h"
+#include "story/Scenes.h"
+
+namespace kavrek::storytest {
+
+// Thrown from a script step to stop the game where a test has seen enough.
+struct Stop {};
+
+inline const std::string kEnter = keys::kEnter;
+inline const std::string kShift;  // a key-down without a character
+inline const char* const kQuestionMarker = "Sieben Dienst-Wagen stehen hier.";
+inline const char* const kCarPrompt = "Na, welcher Dienstwagen soll es sein? ";
+
+inline std::vector<std::string> keysOf(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (char c : bytes) out.emplace_back(1, c);
+  return out;
+}
+
+// The first line of a screen: what a script waits for.
+inline std::string marker(SceneId id) { return *scene(id).body.begin(); }
+
+inline std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Leg {
+  std::string marker;  // UTF-8
+  std::vector<std::string> keys;
+};
+
+// The way through, screen by screen, up to (not including) `stop`.
+inline std::vector<Leg> wayThrough(bool hints, SceneId stop = SceneId::ExitDeadEnd) {
+  const std::vector<std::pair<SceneId, std::vector<std::string>>> legs = {
+      {SceneId::Opening, keysOf("3\r")},
+      {SceneId::SideStreet, keysOf("1\r")},
+      {SceneId::Roadblock, keysOf("2\r")},
+      {SceneId::Braking, keysOf("2\r")},
+      {SceneId::CarPuzzle, {}},
+      {SceneId::PuzzleSolved, {kShift}},
+      {SceneId::StolenCar, keysOf("1\r")},
+      {SceneId::TyreShot, {kShift, kShift}},
+      {SceneId::RearMirror, {kShift, kShift}},
+      {SceneId::WhoIsIt, {kShift, kShift}},
+      {SceneId::OldLadyRescue, {kShift, kShift}},
+      {SceneId::NearMiss, {kShift, kShift}},
+      {SceneId::Bear, keysOf("2\r")},
+      {SceneId::BearAnswers, {kShift, kShift}},
+      {SceneId::FillingStation, {kShift, kShift}},
+  };
+  std::vector<Leg> out;
+  for (const auto& [id, ks] : legs) {
+    if (id == stop) break;
+    if (id == SceneId::CarPuzzle) {
+      out.push_back({kQuestionMarker, keysOf(hints ? "1\r" : "2\r")});
+      out.push_back({kCarPrompt, keysOf("3\r")});
+    } else {
+      out.push_back({marker(id), ks});
+    }
+  }
+  return out;
+}
+
+class Playthrough : public ::testing::Test {
+ protected:
+  Playthrough() : con(sim), clock(con), speaker(con, sim), game{con, clock, speaker}, script(sim) {
+    con.setSoundHooks([] {}, [] {});
+    script.when("-- Start --", {kEnter});
+  }
+
+  void follow(const std::vector<Leg>& legs) {
+    for (const Leg& l : legs) script.when(l.marker, l.keys);
+  }
+
+  // From the title menu: Down, Down, Enter ends the program.
+  void quitFromMenu() { script.when("-- Start --", {keys::kDown, keys::kDown, kEnter}); }
+
+  std::string shownRow(int r) const { return cp437::toUtf8(trimmed(sim.shownRow(r))); }
+
+  // The shown screen is exactly the given screen of the table, freshly drawn:
+  // its lines from row 1, its prompt below with nothing typed yet, blank rows
+  // after that.
+  void expectScene(const SimPlatform& s, SceneId id) const {
+    SCOPED_TRACE(marker(id));
+    const Scene& sc = scene(id);
+    int r = 1;
+    for (const char* line : sc.body) {
+      EXPECT_EQ(s.shownRow(r), cp437::fromUtf8(line) + std::string(80 - cp437::fromUtf8(line).size(), ' '))
+          << "row " << r;
+      ++r;
+    }
+    int cursorCol = 1;
+    if (sc.prompt) {
+      const std::string p = cp437::fromUtf8(sc.prompt);
+      EXPECT_EQ(s.shownRow(r), p + std::string(80 - p.size(), ' ')) << "prompt row " << r;
+      cursorCol = static_cast<int>(p.size()) + 1;
+    } else {
+      EXPECT_EQ(trimmed(s.shownRow(r)), "");
+    }
+    EXPECT_EQ(s.shown().cursorRow, r);
+    EXPECT_EQ(s.shown().cursorCol, cursorCol);
+    for (int rr = r + 1; rr <= 24; ++rr) EXPECT_EQ(trimmed(s.shownRow(rr)), "") << "row " << rr;
+    // Light grey text on black.
+    for (int rr = 1; rr <= 24; ++rr) {
+      for (int c = 1; c <= 80; ++c) {
+        const Cell& cell = s.shown().at(rr, c);
+        EXPECT_EQ(cell.bg(), 0);
+        if (cell.ch != ' ') EXPECT_EQ(cell.attr, 0x07) << rr << "," << c;
+      }
+    }
+    EXPECT_TRUE(s.shown().cursorVisible);
+    EXPECT_EQ(s.shown().scanLast, 5);
+  }
+
+  SimPlatform sim;
+  Console con;
+  GameClock clock;
+  Speaker speaker;
+  Game game;
+  Script script;
+};
+
+}  // namespace kavrek::storytest
