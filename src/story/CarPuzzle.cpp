@@ -8,7 +8,7 @@ namespace kavrek {
 
 namespace {
 
-const std::array<const char*, 5> kQuestion = {
+constexpr std::array<const char*, 5> kQuestion = {
     "Sieben Dienst-Wagen stehen hier.",
     "Nur bei einem rattert der Motor. Aber welcher es ist?",
     "",
@@ -17,7 +17,7 @@ const std::array<const char*, 5> kQuestion = {
 };
 
 // Five hints for "4 Tips": the last one draws the conclusion.
-const std::array<const char*, 9> kHints = {
+constexpr std::array<const char*, 9> kHints = {
     "Na schön. Tipps zu geben ist eigentlich nicht meine Aufgabe, aber diesmal war",
     "das ausnahmsweise so vorgesehen.",
     "",
@@ -29,7 +29,7 @@ const std::array<const char*, 9> kHints = {
     "Nun bleiben nur noch zwei (sie stehen nebeneinander), es wird der rechte sein.",
 };
 
-const std::array<const char*, 10> kCarList = {
+constexpr std::array<const char*, 10> kCarList = {
     "",
     " 1     2     3     4     5    6    7",
     "1. Dienstwagen 1",
@@ -49,8 +49,9 @@ const char* const kCarPrompt = "Na, welcher Dienstwagen soll es sein? ";
 const char* const kRunningCar = "3";
 const std::array<const char*, 6> kOtherCars = {"1", "2", "4", "5", "6", "7"};
 
-const std::array<const char*, 27> kAllLines = [] {
-  std::array<const char*, 27> all{};
+constexpr std::size_t kLineCount = kQuestion.size() + kHints.size() + kCarList.size() + 2;
+const std::array<const char*, kLineCount> kAllLines = [] {
+  std::array<const char*, kLineCount> all{};
   std::size_t n = 0;
   for (const char* l : kQuestion) all[n++] = l;
   for (const char* l : kHints) all[n++] = l;

@@ -131,7 +131,7 @@ TEST_F(Playthrough, StartingAgainShowsTheOpeningAsTheFirstTime) {
   script.when(marker(SceneId::Opening), {keys::kCtrlC, kShift});
   EXPECT_EQ(runGame(game), 0);
   ASSERT_TRUE(script.done()) << sim.dump();
-  EXPECT_EQ(first, again);
+  EXPECT_TRUE(sameLook(first, again));
 }
 
 // --- choice screens: any other reply draws the screen again ---------------------
@@ -172,7 +172,7 @@ TEST_F(Playthrough, OtherRepliesDrawTheChoiceScreenAgain) {
     for (const std::string& other : rd.others) {
       sc.when(marker(rd.screen), keysOf(other + "\r"));
       sc.check(marker(rd.screen), [&, other](SimPlatform& sim2) {
-        EXPECT_EQ(sim2.shown(), first) << "after \"" << other << "\"\n" << sim2.dump();
+        EXPECT_TRUE(sameLook(sim2.shown(), first)) << "after \"" << other << "\"\n" << sim2.dump();
       });
     }
     sc.when(marker(rd.screen), {keys::kCtrlC, kShift});

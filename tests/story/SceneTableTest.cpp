@@ -129,7 +129,9 @@ TEST(SceneTable, EveryLineFitsAndEveryScreenFitsTwentyRows) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
     for (const char* line : s.body) EXPECT_LE(width(line), 79u) << line;
-    if (s.prompt) EXPECT_LE(width(s.prompt), 79u);
+    if (s.prompt) {
+      EXPECT_LE(width(s.prompt), 79u);
+    }
     EXPECT_LE(s.body.size() + (s.prompt ? 1 : 0), 20u);
   }
   for (const char* line : carPuzzleLines()) EXPECT_LE(width(line), 79u) << line;

@@ -39,6 +39,23 @@ inline std::string trimmed(std::string s) {
   return s;
 }
 
+// Two screens look the same: the same characters, the same colours where
+// something is written, the same background everywhere, the same cursor. (A
+// blank's foreground shows nothing: a screen cleared in another colour
+// before the text colour was set looks no different.)
+inline bool sameLook(const Screen& a, const Screen& b) {
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      const Cell& x = a.at(r, c);
+      const Cell& y = b.at(r, c);
+      if (x.ch != y.ch || x.bg() != y.bg()) return false;
+      if (x.ch != ' ' && x.attr != y.attr) return false;
+    }
+  }
+  return a.cursorRow == b.cursorRow && a.cursorCol == b.cursorCol && a.cursorVisible == b.cursorVisible &&
+         a.scanFirst == b.scanFirst && a.scanLast == b.scanLast;
+}
+
 struct Leg {
   std::string marker;  // UTF-8
   std::vector<std::string> keys;
@@ -120,7 +137,9 @@ class Playthrough : public ::testing::Test {
       for (int c = 1; c <= 80; ++c) {
         const Cell& cell = s.shown().at(rr, c);
         EXPECT_EQ(cell.bg(), 0);
-        if (cell.ch != ' ') EXPECT_EQ(cell.attr, 0x07) << rr << "," << c;
+        if (cell.ch != ' ') {
+          EXPECT_EQ(cell.attr, 0x07) << rr << "," << c;
+        }
       }
     }
     EXPECT_TRUE(s.shown().cursorVisible);
