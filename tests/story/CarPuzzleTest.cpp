@@ -204,24 +204,17 @@ TEST_F(CarPuzzleTest, EnterCuttingTheHintPauseShortAsksAgain) {
   EXPECT_TRUE(script.done());
 }
 
-TEST_F(CarPuzzleTest, EveryOtherCarIsTheWrongOne) {
+TEST(CarPuzzleCars, EveryOtherCarIsTheWrongOne) {
   for (const char* car : {"1", "2", "4", "5", "6", "7"}) {
     SCOPED_TRACE(car);
-    SimPlatform s;
-    Console cn(s);
-    GameClock ck(cn);
-    Speaker sp(cn, s);
-    Game g{cn, ck, sp};
-    Script sc(s);
-    sc.when("-- Start --", {kEnter});
-    for (const Leg& l : wayThrough(false, SceneId::CarPuzzle)) sc.when(l.marker, l.keys);
-    sc.when(kQuestionMarker, keysOf("2\r"));
-    sc.when(kCarPrompt, keysOf(std::string(" ") + car + "\r"));
-    sc.check(marker(SceneId::WrongCar), [&](SimPlatform& sim2) {
-      expectScene(sim2, SceneId::WrongCar);
-      throw Stop{};
-    });
-    EXPECT_THROW(runGame(g), Stop);
+    World w;
+    w.follow(wayThrough(false, SceneId::CarPuzzle));
+    w.script.when(kQuestionMarker, keysOf("2\r"));
+    w.script.when(kCarPrompt, keysOf(std::string(" ") + car + "\r"));
+    w.script.when(marker(SceneId::WrongCar), {kShift});
+    EXPECT_EQ(w.playStory(), Next::GameOver);
+    EXPECT_TRUE(w.script.done());
+    expectScene(w.sim, SceneId::WrongCar);
   }
 }
 

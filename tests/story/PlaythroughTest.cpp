@@ -22,7 +22,7 @@ TEST_P(WayThrough, FromTheTitleMenuToTheFillingStation) {
     // Check each screen of the table as it stands before its keys.
     for (const Scene& sc : allScenes()) {
       if (sc.ending != Scene::Ending::Puzzle && marker(sc.id) == l.marker) {
-        script.check(l.marker, [this, id = sc.id, &seen](SimPlatform& s) {
+        script.check(l.marker, [id = sc.id, &seen](SimPlatform& s) {
           expectScene(s, id);
           seen.push_back(id);
         });
@@ -30,7 +30,7 @@ TEST_P(WayThrough, FromTheTitleMenuToTheFillingStation) {
     }
     script.when(l.marker, l.keys);
   }
-  EXPECT_EQ(runGame(game), 0);
+  EXPECT_EQ(playStory(), Next::RefuelGame);
   EXPECT_TRUE(script.done()) << sim.dump();
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), SceneId::FillingStation);
@@ -45,11 +45,7 @@ TEST_P(WayThrough, FromTheTitleMenuToTheFillingStation) {
   }
   EXPECT_EQ(con.cursorRow(), 1);
   EXPECT_EQ(con.cursorColumn(), 1);
-  EXPECT_EQ(con.foreground(), 7);
-  EXPECT_EQ(con.background(), 0);
-  EXPECT_TRUE(con.cursorShown());
-  EXPECT_EQ(con.scanFirst(), 3);
-  EXPECT_EQ(con.scanLast(), 5);
+  expectHandOverState();
   // The two keys that ended the last waits were key-downs only.
   EXPECT_TRUE(con.keyBuffer().empty());
 }
@@ -92,30 +88,19 @@ const std::vector<Loss>& losses() {
   return all;
 }
 
-TEST_F(Playthrough, EveryLosingScreenLeadsToGameOverAfterOneKey) {
+TEST(Losing, EveryLosingScreenHandsOverToGameOverAfterOneKey) {
   for (const Loss& loss : losses()) {
     SCOPED_TRACE(marker(loss.screen) + " from " + std::to_string(static_cast<int>(loss.from)));
-    SimPlatform s;
-    Console cn(s);
-    GameClock ck(cn);
-    Speaker sp(cn, s);
-    Game g{cn, ck, sp};
-    Script sc(s);
-    sc.when("-- Start --", {kEnter});
-    for (const Leg& l : concat(wayThrough(false, loss.from), loss.path)) sc.when(l.marker, l.keys);
-    sc.check(marker(loss.screen), [&](SimPlatform& sim2) { expectScene(sim2, loss.screen); });
-    sc.when(marker(loss.screen), {kShift});
-    sc.check("Game Over!", [&](SimPlatform&) {
-      EXPECT_EQ(cn.foreground(), 7);
-      EXPECT_EQ(cn.background(), 0);
-      EXPECT_TRUE(cn.cursorShown());
-      EXPECT_EQ(cn.scanFirst(), 3);
-      EXPECT_EQ(cn.scanLast(), 5);
-    });
-    sc.when("Game Over!", {kShift});
-    sc.when("-- Start --", {keys::kDown, keys::kDown, kEnter});
-    EXPECT_EQ(runGame(g), 0);
-    EXPECT_TRUE(sc.done()) << s.dump();
+    World w;
+    w.follow(concat(wayThrough(false, loss.from), loss.path));
+    w.script.check(marker(loss.screen), [&](SimPlatform& s) { expectScene(s, loss.screen); });
+    w.script.when(marker(loss.screen), {kShift});
+    EXPECT_EQ(w.playStory(), Next::GameOver);
+    EXPECT_TRUE(w.script.done()) << w.sim.dump();
+    // The losing screen still stands; the game-over screen prints in the
+    // colours the story leaves.
+    expectScene(w.sim, loss.screen);
+    w.expectHandOverState();
   }
 }
 
@@ -125,7 +110,8 @@ TEST_F(Playthrough, StartingAgainShowsTheOpeningAsTheFirstTime) {
   script.check(marker(SceneId::Opening), [&](SimPlatform& s) { first = s.shown(); });
   follow(reply(SceneId::Opening, "2"));
   script.when(marker(SceneId::RunToStation), {kShift});
-  script.when("Game Over!", {kShift});
+  // Long enough for any tune of the game-over screen to have played.
+  script.when("Game Over!", {kShift}, 60 * kSecond);
   script.when("-- Start --", {kEnter});
   script.check(marker(SceneId::Opening), [&](SimPlatform& s) { again = s.shown(); });
   script.when(marker(SceneId::Opening), {keys::kCtrlC, kShift});
@@ -141,7 +127,7 @@ struct Redraw {
   std::vector<std::string> others;
 };
 
-TEST_F(Playthrough, OtherRepliesDrawTheChoiceScreenAgain) {
+TEST(Redraw, OtherRepliesDrawTheChoiceScreenAgain) {
   const std::vector<Redraw> cases = {
       {SceneId::Opening, {"", "4", "0", "01", "1.", "1a", "eins", "\"3 \""}},
       {SceneId::SideStreet, {"", "4", "11"}},
@@ -153,13 +139,8 @@ TEST_F(Playthrough, OtherRepliesDrawTheChoiceScreenAgain) {
   };
   for (const Redraw& rd : cases) {
     SCOPED_TRACE(marker(rd.screen));
-    SimPlatform s;
-    Console cn(s);
-    GameClock ck(cn);
-    Speaker sp(cn, s);
-    Game g{cn, ck, sp};
-    Script sc(s);
-    sc.when("-- Start --", {kEnter});
+    World w;
+    Script& sc = w.script;
     std::vector<Leg> path = rd.screen == SceneId::OtherCarriageway
                                 ? concat(wayThrough(false, SceneId::Roadblock), reply(SceneId::Roadblock, "4"))
                                 : wayThrough(false, rd.screen);
@@ -176,8 +157,8 @@ TEST_F(Playthrough, OtherRepliesDrawTheChoiceScreenAgain) {
       });
     }
     sc.when(marker(rd.screen), {keys::kCtrlC, kShift});
-    EXPECT_EQ(runGame(g), 0);
-    EXPECT_TRUE(sc.done()) << s.dump();
+    EXPECT_EQ(runGame(w.game), 0);
+    EXPECT_TRUE(sc.done()) << w.sim.dump();
   }
 }
 
@@ -270,7 +251,7 @@ TEST_F(Playthrough, OverrulingTheBearComesBackToTheBear) {
   script.when(marker(SceneId::Bear), keysOf("2\r"));
   script.when(marker(SceneId::BearAnswers), {kShift, kShift});
   script.when(marker(SceneId::FillingStation), {kShift, kShift});
-  EXPECT_EQ(runGame(game), 0);
+  EXPECT_EQ(playStory(), Next::RefuelGame);
   EXPECT_TRUE(script.done()) << sim.dump();
 }
 

@@ -13,7 +13,9 @@
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
+#include "shell/TitleMenu.h"
 #include "story/Scenes.h"
+#include "story/StoryScenes.h"
 
 namespace kavrek::storytest {
 
@@ -93,65 +95,75 @@ inline std::vector<Leg> wayThrough(bool hints, SceneId stop = SceneId::ExitDeadE
   return out;
 }
 
-class Playthrough : public ::testing::Test {
- protected:
-  Playthrough() : con(sim), clock(con), speaker(con, sim), game{con, clock, speaker}, script(sim) {
-    con.setSoundHooks([] {}, [] {});
-    script.when("-- Start --", {kEnter});
+// The shown screen is exactly the given screen of the table, freshly drawn:
+// its lines from row 1, its prompt below with nothing typed yet, blank rows
+// after that, light grey on black, the cursor shown.
+inline void expectScene(const SimPlatform& s, SceneId id) {
+  SCOPED_TRACE(marker(id));
+  const Scene& sc = scene(id);
+  int r = 1;
+  for (const char* line : sc.body) {
+    const std::string l = cp437::fromUtf8(line);
+    EXPECT_EQ(s.shownRow(r), l + std::string(80 - l.size(), ' ')) << "row " << r;
+    ++r;
   }
+  int cursorCol = 1;
+  if (sc.prompt) {
+    const std::string p = cp437::fromUtf8(sc.prompt);
+    EXPECT_EQ(s.shownRow(r), p + std::string(80 - p.size(), ' ')) << "prompt row " << r;
+    cursorCol = static_cast<int>(p.size()) + 1;
+  } else {
+    EXPECT_EQ(trimmed(s.shownRow(r)), "");
+  }
+  EXPECT_EQ(s.shown().cursorRow, r);
+  EXPECT_EQ(s.shown().cursorCol, cursorCol);
+  for (int rr = r + 1; rr <= 24; ++rr) EXPECT_EQ(trimmed(s.shownRow(rr)), "") << "row " << rr;
+  for (int rr = 1; rr <= 24; ++rr) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& cell = s.shown().at(rr, c);
+      EXPECT_EQ(cell.bg(), 0);
+      if (cell.ch != ' ') {
+        EXPECT_EQ(cell.attr, 0x07) << rr << "," << c;
+      }
+    }
+  }
+  EXPECT_TRUE(s.shown().cursorVisible);
+  EXPECT_EQ(s.shown().scanLast, 5);
+}
+
+// The whole game on the simulated platform, with a script that starts the
+// story from the title menu.
+struct World {
+  World() { script.when("-- Start --", {kEnter}); }
 
   void follow(const std::vector<Leg>& legs) {
     for (const Leg& l : legs) script.when(l.marker, l.keys);
   }
 
-  // From the title menu: Down, Down, Enter ends the program.
-  void quitFromMenu() { script.when("-- Start --", {keys::kDown, keys::kDown, kEnter}); }
+  // The title menu, then the story up to where it hands over.
+  Next playStory() {
+    EXPECT_EQ(runTitleMenu(game), Next::Story);
+    return runStory(game);
+  }
 
-  std::string shownRow(int r) const { return cp437::toUtf8(trimmed(sim.shownRow(r))); }
-
-  // The shown screen is exactly the given screen of the table, freshly drawn:
-  // its lines from row 1, its prompt below with nothing typed yet, blank rows
-  // after that.
-  void expectScene(const SimPlatform& s, SceneId id) const {
-    SCOPED_TRACE(marker(id));
-    const Scene& sc = scene(id);
-    int r = 1;
-    for (const char* line : sc.body) {
-      EXPECT_EQ(s.shownRow(r), cp437::fromUtf8(line) + std::string(80 - cp437::fromUtf8(line).size(), ' '))
-          << "row " << r;
-      ++r;
-    }
-    int cursorCol = 1;
-    if (sc.prompt) {
-      const std::string p = cp437::fromUtf8(sc.prompt);
-      EXPECT_EQ(s.shownRow(r), p + std::string(80 - p.size(), ' ')) << "prompt row " << r;
-      cursorCol = static_cast<int>(p.size()) + 1;
-    } else {
-      EXPECT_EQ(trimmed(s.shownRow(r)), "");
-    }
-    EXPECT_EQ(s.shown().cursorRow, r);
-    EXPECT_EQ(s.shown().cursorCol, cursorCol);
-    for (int rr = r + 1; rr <= 24; ++rr) EXPECT_EQ(trimmed(s.shownRow(rr)), "") << "row " << rr;
-    // Light grey text on black.
-    for (int rr = 1; rr <= 24; ++rr) {
-      for (int c = 1; c <= 80; ++c) {
-        const Cell& cell = s.shown().at(rr, c);
-        EXPECT_EQ(cell.bg(), 0);
-        if (cell.ch != ' ') {
-          EXPECT_EQ(cell.attr, 0x07) << rr << "," << c;
-        }
-      }
-    }
-    EXPECT_TRUE(s.shown().cursorVisible);
-    EXPECT_EQ(s.shown().scanLast, 5);
+  // The console's state at a hand-over: light grey on black, the cursor shown
+  // with scan lines 3 to 5.
+  void expectHandOverState() const {
+    EXPECT_EQ(con.foreground(), 7);
+    EXPECT_EQ(con.background(), 0);
+    EXPECT_TRUE(con.cursorShown());
+    EXPECT_EQ(con.scanFirst(), 3);
+    EXPECT_EQ(con.scanLast(), 5);
   }
 
   SimPlatform sim;
-  Console con;
-  GameClock clock;
-  Speaker speaker;
-  Game game;
-  Script script;
+  Console con{sim};
+  GameClock clock{con};
+  Speaker speaker{con, sim};
+  Game game{con, clock, speaker};
+  Script script{sim};
 };
+
+class Playthrough : public ::testing::Test, protected World {};
 
 }  // namespace kavrek::storytest
