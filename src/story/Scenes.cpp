@@ -75,8 +75,8 @@ const std::array<Scene, 27> kScenes = {{
      .answers = {{"1", S::Surrender}, {"2", S::CarPuzzle}, {"3", S::CrawlOn}}},
 
     {.id = S::OtherCarriageway,
-     .body = {"Du reißt das Steuer herum und wendest mit Vollgas. Die Ente kippt beinahe um",
-              "und verfehlt die Straßensperre nur um Haaresbreite, aber ihr kommt hinüber.",
+     .body = {"Mit Vollgas wendest du mitten auf der Autobahn. Die Ente kippt beinahe um und",
+              "verfehlt die Straßensperre nur um Haaresbreite, aber ihr kommt hinüber.",
               "Die Sperre liegt hinter euch - abgehängt habt ihr die Polizei aber noch nicht.",
               "",
               "(1) Geradeaus weiterfahren.",
@@ -148,7 +148,7 @@ const std::array<Scene, 27> kScenes = {{
      .next = S::NearMiss},
 
     {.id = S::NearMiss,
-     .body = {"Die Polizei ist nur noch zehn Meter hinter euch. Die Omi biegt scharf ab, die",
+     .body = {"Die Polizei ist nur noch zehn Meter hinter euch. Die Omi schlägt scharf ein, die",
               "Ente kippt fast um und entgeht mit kreischenden Reifen knapp einem Lastwagen.",
               "",
               "Wieder fallen Schüsse. Das kann noch böse enden ...",
@@ -159,7 +159,7 @@ const std::array<Scene, 27> kScenes = {{
      .next = S::Bear},
 
     {.id = S::Bear,
-     .body = {"Die Omi biegt scharf in einen holprigen Waldweg ein. Die Ente hüpft über",
+     .body = {"Dann biegt die Omi in einen holprigen Waldweg ein. Die Ente hüpft über",
               "Wurzeln und Schlaglöcher. Die Polizei ist außer Sicht, doch ihre Sirenen hörst",
               "du noch immer. Ein Blick auf die Tankanzeige verheißt nichts Gutes: Das Benzin",
               "reicht höchstens noch für drei Kilometer.",
