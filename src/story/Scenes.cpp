@@ -148,7 +148,7 @@ const std::array<Scene, 27> kScenes = {{
      .next = S::NearMiss},
 
     {.id = S::NearMiss,
-     .body = {"Die Polizei ist nur noch zehn Meter hinter euch. Die Omi schlägt scharf ein, die",
+     .body = {"Die Polizei ist nur noch zehn Meter hinter euch. Die Omi lenkt scharf ein, die",
               "Ente kippt fast um und entgeht mit kreischenden Reifen knapp einem Lastwagen.",
               "",
               "Wieder fallen Schüsse. Das kann noch böse enden ...",
