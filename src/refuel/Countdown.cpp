@@ -27,11 +27,18 @@ constexpr std::array<std::string_view, 5> kUrgings = {"", "Gib Gas!", "Beeil dic
 
 }  // namespace
 
-bool countdownDue(const RefuelState& state, std::int64_t ticks) {
-  const float reading = GameClock::readingForTicks(ticks);
-  const std::int64_t days = ticks / kTicksPerDay - state.nextTickDay;
-  if (days <= 0) return reading > state.nextTickTime;
-  return static_cast<double>(reading) + 86400.0 * static_cast<double>(days) >
+DatedReading readDatedClock(GameClock& clock) {
+  for (;;) {
+    const std::int64_t day = clock.day();
+    const float seconds = clock.clock();
+    if (clock.day() == day) return {seconds, day};  // not torn by midnight
+  }
+}
+
+bool countdownDue(const RefuelState& state, DatedReading now) {
+  const std::int64_t days = now.day - state.nextTickDay;
+  if (days <= 0) return now.seconds > state.nextTickTime;
+  return static_cast<double>(now.seconds) + 86400.0 * static_cast<double>(days) >
          static_cast<double>(state.nextTickTime);
 }
 
@@ -52,9 +59,9 @@ void countdownTick(Game& game) {
   if (st.timeLeft < kTimeOut) policeSequence(game);
 
   // The spacing counts from now, not from the tick's due time.
-  const std::int64_t now = game.clock.tickCount();
-  st.nextTickTime = GameClock::readingForTicks(now) + kTickSpacing;
-  st.nextTickDay = game.clock.dayOf(now);
+  const DatedReading now = readDatedClock(game.clock);
+  st.nextTickTime = now.seconds + kTickSpacing;
+  st.nextTickDay = now.day;
 
   st.tickCount += 1;
   if (st.tickCount == kUrgeAt) showUrging(game);

@@ -11,11 +11,18 @@
 
 namespace kavrek {
 
-// True once the clock, read as the given unwrapped tick count, has passed
-// the due time of the next tick. Readings start again at 0 at midnight; the
-// days passed since the due time was set are counted in, so the countdown
-// goes on across midnight. On a single day it is the plain comparison.
-bool countdownDue(const RefuelState& state, std::int64_t ticks);
+// A clock reading together with the day it belongs to (0 = the day the
+// program started): readings start again at 0 at midnight.
+struct DatedReading {
+  float seconds;
+  std::int64_t day;
+};
+DatedReading readDatedClock(GameClock& clock);
+
+// True once the reading has passed the due time of the next tick. The days
+// passed since the due time was set are counted in, so the countdown goes on
+// across midnight; within one day it is the plain comparison of readings.
+bool countdownDue(const RefuelState& state, DatedReading now);
 
 // One tick: lowers timeLeft by 0.1, shows it at row 5, column 70, schedules
 // the next tick 0.13 s after a fresh reading and runs the urging cycle of

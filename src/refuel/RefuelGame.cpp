@@ -73,11 +73,11 @@ Next runRefuelGame(Game& game) {
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
 
-    if (countdownDue(st, clock.tickCount())) countdownTick(game);
+    if (countdownDue(st, readDatedClock(clock))) countdownTick(game);
 
     // With no key waiting nothing can change before a key comes or the clock
     // moves on: sleep until then instead of polling again at once.
-    if (key.empty()) con.pumpUntil(tickStart(clock.tickCount() + 1));
+    if (key.empty()) con.pumpUntil(clock.nextReadingChange());
   }
 }
 

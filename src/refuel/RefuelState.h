@@ -2,6 +2,8 @@
 // for the rest of the run once the game has begun.
 #pragma once
 
+#include <cstdint>
+
 namespace kavrek {
 
 struct RefuelState {
@@ -12,7 +14,7 @@ struct RefuelState {
   // tick is due, and the day that reading belongs to (0 = the day the program
   // started), so that the countdown carries on past midnight.
   float nextTickTime = 0.0f;
-  int nextTickDay = 0;
+  std::int64_t nextTickDay = 0;
   int tickCount = 0;  // ticks in the current urging cycle
   int urgePick = 0;   // the last urging draw, 0-9
   int timeoutPass = 0;
