@@ -69,7 +69,11 @@ TEST(Playthrough, RunningOutOfTime) {
   EXPECT_EQ(rig.trimmedRow(2), kChantLine2);
   EXPECT_EQ(rig.cell(1, 1).fg(), 9);
   EXPECT_EQ(rig.cell(2, 1).fg(), 4);
-  EXPECT_NEAR(static_cast<double>(rig.sim.now() - begin) / 1e9, 107.0, 9.0);  // sirens included
+  // About 107 s of countdown, then up to four sweeps of 3.7 s (while the
+  // speaker plays them; a silent speaker returns at once).
+  const double seconds = static_cast<double>(rig.sim.now() - begin) / 1e9;
+  EXPECT_GT(seconds, 106.9);
+  EXPECT_LT(seconds, 107.3 + 4 * 3.66);
 }
 
 TEST(Playthrough, EscDuringTheGame) {

@@ -27,6 +27,7 @@ struct Timeline {
   Nanos end = 0;
   std::vector<TickSeen> ticks;
   bool ended = false;
+  bool sawZero = false;
   std::string row1, row2;
   Cell row1Cell{}, row2Cell{};
   float timeLeft = 0;
@@ -46,6 +47,12 @@ Timeline runUntilTimeOut(Nanos start) {
   });
   tl.ended = rig.runRefuel() == RefuelRig::Result::Ended;
   tl.end = rig.sim.now();
+  // While the sirens sound (when the speaker makes the game wait for them)
+  // the frozen display of the 650th tick is seen as well.
+  if (!tl.ticks.empty() && tl.ticks.back().time == "Zeit:   0.0") {
+    tl.sawZero = true;
+    tl.ticks.pop_back();
+  }
   tl.row1 = rig.trimmedRow(1);
   tl.row2 = rig.trimmedRow(2);
   tl.row1Cell = rig.cell(1, 1);
