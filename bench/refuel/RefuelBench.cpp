@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 double cpuSeconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  auto sec = [](const timeval& tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6; };
+  auto sec = [](const timeval& tv) {
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
+  };
   return sec(ru.ru_utime) + sec(ru.ru_stime);
 }
 
@@ -133,10 +135,11 @@ int main(int argc, char** argv) {
     const Run r = playOnce(platform);
     const double cpu = cpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    std::printf("waiting for keys: %.2f s wall, %.4f s CPU (%.3f%% of one core), "
-                "%ld sleeps (%.1f per s), %ld frames, %d countdown ticks%s\n",
-                wall, cpu, 100.0 * cpu / wall, platform.sleeps, static_cast<double>(platform.sleeps) / wall,
-                platform.frames, r.ticks, r.escaped ? " (unexpected win)" : "");
+    std::printf(
+        "waiting for keys: %.2f s wall, %.4f s CPU (%.3f%% of one core), "
+        "%ld sleeps (%.1f per s), %ld frames, %d countdown ticks%s\n",
+        wall, cpu, 100.0 * cpu / wall, platform.sleeps, static_cast<double>(platform.sleeps) / wall,
+        platform.frames, r.ticks, r.escaped ? " (unexpected win)" : "");
   }
 
   {
@@ -155,9 +158,11 @@ int main(int argc, char** argv) {
       presses += 999;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
-    std::printf("keys typed ahead: %d games, %ld accepted presses in %.3f s CPU (%.3f s wall): "
-                "%.0f presses per CPU second, %.2f us per press (set-up and drawing included)\n",
-                games, presses, cpu, wall, static_cast<double>(presses) / cpu, 1e6 * cpu / static_cast<double>(presses));
+    std::printf(
+        "keys typed ahead: %d games, %ld accepted presses in %.3f s CPU (%.3f s wall): "
+        "%.0f presses per CPU second, %.2f us per press (set-up and drawing included)\n",
+        games, presses, cpu, wall, static_cast<double>(presses) / cpu,
+        1e6 * cpu / static_cast<double>(presses));
   }
   return 0;
 }

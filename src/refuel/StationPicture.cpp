@@ -13,6 +13,7 @@ struct Run {
   int colour;
 };
 
+// clang-format off
 // Colours: 0 black, 4 red, 7 light grey, 8 dark grey, 14 yellow, 15 white.
 constexpr std::array<Run, 46> kRuns = {{
     {8, 44, 59, 0},                                                  // above the hose
@@ -30,6 +31,7 @@ constexpr std::array<Run, 46> kRuns = {{
     {20, 38, 51, 7},  {20, 66, 71, 8},  {20, 72, 72, 0},  {20, 73, 79, 14},
     {21, 38, 51, 7},                                                 // pump foot
 }};
+// clang-format on
 
 constexpr std::array<StationCell, kStationCellCount> expandRuns() {
   std::array<StationCell, kStationCellCount> cells{};
@@ -67,7 +69,9 @@ static_assert(kCells.front().row == 8 && kCells.back().row == 21);
 
 }  // namespace
 
-const std::array<StationCell, kStationCellCount>& stationCells() { return kCells; }
+const std::array<StationCell, kStationCellCount>& stationCells() {
+  return kCells;
+}
 
 void drawStation(Console& con) {
   const std::string block = characterString(kBlock);

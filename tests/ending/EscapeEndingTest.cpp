@@ -56,8 +56,8 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
     }
     if (!checkedCredits && rig.showsCredits()) {
       checkedCredits = true;
-      const char* contains[] = {"Kavrek-Team", nullptr, "Kavrek-Team", nullptr, "Kavrek-Team", nullptr,
-                                "https://ifdb.org", "https://www.ifarchive.org"};
+      const char* contains[] = {"Kavrek-Team", nullptr, "Kavrek-Team",      nullptr,
+                                "Kavrek-Team", nullptr, "https://ifdb.org", "https://www.ifarchive.org"};
       for (int i = 0; i < 8; ++i) {
         const std::string row = rig.trimmedRow(10 + i);
         SCOPED_TRACE(10 + i);
@@ -124,9 +124,9 @@ TEST_P(EnterWait, DropsOtherKeysOnePerDelayStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EnterWait,
-                         ::testing::Values(DropCase{"EnterAlone", {}, {}},
-                                           DropCase{"OneKey", {"A"}, {}},
-                                           DropCase{"SixKeys", {"B", "A", "B", "a", keys::kUp, keys::kEsc}, {}},
+                         ::testing::Values(DropCase{"EnterAlone", {}, {}}, DropCase{"OneKey", {"A"}, {}},
+                                           DropCase{
+                                               "SixKeys", {"B", "A", "B", "a", keys::kUp, keys::kEsc}, {}},
                                            DropCase{"KeysBehindEnter", {"A"}, {"B", "A"}}),
                          [](const auto& p) { return std::string(p.param.name); });
 
@@ -170,18 +170,18 @@ TEST_P(CreditPauses, FivePausesOfThreeSeconds) {
   EXPECT_TRUE(rig.runEnding());
   ASSERT_TRUE(credits && farewell);
   const Nanos lastKey = c.keys.empty() ? *credits : *credits + c.keys.back();
-  const Nanos expected = c.fullPausesAfter == 0 ? lastKey : tickStart(tickAt(lastKey) + 55 * c.fullPausesAfter);
+  const Nanos expected =
+      c.fullPausesAfter == 0 ? lastKey : tickStart(tickAt(lastKey) + 55 * c.fullPausesAfter);
   EXPECT_EQ(*farewell, expected) << (*farewell - *credits) / kMillis << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CreditPauses,
-    ::testing::Values(PauseCase{"NoKey", {}, 5},  // 275 steps, about 15.1 s
-                      PauseCase{"OneKey", {1 * kSecond}, 4},
-                      PauseCase{"TwoKeysAtOnce", {1 * kSecond, 1 * kSecond}, 4},
-                      PauseCase{"ThreeKeys", {500 * kMillis, 1 * kSecond, 1500 * kMillis}, 2},
-                      PauseCase{"FiveKeys",
-                                {500 * kMillis, 1 * kSecond, 1500 * kMillis, 2 * kSecond, 2500 * kMillis}, 0}),
+    ::testing::Values(
+        PauseCase{"NoKey", {}, 5},  // 275 steps, about 15.1 s
+        PauseCase{"OneKey", {1 * kSecond}, 4}, PauseCase{"TwoKeysAtOnce", {1 * kSecond, 1 * kSecond}, 4},
+        PauseCase{"ThreeKeys", {500 * kMillis, 1 * kSecond, 1500 * kMillis}, 2},
+        PauseCase{"FiveKeys", {500 * kMillis, 1 * kSecond, 1500 * kMillis, 2 * kSecond, 2500 * kMillis}, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(CreditPauses, WithoutKeysTheCreditsStayFifteenSeconds) {
@@ -202,7 +202,7 @@ TEST(CreditPauses, WithoutKeysTheCreditsStayFifteenSeconds) {
 // The farewell line blinks light red on whatever background was inherited.
 struct FarewellCase {
   const char* name;
-  int fg, bg;     // left by the refuelling game
+  int fg, bg;  // left by the refuelling game
   int shownBg;
 };
 

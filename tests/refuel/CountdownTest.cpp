@@ -5,9 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "RefuelRig.h"
 #include "platform/KeyCodes.h"
 #include "refuel/Countdown.h"
-#include "RefuelRig.h"
 
 namespace kavrek::test {
 namespace {
@@ -99,7 +99,8 @@ TEST_F(CountdownTimeline, TicksComeEveryThirdClockStep) {
   for (std::size_t i = 1; i < tl.ticks.size(); ++i) {
     EXPECT_EQ(tickAt(tl.ticks[i].at) - tickAt(tl.ticks[i - 1].at), 3) << i;
   }
-  const double seconds650 = static_cast<double>(tickStart(tickAt(tl.ticks.back().at) + 3) - tl.loopStart) / 1e9;
+  const double seconds650 =
+      static_cast<double>(tickStart(tickAt(tl.ticks.back().at) + 3) - tl.loopStart) / 1e9;
   std::printf("650 countdown ticks take %.2f s of virtual time\n", seconds650);
   EXPECT_NEAR(seconds650, 107.0, 0.5);
 }

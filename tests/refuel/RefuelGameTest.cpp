@@ -3,15 +3,17 @@
 #include <functional>
 #include <vector>
 
-#include "platform/KeyCodes.h"
 #include "RefuelRig.h"
+#include "platform/KeyCodes.h"
 
 namespace kavrek::test {
 namespace {
 
 // Sets an idle handler that runs `fn` at every wait of the game for which no
 // key is scheduled.
-void onIdle(RefuelRig& rig, std::function<void(SimPlatform&)> fn) { rig.sim.setIdleHandler(std::move(fn)); }
+void onIdle(RefuelRig& rig, std::function<void(SimPlatform&)> fn) {
+  rig.sim.setIdleHandler(std::move(fn));
+}
 
 TEST(RefuelInstructions, FiveLinesThenThreePauses) {
   RefuelRig rig;
@@ -32,8 +34,8 @@ TEST(RefuelInstructions, FiveLinesThenThreePauses) {
   }
   const std::string line2 = rig.trimmedRow(2);
   EXPECT_EQ(line2.back(), '-');
-  EXPECT_NE(line2[line2.size() - 2], ' ');   // the hyphen splits a word
-  EXPECT_NE(rig.trimmedRow(3)[0], ' ');      // which goes on at the start of line 3
+  EXPECT_NE(line2[line2.size() - 2], ' ');  // the hyphen splits a word
+  EXPECT_NE(rig.trimmedRow(3)[0], ' ');     // which goes on at the start of line 3
   EXPECT_EQ(rig.trimmedRow(3).substr(61), ";-)");
   EXPECT_NE(rig.trimmedRow(1).find(" A und B "), std::string::npos);
   EXPECT_NE(rig.trimmedRow(2).find("50 Liter"), std::string::npos);
@@ -95,8 +97,7 @@ TEST_P(RefuelKeys, OnlyTheLetterWhoseTurnItIsCounts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefuelKeys,
-    ::testing::Values(KeyCase{"AAB", {"A", "A", "B"}, " 0.1", 1, 2},
-                      KeyCase{"BFirst", {"B"}, " 0.0", 1, 0},
+    ::testing::Values(KeyCase{"AAB", {"A", "A", "B"}, " 0.1", 1, 2}, KeyCase{"BFirst", {"B"}, " 0.0", 1, 0},
                       KeyCase{"BThenA", {"B", "b", "A"}, " 0.1", 2, 1},
                       KeyCase{"MixedCase", {"A", "b", "a", "B", "a"}, " 0.3", 2, 5},
                       KeyCase{"HoldingOneLetter", {"a", "a", "a", "a"}, " 0.1", 2, 1},
@@ -105,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"ExtendedKeys",
                               {keys::kLeft, keys::kUp, "A", keys::function(2), keys::kDown, "B",
                                keys::extended('A'), keys::extended('a')},
-                              " 0.1", 1, 2},
+                              " 0.1",
+                              1,
+                              2},
                       KeyCase{"Nothing", {}, " 0.0", 1, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -177,7 +180,7 @@ TEST(RefuelKeys, EscWhileAMessageIsShownLeavesTheScreenAsItIs) {
 // winning press did last.
 struct HandOverCase {
   const char* name;
-  int tick;            // press the last key while this tick count is shown
+  int tick;             // press the last key while this tick count is shown
   bool afterQuietPass;  // ... after a pass that ran no tick
   int fg, bg;
   int cursorRow, cursorCol;  // 0: depends on the urging draw

@@ -29,8 +29,7 @@ struct RefuelRig {
   // Ends the three pauses of the instruction screen with the given keys
   // (empty = Shift, which leaves nothing in the buffer); returns the time the
   // last of them goes down, when the loop starts.
-  Nanos passInstructions(const std::string& k1 = "", const std::string& k2 = "",
-                         const std::string& k3 = "") {
+  Nanos passInstructions(const std::string& k1 = "", const std::string& k2 = "", const std::string& k3 = "") {
     sim.press(k1);
     sim.press(k2);
     sim.press(k3);

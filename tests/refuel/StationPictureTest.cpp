@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "refuel/StationPicture.h"
 #include "RefuelRig.h"
+#include "refuel/StationPicture.h"
 
 namespace kavrek::test {
 namespace {
@@ -52,9 +52,9 @@ TEST_F(StationPictureTest, CellsOfPumpHoseAndCar) {
     int row, col, colour;
   };
   const Expect cells[] = {
-      {8, 44, 0},  {8, 59, 0},  {9, 45, 0},   {9, 46, 8},   {9, 61, 8},   {10, 46, 8},  {10, 58, 0},
-      {11, 38, 7}, {11, 51, 7}, {12, 39, 7},  {12, 40, 15}, {15, 49, 15}, {15, 50, 7},  {16, 61, 8},
-      {17, 61, 8}, {17, 66, 8}, {18, 66, 8},  {18, 74, 14}, {19, 73, 4},  {19, 79, 14}, {20, 71, 8},
+      {8, 44, 0},  {8, 59, 0},   {9, 45, 0},  {9, 46, 8},   {9, 61, 8},   {10, 46, 8},  {10, 58, 0},
+      {11, 38, 7}, {11, 51, 7},  {12, 39, 7}, {12, 40, 15}, {15, 49, 15}, {15, 50, 7},  {16, 61, 8},
+      {17, 61, 8}, {17, 66, 8},  {18, 66, 8}, {18, 74, 14}, {19, 73, 4},  {19, 79, 14}, {20, 71, 8},
       {20, 72, 0}, {20, 73, 14}, {21, 38, 7}, {21, 51, 7},
   };
   for (const Expect& e : cells) {
@@ -64,7 +64,8 @@ TEST_F(StationPictureTest, CellsOfPumpHoseAndCar) {
     EXPECT_EQ(rig.cell(e.row, e.col).bg(), 0);
   }
   // Gaps: between pump and hose, inside the hose's bend, left of the car.
-  for (auto [row, col] : {std::pair{9, 62}, {10, 47}, {10, 60}, {16, 52}, {18, 67}, {18, 73}, {19, 72}, {21, 52}}) {
+  for (auto [row, col] :
+       {std::pair{9, 62}, {10, 47}, {10, 60}, {16, 52}, {18, 67}, {18, 73}, {19, 72}, {21, 52}}) {
     EXPECT_EQ(rig.cell(row, col).ch, ' ') << row << "," << col;
   }
 }
