@@ -20,6 +20,7 @@ struct TickSeen {
   std::string field;  // the urging field, row 17, columns 68-78
   int fg, bg;         // the colours the tick left
   int tickCount;
+  long frames;  // shown so far: one per wait of the game
 };
 
 struct Timeline {
@@ -27,7 +28,6 @@ struct Timeline {
   Nanos end = 0;
   std::vector<TickSeen> ticks;
   bool ended = false;
-  bool sawZero = false;
   std::string row1, row2;
   Cell row1Cell{}, row2Cell{};
   float timeLeft = 0;
@@ -43,16 +43,13 @@ Timeline runUntilTimeOut(Nanos start) {
     if (!tl.ticks.empty() && tl.ticks.back().time == time) return;
     if (time.substr(0, 5) != "Zeit:") return;
     tl.ticks.push_back({sim.now(), time, rig.text(17, 68, 11), rig.con.foreground(), rig.con.background(),
-                        rig.game.refuel.tickCount});
+                        rig.game.refuel.tickCount, sim.frames()});
   });
   tl.ended = rig.runRefuel() == RefuelRig::Result::Ended;
   tl.end = rig.sim.now();
   // While the sirens sound (when the speaker makes the game wait for them)
   // the frozen display of the 650th tick is seen as well.
-  if (!tl.ticks.empty() && tl.ticks.back().time == "Zeit:   0.0") {
-    tl.sawZero = true;
-    tl.ticks.pop_back();
-  }
+  if (!tl.ticks.empty() && tl.ticks.back().time == "Zeit:   0.0") tl.ticks.pop_back();
   tl.row1 = rig.trimmedRow(1);
   tl.row2 = rig.trimmedRow(2);
   tl.row1Cell = rig.cell(1, 1);
@@ -99,6 +96,8 @@ TEST_F(CountdownTimeline, TicksComeEveryThirdClockStep) {
   for (std::size_t i = 1; i < tl.ticks.size(); ++i) {
     EXPECT_EQ(tickAt(tl.ticks[i].at) - tickAt(tl.ticks[i - 1].at), 3) << i;
   }
+  // Between two ticks the loop sleeps once per clock step, no more.
+  EXPECT_EQ(tl.ticks.back().frames - tl.ticks.front().frames, 648 * 3);
   const double seconds650 =
       static_cast<double>(tickStart(tickAt(tl.ticks.back().at) + 3) - tl.loopStart) / 1e9;
   std::printf("650 countdown ticks take %.2f s of virtual time\n", seconds650);
