@@ -43,7 +43,8 @@ class LineEditor {
  public:
   // startCol may be 81: the prompt ended in column 80 and the text begins on
   // the next row.
-  LineEditor(Console& con, int startRow, int startCol) : con_(con), startRow_(startRow), startCol_(startCol) {}
+  LineEditor(Console& con, int startRow, int startCol)
+      : con_(con), startRow_(startRow), startCol_(startCol) {}
 
   // Lets the player type until Enter; returns the typed text with the line
   // ended. Ctrl+C and Ctrl+Break end the program from here.

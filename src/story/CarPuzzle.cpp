@@ -68,7 +68,9 @@ void printLines(Console& con, const std::array<const char*, N>& lines) {
 
 }  // namespace
 
-std::span<const char* const> carPuzzleLines() { return kAllLines; }
+std::span<const char* const> carPuzzleLines() {
+  return kAllLines;
+}
 
 SceneId runCarPuzzle(Game& game) {
   Console& con = game.console;

@@ -10,7 +10,9 @@ using E = Scene::Ending;
 using S = SceneId;
 
 // Every line fits a row of the 80-column screen (at most 79 characters), and
-// no screen with its prompt takes more than 20 rows.
+// no screen with its prompt takes more than 20 rows. One line of the source
+// is one row of the screen.
+// clang-format off
 const std::array<Scene, 27> kScenes = {{
     // --- the way through ----------------------------------------------------
     {.id = S::Opening,
@@ -283,11 +285,16 @@ const std::array<Scene, 27> kScenes = {{
      .ending = E::GameOver,
      .waits = 1},
 }};
+// clang-format on
 
 }  // namespace
 
-const Scene& scene(SceneId id) { return kScenes[static_cast<std::size_t>(id)]; }
+const Scene& scene(SceneId id) {
+  return kScenes[static_cast<std::size_t>(id)];
+}
 
-std::span<const Scene> allScenes() { return kScenes; }
+std::span<const Scene> allScenes() {
+  return kScenes;
+}
 
 }  // namespace kavrek

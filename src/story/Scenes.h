@@ -48,11 +48,11 @@ struct Answer {
 
 struct Scene {
   enum class Ending {
-    Question,      // prompt, then the answers; any other reply shows the screen again
-    Continue,      // `waits` key waits, then `next`
-    GameOver,      // `waits` key waits, then the game-over screen
-    RefuelGame,    // `waits` key waits, a cleared screen, then the refuelling game
-    Puzzle,        // the seven-car puzzle draws this screen itself
+    Question,    // prompt, then the answers; any other reply shows the screen again
+    Continue,    // `waits` key waits, then `next`
+    GameOver,    // `waits` key waits, then the game-over screen
+    RefuelGame,  // `waits` key waits, a cleared screen, then the refuelling game
+    Puzzle,      // the seven-car puzzle draws this screen itself
   };
 
   SceneId id;

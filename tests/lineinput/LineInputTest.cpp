@@ -62,13 +62,15 @@ struct Case {
   int beeps = 0;
 };
 
-std::string repeated(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+std::string repeated(int n, char c) {
+  return std::string(static_cast<std::size_t>(n), c);
+}
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> all = {
       // clean-up
       {"plain digit", seq({"1\r"}), "1", {"? 1", ""}},
-      {"blanks around", seq({"  1   \r"}), "1", {"? " "  1"}},
+      {"blanks around", seq({"  1   \r"}), "1", {"?   1"}},
       {"quoted", seq({"\"1\"\r"}), "1", {"? \"1\""}},
       {"quoted, blanks after the quote", seq({"  \"1\"   \r"}), "1", {"?   \"1\""}},
       {"quote left open", seq({"\"1\r"}), "1", {"? \"1"}},
@@ -99,7 +101,10 @@ const std::vector<Case>& cases() {
        seq({"ac", keys::kLeft, keys::kIns, "b", keys::kRight, keys::kLeft, "X\r"}),
        "abX",
        {"? abX"}},
-      {"Ins twice is overwrite again", seq({"ac", keys::kLeft, keys::kIns, keys::kIns, "b\r"}), "ab", {"? ab"}},
+      {"Ins twice is overwrite again",
+       seq({"ac", keys::kLeft, keys::kIns, keys::kIns, "b\r"}),
+       "ab",
+       {"? ab"}},
       {"backspace", seq({"123", "\b\r"}), "12", {"? 12"}},
       {"backspace in the middle", seq({"123", keys::kLeft, "\b\r"}), "13", {"? 13"}},
       {"backspace at the start deletes under the cursor", seq({"123", keys::kHome, "\b\r"}), "23", {"? 23"}},
@@ -110,12 +115,26 @@ const std::vector<Case>& cases() {
       {"right within the text moves", seq({"123", keys::kHome, keys::kRight, "X\r"}), "1X3", {"? 1X3"}},
       {"left at the start stays", seq({"12", keys::kHome, keys::kLeft, "X\r"}), "X2", {"? X2"}},
       {"home and end", seq({"bc", keys::kHome, keys::kIns, "a", keys::kEnd, "d\r"}), "abcd", {"? abcd"}},
-      {"ctrl+left to the previous word", seq({"ab cd ef", keys::kCtrlLeft, "X\r"}), "ab cd Xf", {"? ab cd Xf"}},
-      {"ctrl+left twice", seq({"ab cd ef", keys::kCtrlLeft, keys::kCtrlLeft, "X\r"}), "ab Xd ef", {"? ab Xd ef"}},
-      {"ctrl+left from inside a word", seq({"ab cd", keys::kLeft, keys::kCtrlLeft, "X\r"}), "ab Xd", {"? ab Xd"}},
-      {"ctrl+right to the next word", seq({"ab  cd", keys::kHome, keys::kCtrlRight, "X\r"}), "ab  Xd", {"? ab  Xd"}},
-      {"ctrl+right at the last word goes to the end", seq({"ab cd", keys::kHome, keys::kCtrlRight, keys::kCtrlRight, "X\r"}),
-       "ab cdX", {"? ab cdX"}},
+      {"ctrl+left to the previous word",
+       seq({"ab cd ef", keys::kCtrlLeft, "X\r"}),
+       "ab cd Xf",
+       {"? ab cd Xf"}},
+      {"ctrl+left twice",
+       seq({"ab cd ef", keys::kCtrlLeft, keys::kCtrlLeft, "X\r"}),
+       "ab Xd ef",
+       {"? ab Xd ef"}},
+      {"ctrl+left from inside a word",
+       seq({"ab cd", keys::kLeft, keys::kCtrlLeft, "X\r"}),
+       "ab Xd",
+       {"? ab Xd"}},
+      {"ctrl+right to the next word",
+       seq({"ab  cd", keys::kHome, keys::kCtrlRight, "X\r"}),
+       "ab  Xd",
+       {"? ab  Xd"}},
+      {"ctrl+right at the last word goes to the end",
+       seq({"ab cd", keys::kHome, keys::kCtrlRight, keys::kCtrlRight, "X\r"}),
+       "ab cdX",
+       {"? ab cdX"}},
       {"ctrl+end deletes to the end",
        seq({"abcdef", keys::kLeft, keys::kLeft, keys::kLeft, keys::kCtrlEnd, "\r"}),
        "abc",
@@ -124,7 +143,9 @@ const std::vector<Case>& cases() {
       {"esc turns insert off", seq({"ab", keys::kIns, keys::kEsc, "12", keys::kHome, "3\r"}), "32", {"? 32"}},
       {"tab to the next multiple of 8", seq({"ab\tc\r"}), "ab      c", {"? ab      c"}},
       {"tab at a multiple of 8 goes a full 8", seq({"\tc\r"}), "c", {"?         c"}},
-      {"tab in insert mode pushes the text on", seq({"abc", keys::kHome, keys::kIns, "\t\r"}), "abc",
+      {"tab in insert mode pushes the text on",
+       seq({"abc", keys::kHome, keys::kIns, "\t\r"}),
+       "abc",
        {"?         abc"}},
       // refused and ignored keys
       {"function keys are ignored",
@@ -132,7 +153,11 @@ const std::vector<Case>& cases() {
        "1",
        {"? 1"}},
       {"up and down are refused", seq({"1", keys::kUp, keys::kDown, "\r"}), "1", {"? 1"}, 2},
-      {"page keys and control bytes are refused", seq({keys::kPageUp, "\x01", "\x7f", "1\r"}), "1", {"? 1"}, 3},
+      {"page keys and control bytes are refused",
+       seq({keys::kPageUp, "\x01", "\x7f", "1\r"}),
+       "1",
+       {"? 1"},
+       3},
       // the limit
       {"the 256th character beeps",
        seq({repeated(256, 'x'), "\r"}),
@@ -251,10 +276,18 @@ TEST_F(LineInput, CursorShownWhileTypingThenPutBack) {
   sim.setIdleHandler([&](SimPlatform& s) {
     seen.push_back(s.shown());
     switch (step++) {
-      case 0: s.press("1"); break;
-      case 1: s.press(keys::kIns); break;
-      case 2: s.press(keys::kLeft); break;
-      default: s.press(kEnter); break;
+      case 0:
+        s.press("1");
+        break;
+      case 1:
+        s.press(keys::kIns);
+        break;
+      case 2:
+        s.press(keys::kLeft);
+        break;
+      default:
+        s.press(kEnter);
+        break;
     }
   });
   EXPECT_EQ(con.readLine("? "), "1");

@@ -43,7 +43,8 @@ class CarPuzzleTest : public Playthrough {
   // The car list from `first` on, with the prompt and nothing typed below it.
   void expectCarList(const SimPlatform& s, int first) const {
     for (std::size_t i = 0; i < kCarListRows.size(); ++i) {
-      EXPECT_EQ(row(s, first + static_cast<int>(i)), kCarListRows[i]) << "row " << first + static_cast<int>(i);
+      EXPECT_EQ(row(s, first + static_cast<int>(i)), kCarListRows[i])
+          << "row " << first + static_cast<int>(i);
     }
     const int promptRow = first + static_cast<int>(kCarListRows.size());
     EXPECT_EQ(s.shownRow(promptRow), cp437::fromUtf8(kCarPrompt) + std::string(80 - 38, ' '));
@@ -91,7 +92,8 @@ TEST_F(CarPuzzleTest, HintsThenTwoSecondsThenTheCarList) {
     EXPECT_NE(row(s, 1), "");
     EXPECT_NE(row(s, 2), "");
     EXPECT_EQ(row(s, 3), "");
-    for (std::size_t i = 0; i < kHintRows.size(); ++i) EXPECT_EQ(row(s, 4 + static_cast<int>(i)), kHintRows[i]);
+    for (std::size_t i = 0; i < kHintRows.size(); ++i)
+      EXPECT_EQ(row(s, 4 + static_cast<int>(i)), kHintRows[i]);
     expectCarList(s, 10);
     throw Stop{};
   });
@@ -147,7 +149,8 @@ TEST_F(CarPuzzleTest, ARefusedLineStaysAboveTheWipedRow) {
   script.when(kCarPrompt, keysOf("1,2\r"));
   script.when("Korrigieren Sie die Eingabe", keysOf("9\r"));
   script.check(kCarPrompt, [&](SimPlatform& s) {
-    for (std::size_t i = 0; i < kCarListRows.size(); ++i) EXPECT_EQ(row(s, 1 + static_cast<int>(i)), kCarListRows[i]);
+    for (std::size_t i = 0; i < kCarListRows.size(); ++i)
+      EXPECT_EQ(row(s, 1 + static_cast<int>(i)), kCarListRows[i]);
     EXPECT_EQ(row(s, 11), std::string(kCarPrompt) + "1,2");
     EXPECT_EQ(row(s, 12), "");
     EXPECT_EQ(row(s, 13), "Korrigieren Sie die Eingabe");
@@ -171,7 +174,8 @@ TEST_F(CarPuzzleTest, OnlyTheRowAboveTheCursorIsWiped) {
     EXPECT_EQ(row(s, 11), std::string(kCarPrompt) + std::string(42, 'x'));
     EXPECT_EQ(s.shownRow(12), cp437::fromUtf8(kCarPrompt) + std::string(42, ' '));
     EXPECT_EQ(s.shown().cursorRow, 12);
-    for (std::size_t i = 0; i < kCarListRows.size(); ++i) EXPECT_EQ(row(s, 1 + static_cast<int>(i)), kCarListRows[i]);
+    for (std::size_t i = 0; i < kCarListRows.size(); ++i)
+      EXPECT_EQ(row(s, 1 + static_cast<int>(i)), kCarListRows[i]);
     throw Stop{};
   });
   EXPECT_THROW(runGame(game), Stop);

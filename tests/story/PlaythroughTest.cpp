@@ -60,7 +60,9 @@ struct Loss {
   SceneId from;
 };
 
-std::vector<Leg> reply(SceneId at, const std::string& typed) { return {{marker(at), keysOf(typed + "\r")}}; }
+std::vector<Leg> reply(SceneId at, const std::string& typed) {
+  return {{marker(at), keysOf(typed + "\r")}};
+}
 
 std::vector<Leg> concat(std::vector<Leg> a, const std::vector<Leg>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -81,8 +83,12 @@ const std::vector<Loss>& losses() {
        SceneId::Roadblock},
       {SceneId::OldLadyDeadEnd, concat(reply(SceneId::Roadblock, "4"), reply(SceneId::OtherCarriageway, "2")),
        SceneId::Roadblock},
-      {SceneId::WrongCar, {{kQuestionMarker, keysOf("2\r")}, {kCarPrompt, keysOf("5\r")}}, SceneId::CarPuzzle},
-      {SceneId::WrongCar, {{kQuestionMarker, keysOf("1\r")}, {kCarPrompt, keysOf("7\r")}}, SceneId::CarPuzzle},
+      {SceneId::WrongCar,
+       {{kQuestionMarker, keysOf("2\r")}, {kCarPrompt, keysOf("5\r")}},
+       SceneId::CarPuzzle},
+      {SceneId::WrongCar,
+       {{kQuestionMarker, keysOf("1\r")}, {kCarPrompt, keysOf("7\r")}},
+       SceneId::CarPuzzle},
       {SceneId::ExitDeadEnd, reply(SceneId::StolenCar, "2"), SceneId::StolenCar},
   };
   return all;
@@ -141,9 +147,10 @@ TEST(Redraw, OtherRepliesDrawTheChoiceScreenAgain) {
     SCOPED_TRACE(marker(rd.screen));
     World w;
     Script& sc = w.script;
-    std::vector<Leg> path = rd.screen == SceneId::OtherCarriageway
-                                ? concat(wayThrough(false, SceneId::Roadblock), reply(SceneId::Roadblock, "4"))
-                                : wayThrough(false, rd.screen);
+    std::vector<Leg> path =
+        rd.screen == SceneId::OtherCarriageway
+            ? concat(wayThrough(false, SceneId::Roadblock), reply(SceneId::Roadblock, "4"))
+            : wayThrough(false, rd.screen);
     for (const Leg& l : path) sc.when(l.marker, l.keys);
     Screen first;
     sc.check(marker(rd.screen), [&](SimPlatform& sim2) {

@@ -28,7 +28,8 @@ const std::map<SceneId, Layout>& layouts() {
         "? "}},
       {SceneId::SideStreet,
        {{N, N, N, "", "(1) Ich versuche die Tür der Ente zu öffnen und die Omi auf den Beifahrersitz",
-         "    zu schubsen.", "(2) Ich klammere mich an die Rückstange des Autos fest.", "(3) Ich ergebe mich.", ""},
+         "    zu schubsen.", "(2) Ich klammere mich an die Rückstange des Autos fest.",
+         "(3) Ich ergebe mich.", ""},
         "Jetzt ist schnelles Handeln angesagt! > "}},
       {SceneId::Roadblock,
        {{N, N, N, N, N, N, N, "", N, "", "(1) Augen zu und durch (mit 70 Km/h)?", "(2) Bremsen",
@@ -72,7 +73,9 @@ const std::map<SceneId, Layout>& layouts() {
   return all;
 }
 
-std::size_t width(const char* utf8) { return cp437::fromUtf8(utf8).size(); }
+std::size_t width(const char* utf8) {
+  return cp437::fromUtf8(utf8).size();
+}
 
 TEST(SceneTable, HoldsEveryScreenInOrder) {
   const auto scenes = allScenes();

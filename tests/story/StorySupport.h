@@ -34,7 +34,9 @@ inline std::vector<std::string> keysOf(const std::string& bytes) {
 }
 
 // The first line of a screen: what a script waits for.
-inline std::string marker(SceneId id) { return *scene(id).body.begin(); }
+inline std::string marker(SceneId id) {
+  return *scene(id).body.begin();
+}
 
 inline std::string trimmed(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
