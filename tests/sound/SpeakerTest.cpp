@@ -15,10 +15,7 @@ namespace kavrek {
 namespace {
 
 // The unit whose step happened at virtual time t (steps fall on unitStart(k)).
-std::int64_t unitIndex(Nanos t) {
-  const std::int64_t k = unitAt(t);
-  return unitStart(k + 1) == t ? k + 1 : k;
-}
+std::int64_t unitIndex(Nanos t) { return unitAt(t); }
 
 struct Piece {
   int frequency;

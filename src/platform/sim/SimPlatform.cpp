@@ -32,9 +32,7 @@ void SimPlatform::type(std::string_view text, Nanos spacing) {
 void SimPlatform::started() {
   if (!source_ || soundRunning_) return;
   soundRunning_ = true;
-  // The first unit boundary after now (a step may have happened at now).
   nextUnit_ = unitAt(now_) + 1;
-  if (unitStart(nextUnit_) <= now_) ++nextUnit_;
 }
 
 void SimPlatform::advanceTo(Nanos t) {
