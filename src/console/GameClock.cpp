@@ -7,10 +7,21 @@ namespace kavrek {
 
 GameClock::GameClock(Console& console) : console_(console) {}
 
+namespace {
+constexpr Nanos kDay = 86400 * kSecond;
+}
+
 std::int64_t GameClock::tickCount() { return tickAt(console_.platform().now()); }
 
+std::int64_t GameClock::day() { return console_.platform().now() / kDay; }
+
+Nanos GameClock::nextReadingChange() {
+  const Nanos t = console_.platform().now();
+  const Nanos midnight = t / kDay * kDay;
+  return midnight + tickStart(tickAt(t - midnight) + 1);
+}
+
 float GameClock::readingForTicks(std::int64_t ticks) {
-  ticks %= kTicksPerDay;
   // The time of day in hundredths, as the system derives it from the ticks.
   const std::int64_t hundredths = ticks * 65536 * 100 / kPitHz;
   const std::int64_t h = hundredths / 360000;
@@ -20,7 +31,10 @@ float GameClock::readingForTicks(std::int64_t ticks) {
   return static_cast<float>(static_cast<double>((h * 60 + m) * 60 + s) + static_cast<double>(c) / 100.0);
 }
 
-float GameClock::clock() { return readingForTicks(tickCount()); }
+float GameClock::clock() {
+  const Nanos t = console_.platform().now();
+  return readingForTicks(tickAt(t % kDay));
+}
 
 void GameClock::pause(int seconds) {
   if (seconds <= 0) {
@@ -34,13 +48,11 @@ void GameClock::pause(int seconds) {
 }
 
 void GameClock::delay(float seconds) {
-  const std::int64_t start = tickCount();
-  const float end = readingForTicks(start) + seconds;
-  const std::int64_t startDay = start / kTicksPerDay;
+  const std::int64_t startDay = day();
+  const float end = clock() + seconds;
   for (;;) {
-    const std::int64_t t = tickCount();
-    const float reading = readingForTicks(t);
-    const std::int64_t days = t / kTicksPerDay - startDay;
+    const float reading = clock();
+    const std::int64_t days = day() - startDay;
     // Past midnight the readings start again at 0; count the days passed so
     // that a delay spanning midnight still ends about d seconds later.
     const bool past = days == 0 ? reading > end
@@ -48,7 +60,7 @@ void GameClock::delay(float seconds) {
                                       static_cast<double>(end);
     if (past) return;
     // Nothing can change before the clock's next step: sleep until then.
-    console_.pumpUntil(tickStart(t + 1));
+    console_.pumpUntil(nextReadingChange());
   }
 }
 

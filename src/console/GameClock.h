@@ -9,20 +9,21 @@
 
 namespace kavrek {
 
-// Clock ticks in one day, as the system timer counts them.
-constexpr std::int64_t kTicksPerDay = 1'573'040;
-
 class GameClock {
  public:
   explicit GameClock(Console& console);
 
-  // Seconds since midnight, single precision, moving in whole ticks; starts
-  // again at 0 at midnight.
+  // Seconds since midnight, single precision, moving in whole ticks counted
+  // from midnight; starts again at 0 at midnight.
   float clock();
-  // The same reading split into the day it belongs to (0 = the day the
-  // program started) and the unwrapped tick count since that day's midnight.
+  // Days since the local midnight before the program started (0 on the
+  // first day): the clock reading alone cannot tell them apart.
+  std::int64_t day();
+  // When the reading will next change: the start of the next tick.
+  Nanos nextReadingChange();
+  // Timer ticks since the first midnight, never wrapped (pauses count these).
   std::int64_t tickCount();
-  int dayOf(std::int64_t ticks) const { return static_cast<int>(ticks / kTicksPerDay); }
+  // The reading for a number of ticks since midnight.
   static float readingForTicks(std::int64_t ticks);
 
   // n = 0: until a key goes down; n > 0: until n seconds (n*18 + n/5 ticks)

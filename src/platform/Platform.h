@@ -19,27 +19,21 @@ constexpr Nanos kSecond = 1'000'000'000;
 constexpr Nanos kForever = INT64_MAX;
 // The system timer: 1193182 Hz divided by 65536 gives one clock tick.
 constexpr std::int64_t kPitHz = 1'193'182;
-// Products of nanoseconds and timer counts pass 2^63 after two hours: they are
-// formed in 128 bits.
-__extension__ typedef __int128 WideTime;
-// Nanoseconds at the start of tick n (exact, rounded down).
-constexpr Nanos tickStart(std::int64_t n) {
-  return static_cast<Nanos>(static_cast<WideTime>(n) * (65536 * kSecond) / kPitHz);
-}
-// The tick that time t falls in: the last n with tickStart(n) <= t.
-constexpr std::int64_t tickAt(Nanos t) {
-  return static_cast<std::int64_t>(((static_cast<WideTime>(t) + 1) * kPitHz - 1) / (65536 * kSecond));
-}
+// Exact products of times and the timer frequency need more than 64 bits.
+__extension__ using Wide = __int128;
+
+// Divides, rounding up (for the non-negative times the game uses).
+constexpr Wide ceilDiv(Wide a, Wide b) { return (a + b - 1) / b; }
+
+// The first nanosecond of tick n, so that tickAt(tickStart(n)) == n.
+constexpr Nanos tickStart(std::int64_t n) { return static_cast<Nanos>(ceilDiv(Wide{n} * 65536 * kSecond, kPitHz)); }
+// The tick that time t falls in.
+constexpr std::int64_t tickAt(Nanos t) { return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{65536} * kSecond)); }
 // The sound player's unit is 1/32 of a tick (2048 timer counts, about 1.7 ms).
-constexpr Nanos unitStart(std::int64_t n) {
-  return static_cast<Nanos>(static_cast<WideTime>(n) * (2048 * kSecond) / kPitHz);
-}
-// The last n with unitStart(n) <= t.
-constexpr std::int64_t unitAt(Nanos t) {
-  return static_cast<std::int64_t>(((static_cast<WideTime>(t) + 1) * kPitHz - 1) / (2048 * kSecond));
-}
-static_assert(tickAt(tickStart(786522)) == 786522 && tickAt(tickStart(786522) - 1) == 786521);
-static_assert(unitAt(unitStart(25168682)) == 25168682 && unitAt(unitStart(25168682) - 1) == 25168681);
+constexpr Nanos unitStart(std::int64_t n) { return static_cast<Nanos>(ceilDiv(Wide{n} * 2048 * kSecond, kPitHz)); }
+constexpr std::int64_t unitAt(Nanos t) { return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{2048} * kSecond)); }
+static_assert(tickAt(tickStart(786520)) == 786520 && tickAt(tickStart(786520) - 1) == 786519);
+static_assert(unitAt(unitStart(12345677)) == 12345677 && unitAt(unitStart(12345677) - 1) == 12345676);
 
 // One character cell: a code page 437 byte and a text attribute
 // (bits 0-3 foreground, bits 4-6 background, bit 7 blink).
