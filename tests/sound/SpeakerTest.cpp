@@ -229,6 +229,37 @@ TEST_F(SpeakerTest, BeepWaitsForTheQueueToRunEmpty) {
   EXPECT_EQ(unitIndex(log[9].at), unitIndex(log[8].at) + Speaker::kBeepUnits);
 }
 
+// Counts the game's waits on the simulated platform.
+class CountingPlatform : public Platform {
+ public:
+  explicit CountingPlatform(SimPlatform& sim) : sim_(sim) {}
+  Nanos now() override { return sim_.now(); }
+  void present(const Screen& s) override { sim_.present(s); }
+  void wait(Nanos deadline, std::vector<KeyEvent>& out) override {
+    ++waits;
+    sim_.wait(deadline, out);
+  }
+  void wake() override { sim_.wake(); }
+  void shutdown() override {}
+  long waits = 0;
+
+ private:
+  SimPlatform& sim_;
+};
+
+TEST(SpeakerWaits, AForegroundTuneWaitsOnlyWhenThePlayerHasMovedOn) {
+  SimPlatform sim;
+  CountingPlatform counting(sim);
+  Console con(counting);
+  Speaker sp(con, sim);
+  sp.playMusic(kTune1);
+  // 41 entries taken before the call returned, over 1478 units: the game
+  // waited a few times per entry, never once per unit.
+  EXPECT_EQ(sim.toneLog().size(), 41u);
+  EXPECT_LE(counting.waits, 3 * 41);
+  EXPECT_GE(sim.unitsStepped(), 1400);
+}
+
 // Strings that sound the same: case, blanks, unknown characters, clamping.
 struct SameSound {
   const char* music;
