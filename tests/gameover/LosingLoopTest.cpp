@@ -73,14 +73,19 @@ TEST(LosingLoop, AThousandLossesLeaveStackAndMemoryFlat) {
   bool inMenu = false;
   int gameOvers = 0;
 
-  // The player: Enter on Start, Shift on the losing screen, Shift once the
-  // game-over tune has had time to end. After the last loss, Beenden.
+  // The player: Enter on Start; on the story's first screen, reply 1
+  // (Surrender) and Shift for each wait of the losing screen; Shift once the
+  // game-over tune has had time to end. After the last loss, Beenden. (While
+  // the story is a single blank screen waiting for a key, Shift there.)
+  int storyScreens = 0;
+  long replies = 0;
   sim.setIdleHandler([&](SimPlatform& s) {
     const bool menu = s.shownRow(7).find("-- Men") != std::string::npos;
     const bool gameOver = s.shownRow(1).rfind("Game Over!", 0) == 0;
     if (menu) {
       if (!inMenu) {
         inMenu = true;
+        storyScreens = 0;
         volatile char here = 0;
         const long toneLogBytes =
             static_cast<long>(s.toneLog().capacity() * sizeof(SimPlatform::ToneChange));
@@ -96,19 +101,27 @@ TEST(LosingLoop, AThousandLossesLeaveStackAndMemoryFlat) {
       }
       return;
     }
-    if (inMenu) inMenu = false;
+    inMenu = false;
     if (gameOver) {
       if (static_cast<int>(tunes.size()) == gameOvers) {
         ++gameOvers;
         tunes.push_back(game.flashPhase);
       }
       s.pressShift(6 * kSecond);
+      return;
+    }
+    bool blank = true;
+    for (int r = 1; r <= 24 && blank; ++r) blank = s.shownRow(r) == std::string(80, ' ');
+    if (!blank && storyScreens++ == 0) {
+      s.type("1\r");
+      ++replies;
     } else {
       s.pressShift();
     }
   });
 
   EXPECT_EQ(runGame(game), 0);
+  std::printf("story flow: %s\n", replies > 0 ? "Opening, reply 1, Surrender" : "placeholder (one blank screen)");
   ASSERT_EQ(gameOvers, kLosses);
   ASSERT_EQ(entries.size(), static_cast<std::size_t>(kLosses + 1));
   // All three tunes came up along the way.
