@@ -1,6 +1,17 @@
 // Drives a real program in a real terminal: a detached tmux session on a
 // private server, with keys sent and the screen read back the way a player
 // would see it. Every wait polls with a timeout; nothing sleeps a fixed time.
+//
+//   TmuxSession s(TmuxSession::wrapped());          // the game, --mute
+//   ASSERT_TRUE(s.waitFor({"-- Menü --"})) << s.screen();
+//   s.send({"Enter"});                               // Start
+//   s.type("3");
+//   s.send({"Enter"});
+//   ...
+//   EXPECT_EQ(s.exitStatus(), 0);
+//   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));  // stty -g
+//
+// Link the target kavrek_test_terminal to use it from another test folder.
 #pragma once
 
 #include <chrono>
