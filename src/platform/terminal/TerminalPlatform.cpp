@@ -318,6 +318,10 @@ bool TerminalPlatform::open(std::string& error) {
     install(sig, onFatal, 0);
   }
   signal(SIGPIPE, SIG_IGN);
+  // Should anything end the process without shutdown(), the terminal still
+  // comes back.
+  static const bool atExitHook = std::atexit([] { restoreTerminal(); }) == 0;
+  (void)atExitHook;
 
   enterRaw();
   open_ = true;
