@@ -289,3 +289,27 @@ TEST(RenderTest, CanvasKeepsUpWithChangesAsAFullRenderWould) {
 
 }  // namespace
 }  // namespace kavrek
+
+namespace kavrek {
+namespace {
+
+TEST(RenderTest, BlinkingBlanksCostNoRedraws) {
+  // A screen cleared in blinking colours looks the same in both phases: the
+  // window need not wake up for them. A blinking letter does change.
+  Screen s;
+  for (Cell& c : s.cells) c = Cell{' ', makeAttr(15, 1, true)};
+  s.at(5, 5) = Cell{219, makeAttr(3, 3, true)};  // foreground as background
+  vga::Canvas canvas(windowtest::font());
+  canvas.update(s, kAllOn);
+  EXPECT_FALSE(canvas.anyBlinking());
+  EXPECT_FALSE(canvas.update(s, kTextOff).has_value());
+  s.at(10, 10) = Cell{'!', makeAttr(15, 1, true)};
+  canvas.update(s, kTextOff);
+  EXPECT_TRUE(canvas.anyBlinking());
+  const auto turned = canvas.update(s, kAllOn);
+  ASSERT_TRUE(turned.has_value());
+  EXPECT_EQ(*turned, (std::pair{9 * 16, 10 * 16}));
+}
+
+}  // namespace
+}  // namespace kavrek

@@ -24,6 +24,14 @@ std::optional<std::pair<int, int>> cursorRows(int scanFirst, int scanLast) {
   return std::pair{scanFirst, std::min(scanLast, kCellHeight - 1)};
 }
 
+bool blinkShows(const VgaFont& font, const Cell& cell) {
+  if (!cell.blink() || cell.fg() == cell.bg()) return false;
+  for (std::uint8_t row : font.glyphs[cell.ch]) {
+    if (row != 0) return true;
+  }
+  return false;
+}
+
 void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels) {
   const std::uint32_t bg = pixelOf(cell.bg());
   const std::uint32_t fg = (cell.blink() && !blinkShown) ? bg : pixelOf(cell.fg());
@@ -95,8 +103,9 @@ std::optional<std::pair<int, int>> Canvas::update(const Screen& screen, Phases p
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) {
       const Cell& cell = screen.at(r, c);
-      blinking = blinking || cell.blink();
-      if (!valid_ || cell != last_.at(r, c) || (textTurned && cell.blink())) {
+      const bool shows = cell.blink() && blinkShows(font_, cell);
+      blinking = blinking || shows;
+      if (!valid_ || cell != last_.at(r, c) || (textTurned && shows)) {
         drawCell(font_, cell, phases.text, r, c, pixels_.data());
         touched(r);
         if (nowDrawn && r == clampedRow(screen) && c == clampedCol(screen)) cursorMoved = true;

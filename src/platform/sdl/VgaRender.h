@@ -60,6 +60,10 @@ std::optional<std::pair<int, int>> cursorRows(int scanFirst, int scanLast);
 // and block characters 192-223, so they join up) or shows the background.
 constexpr bool extendsNinthColumn(std::uint8_t ch) { return ch >= 192 && ch <= 223; }
 
+// Whether a blinking cell looks different in its two phases (a blinking
+// blank, or a foreground the colour of the background, does not).
+bool blinkShows(const VgaFont& font, const Cell& cell);
+
 // Draws one cell (without the cursor) into a kWidth x kHeight picture.
 void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels);
 // Draws the cursor over its cell, in the cell's foreground colour.
@@ -83,8 +87,8 @@ class Canvas {
   void invalidate() { valid_ = false; }
 
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-  // Whether any cell of the last screen blinks (only then does the text
-  // phase matter).
+  // Whether any cell of the last screen visibly blinks (only then does the
+  // text phase matter).
   bool anyBlinking() const { return anyBlinking_; }
 
  private:
