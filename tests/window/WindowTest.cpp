@@ -36,7 +36,7 @@ SDL_Event textInput(const char* utf8) {
   return e;
 }
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
  protected:
   void SetUp() override { open(WindowOptions{}); }
 
@@ -45,6 +45,7 @@ class WindowTest : public ::testing::Test {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
     options.scale = 1;
+    options.drawing = GetParam();
     std::string error;
     window = WindowPlatform::open(windowtest::font(), options, error);
     ASSERT_TRUE(window) << error;
@@ -95,13 +96,13 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<WindowPlatform> window;
 };
 
-TEST_F(WindowTest, ShowsTheTitleScreenAsTheRendererDrawsIt) {
+TEST_P(WindowTest, ShowsTheTitleScreenAsTheRendererDrawsIt) {
   const Screen title = windowtest::titleScreen();
   window->present(title);
   expectShows(vga::render(title, windowtest::font(), vga::Phases{}), 1);
 }
 
-TEST_F(WindowTest, ScalesByWholeNumbersCentredOnBlack) {
+TEST_P(WindowTest, ScalesByWholeNumbersCentredOnBlack) {
   const Screen title = windowtest::titleScreen();
   window->present(title);
   SDL_SetWindowSize(window->sdlWindow(), 1500, 900);
@@ -116,7 +117,7 @@ TEST_F(WindowTest, ScalesByWholeNumbersCentredOnBlack) {
   expectShows(vga::render(title, windowtest::font(), vga::Phases{}), 1);
 }
 
-TEST_F(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
+TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
   WindowOptions o;
   o.aspect43 = true;
   open(o);
@@ -127,9 +128,30 @@ TEST_F(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
   EXPECT_EQ(r.w, 800);
   EXPECT_EQ(r.x, 100);
   EXPECT_EQ(r.y, 0);
+  // The stretched title screen: black bars beside it, its banner inside.
+  const Screen title = windowtest::titleScreen();
+  window->present(title);
+  std::size_t litInPicture = 0;
+  for (std::uint32_t p : vga::render(title, windowtest::font(), vga::Phases{})) litInPicture += (p & 0xFFFFFF) ? 1 : 0;
+  int w = 0;
+  int h = 0;
+  const auto px = window->readPixels(w, h);
+  ASSERT_EQ(w, 1000);
+  std::size_t lit = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const bool on = (px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF) != 0;
+      if (x < 100 || x >= 900) {
+        ASSERT_FALSE(on) << x << "," << y;
+      }
+      lit += on ? 1 : 0;
+    }
+  }
+  // Stretched by 800/720 and 600/400: about 1.67 times the lit pixels.
+  EXPECT_NEAR(static_cast<double>(lit) / static_cast<double>(litInPicture), 800.0 * 600 / (720.0 * 400), 0.1);
 }
 
-TEST_F(WindowTest, PauseEndsOnShiftAloneAndKeepsEarlierKeys) {
+TEST_P(WindowTest, PauseEndsOnShiftAloneAndKeepsEarlierKeys) {
   Console con{*window};
   GameClock clock{con};
   // A key typed before the pause began does not end it.
@@ -142,7 +164,7 @@ TEST_F(WindowTest, PauseEndsOnShiftAloneAndKeepsEarlierKeys) {
   EXPECT_EQ(con.keyBuffer().front(), "x");
 }
 
-TEST_F(WindowTest, TypedUmlautIsOneKeyDownWithByte132) {
+TEST_P(WindowTest, TypedUmlautIsOneKeyDownWithByte132) {
   Console con{*window};
   GameClock clock{con};
   atFirstBlock({keyDown(0xE4, SDL_SCANCODE_APOSTROPHE), textInput("\xc3\xa4")});
@@ -152,7 +174,7 @@ TEST_F(WindowTest, TypedUmlautIsOneKeyDownWithByte132) {
   EXPECT_EQ(con.pollKey(), "");
 }
 
-TEST_F(WindowTest, KeysReachTheGameWithTheirCodes) {
+TEST_P(WindowTest, KeysReachTheGameWithTheirCodes) {
   struct Case {
     const char* name;
     std::vector<SDL_Event> events;
@@ -179,7 +201,7 @@ TEST_F(WindowTest, KeysReachTheGameWithTheirCodes) {
   }
 }
 
-TEST_F(WindowTest, FullScreenKeysAreTakenByTheWindow) {
+TEST_P(WindowTest, FullScreenKeysAreTakenByTheWindow) {
   SDL_Event events[] = {keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), keyDown(SDLK_F11, SDL_SCANCODE_F11),
                         keyDown(SDLK_x, SDL_SCANCODE_X), textInput("x")};
   const bool before = window->fullscreen();
@@ -196,7 +218,7 @@ TEST_F(WindowTest, FullScreenKeysAreTakenByTheWindow) {
   EXPECT_EQ(rest[0].code, "x");
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsTheGameWithStatus0) {
+TEST_P(WindowTest, ClosingTheWindowEndsTheGameWithStatus0) {
   for (Uint32 how : {Uint32{SDL_QUIT}, Uint32{SDL_WINDOWEVENT}}) {
     SimPlatform soundSink;
     Console con{*window};
@@ -213,7 +235,7 @@ TEST_F(WindowTest, ClosingTheWindowEndsTheGameWithStatus0) {
   }
 }
 
-TEST_F(WindowTest, WakeFromAnotherThreadEndsAWait) {
+TEST_P(WindowTest, WakeFromAnotherThreadEndsAWait) {
   std::thread waker;
   window->setBeforeBlock([&] {
     if (!waker.joinable()) waker = std::thread([this] { window->wake(); });
@@ -223,7 +245,7 @@ TEST_F(WindowTest, WakeFromAnotherThreadEndsAWait) {
   EXPECT_TRUE(got.empty());
 }
 
-TEST_F(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
+TEST_P(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
   // A screen without blinking text or cursor: waiting redraws nothing.
   const Screen title = windowtest::titleScreen();
   window->present(title);
@@ -238,6 +260,13 @@ TEST_F(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
   window->present(changed);
   EXPECT_EQ(window->frames(), frames + 1);
 }
+
+// Through SDL's (software) renderer, and straight into the window's pixels.
+INSTANTIATE_TEST_SUITE_P(Drawing, WindowTest,
+                         ::testing::Values(WindowOptions::Drawing::Renderer, WindowOptions::Drawing::Direct),
+                         [](const auto& p) {
+                           return p.param == WindowOptions::Drawing::Direct ? "Direct" : "Renderer";
+                         });
 
 }  // namespace
 }  // namespace kavrek

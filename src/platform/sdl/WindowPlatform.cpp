@@ -30,6 +30,22 @@ Nanos localSinceMidnight() {
   return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + sub;
 }
 
+// An OpenGL renderer that is really the CPU drawing (no graphics card, a
+// remote or virtual X server): SDL's own software renderer then costs a tenth
+// of the processor time.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  void* address = SDL_GL_GetProcAddress("glGetString");
+  if (!address) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  GetString getString = nullptr;
+  std::memcpy(&getString, &address, sizeof getString);
+  const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                  std::strstr(name, "Software Rasterizer"));
+}
+
 }  // namespace
 
 WindowOptions windowOptionsFromEnvironment() {
@@ -84,16 +100,36 @@ bool WindowPlatform::create(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, vga::kWidth / 2, vga::kHeight / 2);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  using Drawing = WindowOptions::Drawing;
+  if (options_.drawing != Drawing::Direct) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && options_.drawing == Drawing::Automatic && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        drawsInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
   if (!renderer_) {
+    // Straight into the window's own pixels, without a detour through GL;
+    // they must be 32-bit XRGB, as on any usual desktop.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_);
+    direct_ = surface_ && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                           surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (!direct_) {
+      surface_ = nullptr;
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!renderer_ && !direct_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
   SDL_StartTextInput();
   open_ = true;
   layout();
-  if (!texture_) {
+  if (!texture_ && !direct_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
@@ -117,8 +153,22 @@ void WindowPlatform::shutdown() {
 
 Nanos WindowPlatform::now() { return steadyNanos() + clockOffset_; }
 
+bool WindowPlatform::outputSize(int& w, int& h) {
+  if (direct_) {
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return w > 0 && h > 0;
+  }
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+}
+
 void WindowPlatform::layout() {
   placePicture();
+  if (direct_) {
+    // A new size brings new window pixels.
+    surface_ = SDL_GetWindowSurface(window_);
+    canvas_.invalidate();
+    return;
+  }
   // The picture is scaled by whole numbers on our side, only for the rows
   // that changed; what is left to the renderer is a copy (or, for 4:3 and
   // very small windows, a slight stretch).
@@ -129,17 +179,22 @@ void WindowPlatform::layout() {
   }
   if (texture_ && scale == textureScale_) return;
   if (texture_) SDL_DestroyTexture(texture_);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+  // Opaque pixels in the layout of the usual window surface, copied without
+  // blending: for the software renderer a plain copy of memory.
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                vga::kWidth * scale, vga::kHeight * scale);
   textureScale_ = scale;
-  if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  if (texture_) {
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
   canvas_.invalidate();
 }
 
 void WindowPlatform::placePicture() {
   int w = 0;
   int h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+  if (!outputSize(w, h)) return;
   if (options_.aspect43) {
     // The largest 4:3 picture that fits.
     int pw = w;
@@ -169,6 +224,14 @@ void WindowPlatform::placePicture() {
 
 void WindowPlatform::refresh(bool force) {
   if (!open_) return;
+  if (direct_) {
+    if (!surface_) return;
+    const auto changed = canvas_.update(screen_, vga::phasesAt(now() - origin_));
+    if (!changed && !force) return;
+    drawDirect(changed, force);
+    ++frames_;
+    return;
+  }
   if (!texture_) return;
   const auto changed = canvas_.update(screen_, vga::phasesAt(now() - origin_));
   if (changed) upload(changed->first, changed->second);
@@ -197,26 +260,71 @@ void WindowPlatform::draw() {
   SDL_RenderCopy(renderer_, texture_, nullptr, &dst_);
 }
 
-void WindowPlatform::upload(int firstRow, int endRow) {
-  const int s = textureScale_;
-  const SDL_Rect rect{0, firstRow * s, vga::kWidth * s, (endRow - firstRow) * s};
-  void* target = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &rect, &target, &pitch) != 0) return;
-  const std::uint32_t* src = canvas_.pixels().data();
+namespace {
+
+// Pixel rows [firstRow, endRow) of the 720 x 400 picture, each pixel as an
+// s x s square, into memory where `dest` is the place of row firstRow.
+void scaleRows(const std::uint32_t* picture, int firstRow, int endRow, int s, void* dest, int pitch) {
   for (int y = firstRow; y < endRow; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(static_cast<char*>(target) + (y - firstRow) * s * pitch);
-    const std::uint32_t* from = src + static_cast<std::size_t>(y) * vga::kWidth;
+    auto* line = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dest) +
+                                                  static_cast<std::ptrdiff_t>(y - firstRow) * s * pitch);
+    const std::uint32_t* from = picture + static_cast<std::size_t>(y) * vga::kWidth;
     if (s == 1) {
       std::memcpy(line, from, vga::kWidth * 4);
     } else {
       for (int x = 0; x < vga::kWidth; ++x) std::fill_n(line + x * s, s, from[x]);
     }
     for (int k = 1; k < s; ++k) {
-      std::memcpy(static_cast<char*>(static_cast<void*>(line)) + k * pitch, line,
+      std::memcpy(reinterpret_cast<char*>(line) + static_cast<std::ptrdiff_t>(k) * pitch, line,
                   static_cast<std::size_t>(vga::kWidth * s) * 4);
     }
   }
+}
+
+}  // namespace
+
+void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool everything) {
+  const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 && dst_.w / vga::kWidth == dst_.h / vga::kHeight;
+  if (!whole || everything) {
+    SDL_FillRect(surface_, nullptr, 0);
+    if (!whole) {
+      // 4:3 or a window smaller than the picture: a stretch of the whole.
+      SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<std::uint32_t*>(canvas_.pixels().data()), vga::kWidth, vga::kHeight, 32, vga::kWidth * 4,
+          SDL_PIXELFORMAT_RGB888);
+      if (picture) {
+        SDL_Rect to = dst_;
+        SDL_BlitScaled(picture, nullptr, surface_, &to);
+        SDL_FreeSurface(picture);
+      }
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    rows = std::pair{0, vga::kHeight};
+  }
+  if (!rows) return;
+  const int s = dst_.w / vga::kWidth;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  void* dest = static_cast<char*>(surface_->pixels) +
+               static_cast<std::ptrdiff_t>(dst_.y + rows->first * s) * surface_->pitch +
+               static_cast<std::ptrdiff_t>(dst_.x) * 4;
+  scaleRows(canvas_.pixels().data(), rows->first, rows->second, s, dest, surface_->pitch);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (everything) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect changed{dst_.x, dst_.y + rows->first * s, dst_.w, (rows->second - rows->first) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+}
+
+void WindowPlatform::upload(int firstRow, int endRow) {
+  const int s = textureScale_;
+  const SDL_Rect rect{0, firstRow * s, vga::kWidth * s, (endRow - firstRow) * s};
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &rect, &target, &pitch) != 0) return;
+  scaleRows(canvas_.pixels().data(), firstRow, endRow, s, target, pitch);
   SDL_UnlockTexture(texture_);
 }
 
@@ -361,6 +469,18 @@ void WindowPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
 std::vector<std::uint32_t> WindowPlatform::readPixels(int& width, int& height) {
   width = 0;
   height = 0;
+  if (direct_) {
+    if (!surface_) return {};
+    width = surface_->w;
+    height = surface_->h;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                  static_cast<const char*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
+                  static_cast<std::size_t>(width) * 4);
+    }
+    return px;
+  }
   if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return {};
   std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   // Draw once more so that the back buffer holds the picture.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,12 @@ struct WindowOptions {
   bool fullscreen = false;
   bool hidden = false;     // for tests: no window on the screen
   int scale = 0;           // first window size as a multiple of 720 x 400; 0 = as fits the display
+  // How the picture reaches the window: through SDL's renderer (the
+  // graphics card), or straight into the window's pixels, sending only the
+  // rows that changed (best where the CPU draws anyway). Automatic takes the
+  // renderer unless it turns out to draw in software.
+  enum class Drawing { Automatic, Renderer, Direct };
+  Drawing drawing = Drawing::Automatic;
 };
 
 // KAVREK_ASPECT=4:3 sets aspect43.
@@ -79,6 +86,9 @@ class WindowPlatform : public Platform {
   void placePicture();
   // Copies pixel rows [firstRow, endRow) of the canvas to the texture.
   void upload(int firstRow, int endRow);
+  // Direct drawing: the changed rows (or everything) into the window's pixels.
+  void drawDirect(std::optional<std::pair<int, int>> rows, bool everything);
+  bool outputSize(int& w, int& h);
   void toggleFullscreen();
 
   std::unique_ptr<VgaFont> font_;
@@ -88,6 +98,8 @@ class WindowPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // direct drawing: the window's own pixels
+  bool direct_ = false;
   int textureScale_ = 0;
   SDL_Rect dst_{0, 0, vga::kWidth, vga::kHeight};
   Uint32 wakeEvent_ = 0;
