@@ -141,13 +141,18 @@ WindowPlatform::~WindowPlatform() { shutdown(); }
 
 void WindowPlatform::shutdown() {
   open_ = false;
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
+  // If SDL as a whole was shut down already (SDL_Quit elsewhere), the window
+  // and everything in it went with it.
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
   texture_ = nullptr;
   renderer_ = nullptr;
+  surface_ = nullptr;
   window_ = nullptr;
-  if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoUp_ = false;
 }
 
