@@ -79,17 +79,17 @@ bool WindowPlatform::create(std::string& error) {
   videoUp_ = true;
   wakeEvent_ = SDL_RegisterEvents(1);
 
+  const int height = options_.aspect43 ? vga::kWidth * 3 / 4 : vga::kHeight;
   int scale = options_.scale;
   if (scale <= 0) {
-    // Twice the size if that fits the desktop, else the plain size.
+    // Twice the size if that fits the desktop (with room for a title bar),
+    // else the plain size.
     scale = 2;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
-        (usable.w < vga::kWidth * 2 || usable.h < vga::kHeight * 2 + 40)) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < vga::kWidth * 2 || usable.h < height * 2 + 40)) {
       scale = 1;
     }
   }
-  const int height = options_.aspect43 ? vga::kWidth * 3 / 4 : vga::kHeight;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -160,20 +160,24 @@ Nanos WindowPlatform::now() { return steadyNanos() + clockOffset_; }
 
 bool WindowPlatform::outputSize(int& w, int& h) {
   if (direct_) {
-    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    // The window's own pixels (on some HiDPI systems fewer than the screen's).
+    if (!surface_) return false;
+    w = surface_->w;
+    h = surface_->h;
     return w > 0 && h > 0;
   }
   return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
 }
 
 void WindowPlatform::layout() {
-  placePicture();
   if (direct_) {
     // A new size brings new window pixels.
     surface_ = SDL_GetWindowSurface(window_);
+    placePicture();
     canvas_.invalidate();
     return;
   }
+  placePicture();
   // The picture is scaled by whole numbers on our side, only for the rows
   // that changed; what is left to the renderer is a copy (or, for 4:3 and
   // very small windows, a slight stretch).
@@ -289,6 +293,7 @@ void scaleRows(const std::uint32_t* picture, int firstRow, int endRow, int s, vo
 }  // namespace
 
 void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool everything) {
+  if (dst_.x < 0 || dst_.y < 0 || dst_.x + dst_.w > surface_->w || dst_.y + dst_.h > surface_->h) return;
   const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 && dst_.w / vga::kWidth == dst_.h / vga::kHeight;
   if (!whole || everything) {
     SDL_FillRect(surface_, nullptr, 0);
