@@ -1,7 +1,10 @@
 // The window's cost: CPU while the game waits (title menu, a blinking line,
 // the blinking cursor, a still screen) and the time of a full redraw.
 // Run it in an X server, e.g. bench/window/run.sh build/bench/window/bench_window
-// Usage: bench_window [seconds per scenario, default 10]
+// Usage: bench_window [SECONDS [renderer|direct]]
+//   SECONDS per scenario (default 10); the second argument forces SDL's
+//   renderer or the direct drawing into the window's pixels (default: as
+//   the window chooses).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -72,14 +75,22 @@ int main(int argc, char** argv) {
   }
   WindowOptions options = windowOptionsFromEnvironment();
   options.scale = 2;
+  if (argc > 2) {
+    const std::string how = argv[2];
+    options.drawing = how == "renderer" ? WindowOptions::Drawing::Renderer
+                      : how == "direct" ? WindowOptions::Drawing::Direct
+                                        : WindowOptions::Drawing::Automatic;
+  }
   auto window = WindowPlatform::open(*font, options, error);
   if (!window) {
     std::fprintf(stderr, "bench_window: %s\n", error.c_str());
     return 1;
   }
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(SDL_GetRenderer(window->sdlWindow()), &info);
-  std::printf("renderer %s, video %s, window %dx%d pixels\n", info.name, SDL_GetCurrentVideoDriver(),
+  if (SDL_GetRenderer(window->sdlWindow())) SDL_GetRendererInfo(SDL_GetRenderer(window->sdlWindow()), &info);
+  std::printf("drawing %s, video %s, picture %dx%d pixels\n",
+              SDL_GetRenderer(window->sdlWindow()) ? info.name : "direct to the window's pixels",
+              SDL_GetCurrentVideoDriver(),
               window->pictureRect().w, window->pictureRect().h);
 
   SimPlatform soundSink;
