@@ -31,8 +31,8 @@ Nanos localSinceMidnight() {
 }
 
 // An OpenGL renderer that is really the CPU drawing (no graphics card, a
-// remote or virtual X server): SDL's own software renderer then costs a tenth
-// of the processor time.
+// remote or virtual X server). Drawing straight into the window's pixels,
+// only the rows that changed, then costs a small fraction of the time.
 bool drawsInSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
