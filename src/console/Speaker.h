@@ -2,8 +2,19 @@
 // silences, which a player stepped once per unit (1/32 clock tick) works
 // through on its own. Tones and music strings queue entries; whether a call
 // waits for its sound depends on the music mode, foreground or background.
+//
+// The player is stepped by the sound output (an audio callback, a timer
+// thread, or the simulated platform inside its wait). The queue and the
+// player's counts are shared with it under a mutex; the game's side never
+// holds that mutex while it waits, and it waits through the console, woken by
+// the player whenever it takes an entry or the sounding entry reaches its
+// last unit.
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
 #include <string_view>
 
 #include "console/Console.h"
@@ -13,8 +24,15 @@ namespace kavrek {
 
 class Speaker : public SoundSource {
  public:
+  static constexpr int kQueueSize = 38;
+  // The console's beep: 800 Hz for 146 units (about 0.25 s).
+  static constexpr int kBeepFrequency = 800;
+  static constexpr int kBeepUnits = 146;
+
   Speaker(Console& console, SoundOutput& output);
   ~Speaker() override;
+  Speaker(const Speaker&) = delete;
+  Speaker& operator=(const Speaker&) = delete;
 
   // Queues one tone (frequency 37-32767 Hz, length in clock ticks > 0).
   void tone(int frequency, float ticks);
@@ -29,6 +47,61 @@ class Speaker : public SoundSource {
   void stepUnit() override;
   int frequency() const override;
   bool busy() const override;
+
+  // Lengths in player units, as the tone call and the music strings work
+  // them out.
+  static int toneUnits(float ticks);
+  static int noteFrequency(char note, int octave);  // note 'A'-'G'
+  struct NoteParts {
+    int toneUnits;
+    int silenceUnits;  // 0: no silence entry
+  };
+  static NoteParts noteUnits(int tempo, int length);
+
+  // The music state a string leaves for the next one.
+  bool foreground() const { return foreground_; }
+  int tempo() const { return tempo_; }
+  int octave() const { return octave_; }
+  int noteLength() const { return noteLength_; }
+
+ private:
+  struct Entry {
+    int frequency = 0;  // 0 = silence
+    int units = 0;
+  };
+
+  // Queues one entry, waiting while the queue is full; starts the player.
+  void queueEntry(Entry entry);
+  // Waits until at most one queued tone is waiting and the entry sounding
+  // (if any) has at most one unit left.
+  void waitNearlyDrained();
+  // Waits (through the console) until ready() holds. It is evaluated with
+  // the mutex held and may act on the queue in the call that returns true.
+  template <class Ready>
+  void waitFor(Ready ready);
+  void playNote(char note, int length);
+
+  Console& console_;
+  SoundOutput& output_;
+  Platform& platform_;
+
+  // Shared with the player, under mutex_.
+  mutable std::mutex mutex_;
+  std::array<Entry, kQueueSize> ring_{};
+  int head_ = 0;         // oldest waiting entry
+  int count_ = 0;        // entries waiting
+  int queuedTones_ = 0;  // tones among them
+  int unitsLeft_ = 0;    // of the entry sounding, 0 = none
+  int sounding_ = 0;     // frequency of the entry sounding
+  bool running_ = false;
+  std::atomic<int> frequency_{0};
+  std::atomic<bool> busy_{false};
+
+  // Music state, game thread only; it lives for the whole run.
+  bool foreground_ = true;
+  int tempo_ = 120;
+  int octave_ = 4;
+  int noteLength_ = 4;
 };
 
 }  // namespace kavrek

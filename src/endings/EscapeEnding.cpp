@@ -1,8 +1,63 @@
 #include "endings/EscapeEnding.h"
 
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+
 namespace kavrek {
 
-// Placeholder until the ending lands.
-Next runEscapeEnding(Game& game) { game.console.endProgram(); }
+const std::array<std::string, 9>& escapeEndingLines() {
+  static const std::array<std::string, 9> lines = {
+      "Du bezahlst schnell das Benzin, es hat 90 Euro gekostet. Die alte Dame ruft:"_cp,
+      "«Die Ente ist jetzt vollgetankt! Nun komm schon, steig ein, bevor uns die"_cp,
+      "Polizei hier findet!»"_cp,
+      "",
+      "Ihr fahrt zu einem Hotel. Dort sagt die alte Dame: «Bleib die nächsten Wochen"_cp,
+      "hier und fahr dann nach Hause. Die Polizei weiß nicht, wer du bist. Und lass"_cp,
+      "dir eine andere Frisur schneiden! Leb wohl, es hat Spaß gemacht!»"_cp,
+      "",
+      "Return...",
+  };
+  return lines;
+}
+
+const std::array<std::string, 8>& creditLines() {
+  static const std::array<std::string, 8> lines = {
+      "Tschüss und bis zum nächsten Mal! Das Kavrek-Team"_cp,
+      "",
+      "Fragen und Vorschläge bitte an das Kavrek-Team im Issue-Tracker des Projekts."_cp,
+      "",
+      "Vielen Dank an das Kavrek-Team für die Routine, die die großen Buchstaben malt."_cp,
+      "",
+      "Lust auf mehr Textadventures? Schau in die Datenbank unter https://ifdb.org"_cp,
+      "oder ins große Archiv der Textadventure-Gemeinde: https://www.ifarchive.org"_cp,
+  };
+  return lines;
+}
+
+Next runEscapeEnding(Game& game) {
+  Console& con = game.console;
+  GameClock& clock = game.clock;
+
+  con.showCursor(3, 5);
+  con.clearScreen();
+  for (const std::string& line : escapeEndingLines()) con.printLine(line);
+
+  // Only Enter goes on; every other key is read and dropped, one per step.
+  for (;;) {
+    const std::string key = con.pollKey();
+    if (key == keys::kEnter) break;
+    clock.delay(0.1f);
+  }
+
+  for (const std::string& line : creditLines()) con.printLine(line);
+  for (int i = 0; i < 5; ++i) clock.pause(3);
+
+  con.clearScreen();
+  con.setColours(28);
+  con.moveCursor(1, 1);
+  con.printLine("Thanks for playing!!!");
+  clock.pause(0);
+  con.endProgram();
+}
 
 }  // namespace kavrek

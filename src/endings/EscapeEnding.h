@@ -1,11 +1,20 @@
 // The escape ending and the credits. Ends the program.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "shell/Game.h"
 
 namespace kavrek {
 
-// Never returns normally: it ends the program.
+// Never returns normally: it ends the program. Sets no colours of its own
+// before the farewell line, so it shows in the colours the refuelling game
+// left.
 Next runEscapeEnding(Game& game);
+
+// Rows 1-9 of the ending screen and rows 10-17 of the credits.
+const std::array<std::string, 9>& escapeEndingLines();
+const std::array<std::string, 8>& creditLines();
 
 }  // namespace kavrek

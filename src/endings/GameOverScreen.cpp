@@ -1,11 +1,37 @@
 #include "endings/GameOverScreen.h"
 
+#include <array>
+#include <string_view>
+
 namespace kavrek {
 
-// Placeholder until the tunes land.
+namespace {
+
+// The three tunes, each one or two music strings played in order.
+const std::array<std::array<std::string_view, 2>, 3> kTunes = {{
+    {"MFt120o1<l16dfa>dfa>dfa>dfa>l16>dfa>dfa>dfa<<<<<d1", ""},
+    {"mbl24o2ddddaaaaaggggaaddfffdddddddddddddadddd", "l32o2ddddaaaaaggggaaddffffffddddd<d8"},
+    {"o5l24c<bagfedc", ""},
+}};
+
+}  // namespace
+
 Next showGameOverScreen(Game& game) {
-  game.console.clearScreen();
-  game.console.printLine("Game Over!");
+  Console& con = game.console;
+  con.clearScreen();
+  con.printLine("Game Over!");
+  con.printLine("");
+  con.printLine("");
+  con.printLine("Sie haben es nicht geschafft.");
+
+  game.clock.reseed(game.clock.clock());
+  const int tune = static_cast<int>(GameClock::floor(3.0f * game.clock.random())) + 1;
+  // The title menu flashes its title word from this value.
+  game.flashPhase = tune;
+  for (std::string_view music : kTunes[static_cast<std::size_t>(tune - 1)]) {
+    if (!music.empty()) game.speaker.playMusic(music);
+  }
+
   game.clock.pause(0);
   return Next::TitleMenu;
 }

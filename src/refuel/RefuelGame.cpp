@@ -1,8 +1,84 @@
 #include "refuel/RefuelGame.h"
 
-namespace kavrek {
+#include <array>
 
-// Placeholder until the refuelling game lands.
-Next runRefuelGame(Game& game) { game.console.endProgram(); }
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+#include "refuel/Countdown.h"
+#include "refuel/StationPicture.h"
+
+namespace kavrek {
+namespace {
+
+constexpr float kLitresPerPress = 0.05f;
+constexpr float kFullTank = 49.9f;
+constexpr float kTimeAtStart = 65.0f;
+constexpr int kLitresRow = 13;
+constexpr int kLitresColumn = 43;
+
+void showInstructions(Game& game) {
+  Console& con = game.console;
+  const std::array<std::string, 5> lines = {
+      "Um zu tanken, drücke abwechselnd die Tasten A und B und fülle so die Ente in"_cp,
+      "höchstens einer Minute mit 50 Litern, denn die alte Kiste braucht zum An-"_cp,
+      "springen schon 30 Liter - sonst bewegt sie sich keinen Meter ;-)"_cp,
+      "",
+      "Schaffst du es nicht, kommt die Polizei. Auch das ist eine Möglichkeit."_cp,
+  };
+  for (const std::string& line : lines) con.printLine(line);
+  for (int i = 0; i < 3; ++i) game.clock.pause(0);
+}
+
+// One key: A and B strictly in turn, either case. Exactly the eight tests,
+// in this order, each on what the ones before left.
+void countKey(RefuelState& st, const std::string& key) {
+  if (st.expectedKey == 1 && key == "A") st.litres = st.litres + kLitresPerPress;
+  if (st.expectedKey == 1 && key == "a") st.litres = st.litres + kLitresPerPress;
+  if (st.expectedKey == 1 && key == "A") st.expectedKey += 1;
+  if (st.expectedKey == 1 && key == "a") st.expectedKey += 1;
+  if (st.expectedKey == 2 && key == "B") st.litres = st.litres + kLitresPerPress;
+  if (st.expectedKey == 2 && key == "b") st.litres = st.litres + kLitresPerPress;
+  if (st.expectedKey == 2 && key == "B") st.expectedKey += 1;
+  if (st.expectedKey == 2 && key == "b") st.expectedKey += 1;
+  if (st.expectedKey > 2) st.expectedKey = 1;
+}
+
+}  // namespace
+
+Next runRefuelGame(Game& game) {
+  Console& con = game.console;
+  GameClock& clock = game.clock;
+  RefuelState& st = game.refuel;
+
+  showInstructions(game);
+
+  con.hideCursor();
+  st.expectedKey = 1;
+  con.clearScreen();
+  drawStation(con);
+  st.timeLeft = kTimeAtStart;
+  con.moveCursor(kLitresRow, kLitresColumn);
+  con.setColours(0, 15);
+  con.printNumberLine(st.litres);
+
+  for (;;) {
+    // One key per pass: keys typed faster than this are counted later.
+    const std::string key = con.pollKey();
+    if (key == keys::kEsc) con.endProgram();
+    countKey(st, key);
+    // The last press is not shown; the ending inherits the colours last set.
+    if (st.litres > kFullTank) return Next::EscapeEnding;
+
+    con.moveCursor(kLitresRow, kLitresColumn);
+    con.setColours(0, 15);
+    con.printWithTemplate("##.#", st.litres, true);
+
+    if (countdownDue(st, readDatedClock(clock))) countdownTick(game);
+
+    // With no key waiting nothing can change before a key comes or the clock
+    // moves on: sleep until then instead of polling again at once.
+    if (key.empty()) con.pumpUntil(clock.nextReadingChange());
+  }
+}
 
 }  // namespace kavrek

@@ -7,8 +7,8 @@ namespace kavrek {
 const std::array<const char*, 12> kInfoBody = {
     "In diesem kleinen Textadventure musst du dich als Gejagter durchschlagen.",
     "Gespielt wird nach dem Multiple-Choice-Prinzip: Dir werden Möglichkeiten",
-    "angeboten, von denen nur eine oder mehrere zum Ziel führen, während dich die",
-    "übrigen scheitern lassen.",
+    "angeboten, doch nur eine oder mehrere führen zum Ziel, die anderen lassen dich",
+    "früh scheitern.",
     "",
     "Die im Spiel verwendeten Namen und der Titel sind frei erfunden. Ähnlichkeiten",
     "mit anderen Projekten wären rein zufällig. Geschrieben wurde das Spiel im",

@@ -1,14 +1,60 @@
 #include "story/StoryScenes.h"
 
+#include "platform/Cp437.h"
+#include "story/CarPuzzle.h"
+#include "story/Scenes.h"
+
 namespace kavrek {
 
-// Placeholder until the scene table lands: the story's first screen set-up.
+namespace {
+
+void drawBody(Game& game, const Scene& s) {
+  Console& con = game.console;
+  con.clearScreen();
+  if (s.setsUp) {
+    con.showCursor(3, 5);
+    con.setColours(7);
+  }
+  for (const char* line : s.body) con.printLine(cp437::fromUtf8(line));
+}
+
+// The screen the reply leads to; the same screen again for any other reply.
+SceneId answer(const Scene& s, const std::string& reply) {
+  for (const Answer& a : s.answers) {
+    if (stringsEqual(reply, a.reply)) return a.next;
+  }
+  return s.id;
+}
+
+}  // namespace
+
 Next runStory(Game& game) {
-  game.console.clearScreen();
-  game.console.showCursor(3, 5);
-  game.console.setColours(7);
-  game.clock.pause(0);
-  return Next::GameOver;
+  SceneId id = SceneId::Opening;
+  for (;;) {
+    const Scene& s = scene(id);
+    if (s.ending == Scene::Ending::Puzzle) {
+      id = runCarPuzzle(game);
+      continue;
+    }
+    drawBody(game, s);
+    if (s.ending == Scene::Ending::Question) {
+      id = answer(s, game.console.readLine(cp437::fromUtf8(s.prompt)));
+      continue;
+    }
+    // A key that ends a wait stays in the keyboard buffer: it reaches the
+    // next prompt as if typed there.
+    for (int i = 0; i < s.waits; ++i) game.clock.pause(0);
+    switch (s.ending) {
+      case Scene::Ending::GameOver:
+        return Next::GameOver;
+      case Scene::Ending::RefuelGame:
+        game.console.clearScreen();
+        return Next::RefuelGame;
+      default:
+        id = s.next;
+        break;
+    }
+  }
 }
 
 }  // namespace kavrek

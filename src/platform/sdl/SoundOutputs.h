@@ -15,11 +15,21 @@ struct SoundOptions {
   std::string wavPath;    // record to this file when not empty
 };
 
-// Never fails: without a device it falls back to the silent timer and sets
-// `notice` to one line saying why sound is off (empty when sound is on).
-// `error` is set (and nullptr returned) only when the WAV file cannot be
-// created.
-std::unique_ptr<SoundOutput> openSoundOutput(const SoundOptions& options, std::string& notice,
+class AudioOutput : public SoundOutput {
+ public:
+  // True when an audio device plays the sound (else the silent timer).
+  virtual bool hasDevice() const = 0;
+  // The sample rate of the sound made (device and recording).
+  virtual int rate() const = 0;
+  // The device's buffer in samples (0 without a device).
+  virtual int bufferSamples() const = 0;
+};
+
+// Never fails for want of a device: without one it falls back to the silent
+// timer and sets `notice` to one line saying why sound is off (empty when
+// sound is on). `error` is set (and nullptr returned) only when the WAV file
+// cannot be created.
+std::unique_ptr<AudioOutput> openSoundOutput(const SoundOptions& options, std::string& notice,
                                              std::string& error);
 
 }  // namespace kavrek

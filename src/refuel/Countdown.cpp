@@ -1,0 +1,114 @@
+#include "refuel/Countdown.h"
+
+#include <array>
+
+#include "console/GameClock.h"
+#include "platform/Cp437.h"
+
+namespace kavrek {
+
+const std::string kChantLine1 = "Die Polizeeeei ist daaaaa, die Polizeeeei ist daaaaa!!"_cp;
+const std::string kChantLine2 = "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
+
+namespace {
+
+constexpr float kTickStep = -0.1f;
+constexpr float kTimeOut = 0.1f;
+constexpr float kTickSpacing = 0.13f;  // seconds from a fresh reading
+constexpr int kUrgeAt = 100;
+constexpr int kEraseAt = 150;
+constexpr int kCycleEnd = 150;  // above this the count starts again
+constexpr int kUrgeRow = 17;
+constexpr int kUrgeColumn = 68;
+constexpr float kSirenTicks = 0.5f;
+
+constexpr std::array<std::string_view, 5> kUrgings = {"", "Gib Gas!", "Beeil dich!", "Mach schon!",
+                                                      "Schneller!"};
+
+}  // namespace
+
+DatedReading readDatedClock(GameClock& clock) {
+  for (;;) {
+    const std::int64_t day = clock.day();
+    const float seconds = clock.clock();
+    if (clock.day() == day) return {seconds, day};  // not torn by midnight
+  }
+}
+
+bool countdownDue(const RefuelState& state, DatedReading now) {
+  const std::int64_t days = now.day - state.nextTickDay;
+  if (days <= 0) return now.seconds > state.nextTickTime;
+  return static_cast<double>(now.seconds) + 86400.0 * static_cast<double>(days) >
+         static_cast<double>(state.nextTickTime);
+}
+
+std::string_view urgingMessage(int pick) {
+  if (pick >= 1 && pick <= 4) return kUrgings[static_cast<std::size_t>(pick)];
+  return {};
+}
+
+void countdownTick(Game& game) {
+  Console& con = game.console;
+  RefuelState& st = game.refuel;
+
+  st.timeLeft = st.timeLeft + kTickStep;
+  con.moveCursor(5, 70);
+  con.setColours(15, 0);
+  con.printWithTemplate("Zeit: ###.#", st.timeLeft, false);
+
+  if (st.timeLeft < kTimeOut) policeSequence(game);
+
+  // The spacing counts from now, not from the tick's due time.
+  const DatedReading now = readDatedClock(game.clock);
+  st.nextTickTime = now.seconds + kTickSpacing;
+  st.nextTickDay = now.day;
+
+  st.tickCount += 1;
+  if (st.tickCount == kUrgeAt) showUrging(game);
+  if (st.tickCount == kEraseAt) eraseUrging(con);
+  if (st.tickCount > kCycleEnd) st.tickCount = 0;
+}
+
+void showUrging(Game& game) {
+  Console& con = game.console;
+  RefuelState& st = game.refuel;
+  game.clock.reseed(game.clock.clock());
+  st.urgePick = static_cast<int>(GameClock::floor(game.clock.random() * 10.0f));
+  con.setColours(10, 0);
+  const std::string_view message = urgingMessage(st.urgePick);
+  if (!message.empty()) {
+    con.moveCursor(kUrgeRow, kUrgeColumn);
+    con.printLine(message);
+  }
+}
+
+void eraseUrging(Console& con) {
+  con.setColours(0, 0);
+  con.moveCursor(kUrgeRow, kUrgeColumn);
+  con.printLine(repeatedString(11, ' '));
+}
+
+void policeSequence(Game& game) {
+  RefuelState& st = game.refuel;
+  for (st.timeoutPass = 1; st.timeoutPass <= 3; ++st.timeoutPass) {
+    if (st.timeoutPass == 3) game.console.endProgram();
+    if (st.timeoutPass == 2) showChantScreen(game.console);
+    for (int freq = 198; freq <= 330; ++freq) game.speaker.tone(freq, kSirenTicks);
+    st.sirenFreq = 340;
+    for (int i = 0; i < 133; ++i) {
+      st.sirenFreq -= 1;
+      game.speaker.tone(st.sirenFreq, kSirenTicks);
+    }
+  }
+  game.console.endProgram();  // not reached: the third pass ends the program
+}
+
+void showChantScreen(Console& con) {
+  con.clearScreen();
+  con.setColours(9);
+  con.printLine(kChantLine1);
+  con.setColours(4);
+  con.printLine(kChantLine2);
+}
+
+}  // namespace kavrek

@@ -1,0 +1,48 @@
+// The countdown of the refuelling game: each tick lowers and shows the time
+// left, now and then urges the player on, and when the time has run out plays
+// the police sirens around a mocking chant and ends the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/Game.h"
+
+namespace kavrek {
+
+// A clock reading together with the day it belongs to (0 = the day the
+// program started): readings start again at 0 at midnight.
+struct DatedReading {
+  float seconds;
+  std::int64_t day;
+};
+DatedReading readDatedClock(GameClock& clock);
+
+// True once the reading has passed the due time of the next tick. The days
+// passed since the due time was set are counted in, so the countdown goes on
+// across midnight; within one day it is the plain comparison of readings.
+bool countdownDue(const RefuelState& state, DatedReading now);
+
+// One tick: lowers timeLeft by 0.1, shows it at row 5, column 70, schedules
+// the next tick 0.13 s after a fresh reading and runs the urging cycle of
+// 151 ticks. When the time has run out it does not return.
+void countdownTick(Game& game);
+
+// The urging message for a draw of 0-9 (empty for no message).
+std::string_view urgingMessage(int pick);
+// Draw at the 100th tick of a cycle: light green on black, and for draws 1-4
+// a message at row 17, column 68.
+void showUrging(Game& game);
+// At the 150th tick: eleven black blanks over the message field.
+void eraseUrging(Console& con);
+// Two pairs of siren sweeps with the chant screen between them, then the end
+// of the program. Keys are not read meanwhile.
+[[noreturn]] void policeSequence(Game& game);
+void showChantScreen(Console& con);
+
+// The chant lines, light blue and red.
+extern const std::string kChantLine1;
+extern const std::string kChantLine2;
+
+}  // namespace kavrek

@@ -1,0 +1,20 @@
+// The seven police cars: only one of them has its engine running, and the
+// player must name it to drive away. Hints on request; a reply that is no car
+// number is wiped from its row and asked for again in place.
+#pragma once
+
+#include <span>
+
+#include "shell/Game.h"
+#include "story/Scenes.h"
+
+namespace kavrek {
+
+// Runs the puzzle from its question; returns PuzzleSolved for the right car
+// and WrongCar for any other.
+SceneId runCarPuzzle(Game& game);
+
+// The puzzle's fixed lines (UTF-8), for checking that they fit the screen.
+std::span<const char* const> carPuzzleLines();
+
+}  // namespace kavrek

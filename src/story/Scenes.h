@@ -1,0 +1,76 @@
+// The story's screens as one table: each screen's lines, and then either a
+// question (prompt and answers) or a continuation (key waits and where the
+// story goes next).
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+namespace kavrek {
+
+enum class SceneId {
+  // the way through
+  Opening,
+  SideStreet,
+  Roadblock,
+  Braking,
+  OtherCarriageway,
+  CarPuzzle,
+  PuzzleSolved,
+  StolenCar,
+  TyreShot,
+  RearMirror,
+  WhoIsIt,
+  OldLadyRescue,
+  NearMiss,
+  Bear,
+  OldLadyObjects,
+  BearAnswers,
+  FillingStation,
+  // the losing screens
+  Surrender,
+  RunToStation,
+  ClingToRearBar,
+  RamRoadblock,
+  AskAboutFlight,
+  CrawlOn,
+  StraightOnShot,
+  OldLadyDeadEnd,
+  WrongCar,
+  ExitDeadEnd,
+};
+
+struct Answer {
+  std::string_view reply;
+  SceneId next;
+};
+
+struct Scene {
+  enum class Ending {
+    Question,    // prompt, then the answers; any other reply shows the screen again
+    Continue,    // `waits` key waits, then `next`
+    GameOver,    // `waits` key waits, then the game-over screen
+    RefuelGame,  // `waits` key waits, a cleared screen, then the refuelling game
+    Puzzle,      // the seven-car puzzle draws this screen itself
+  };
+
+  SceneId id;
+  // Lines in UTF-8, each printed on a row of its own; "" is a blank line.
+  std::initializer_list<const char*> body;
+  Ending ending;
+  const char* prompt = nullptr;  // UTF-8
+  std::initializer_list<Answer> answers = {};
+  int waits = 0;
+  SceneId next = SceneId::Opening;
+  // The story's first screen also sets up the colour and the cursor, every
+  // time it is drawn.
+  bool setsUp = false;
+};
+
+// The screen with the given id.
+const Scene& scene(SceneId id);
+// Every screen, in the order of SceneId.
+std::span<const Scene> allScenes();
+
+}  // namespace kavrek

@@ -1,0 +1,82 @@
+// A game on the simulated platform, for the refuelling game and its endings.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "console/Console.h"
+#include "console/GameClock.h"
+#include "console/Speaker.h"
+#include "endings/EscapeEnding.h"
+#include "platform/Cp437.h"
+#include "platform/sim/SimPlatform.h"
+#include "refuel/RefuelGame.h"
+#include "shell/Game.h"
+
+namespace kavrek::test {
+
+constexpr Nanos kNoon = 12 * 3600 * kSecond;
+
+struct RefuelRig {
+  explicit RefuelRig(Nanos start = kNoon) : sim(start) {}
+
+  SimPlatform sim;
+  Console con{sim};
+  GameClock clock{con};
+  Speaker sp{con, sim};
+  Game game{con, clock, sp};
+
+  // Ends the three pauses of the instruction screen with the given keys
+  // (empty = Shift, which leaves nothing in the buffer); returns the time the
+  // last of them goes down, when the loop starts.
+  Nanos passInstructions(const std::string& k1 = "", const std::string& k2 = "", const std::string& k3 = "") {
+    sim.press(k1);
+    sim.press(k2);
+    sim.press(k3);
+    return sim.now() + 60 * kMillis;
+  }
+
+  // Runs the refuelling game (and, on success, the escape ending when asked);
+  // true when the game handed over to the escape ending.
+  enum class Result { Escape, Ended };
+  Result runRefuel() {
+    try {
+      const Next next = runRefuelGame(game);
+      if (next != Next::EscapeEnding) throw std::logic_error("unexpected hand-over");
+      return Result::Escape;
+    } catch (const ProgramEnd&) {
+      return Result::Ended;
+    }
+  }
+  bool runEnding() {
+    try {
+      runEscapeEnding(game);
+    } catch (const ProgramEnd&) {
+      return true;
+    }
+    return false;
+  }
+
+  // Model access (the console's cells are what the next frame shows).
+  const Cell& cell(int row, int col) const { return con.screen().at(row, col); }
+  std::string text(int row, int col, int len) const {
+    return con.screen().rowText(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(len));
+  }
+  std::string litresShown() const { return text(13, 43, 4); }
+  std::string timeShown() const { return text(5, 70, 11); }
+  // A row without its trailing blanks.
+  std::string trimmedRow(int row) const {
+    std::string s = con.screen().rowText(row);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+};
+
+// A alternating with B, `count` presses, starting with A.
+inline std::string alternating(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += (i % 2 == 0) ? 'A' : 'B';
+  return s;
+}
+
+}  // namespace kavrek::test
