@@ -192,6 +192,7 @@ TEST_P(WindowTest, KeysReachTheGameWithTheirCodes) {
                        textInput("b")}, {"b", "b"}},
       {"Alt+A types nothing", {keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LALT), textInput("a")}, {std::string("\0\x1e", 2)}},
       {"text of an input method", {textInput("\xc3\xbc")}, {"\x81"}},
+      {"a key SDL cannot name", {keyDown(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), textInput("\xc3\xa4")}, {"\x84"}},
   };
   for (const Case& c : cases) {
     for (SDL_Event e : c.events) SDL_PushEvent(&e);

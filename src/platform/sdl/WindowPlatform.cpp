@@ -369,8 +369,8 @@ void WindowPlatform::keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>
   using Kind = windowkeys::KeyMeaning::Kind;
   // A key that types a character is followed by its text event: take that
   // along, so that one press is one key-down with its code. A text event
-  // after any other key (Alt+A types "a" in some layouts) belongs to the
-  // press as well and is dropped.
+  // after a key with a code of its own (Alt+A types "a" in some layouts)
+  // belongs to the press as well and is dropped.
   SDL_Event next{};
   bool text = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
               next.type == SDL_TEXTINPUT;
@@ -381,7 +381,9 @@ void WindowPlatform::keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>
     return;
   }
   const auto meaning = windowkeys::translateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
-  if (meaning.kind == Kind::Text && text) {
+  // A key SDL could not name (a key just mapped, as input tools do) still
+  // types what its text says.
+  if (meaning.kind != Kind::Code && text) {
     const auto codes = windowkeys::textCodes(next.text.text);
     if (codes.empty()) {
       out.push_back(KeyEvent{});
