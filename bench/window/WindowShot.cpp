@@ -4,7 +4,8 @@
 //
 // Usage: window_shot [--scale N] OUT.bmp SHOT_TEXT [WHEN_TEXT KEYS]...
 //   KEYS: characters as typed, with \r Enter, \e Esc, {Up} {Down} {Left}
-//   {Right} {Shift}. Texts are UTF-8.
+//   {Right} {Shift}. Texts are UTF-8; an empty WHEN_TEXT means the next
+//   time the game waits, whatever it shows.
 // Example (the title screen):  window_shot title.bmp Beenden
 // Then: convert title.bmp title.png
 #include <SDL.h>
@@ -87,7 +88,14 @@ int main(int argc, char** argv) {
   Speaker speaker{con, sim};
   Game game{con, clock, speaker};
   Script script{sim};
-  for (int i = a + 2; i + 1 < argc; i += 2) script.when(argv[i], parseKeys(argv[i + 1]));
+  for (int i = a + 2; i + 1 < argc; i += 2) {
+    // An empty text: at the next wait, whatever is shown.
+    if (*argv[i] == '\0') {
+      script.then(parseKeys(argv[i + 1]));
+    } else {
+      script.when(argv[i], parseKeys(argv[i + 1]));
+    }
+  }
   Screen shown{};
   script.check(shotText, [&](SimPlatform& s) {
     shown = s.shown();
