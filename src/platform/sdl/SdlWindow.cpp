@@ -1,10 +1,14 @@
 #include "platform/sdl/SdlWindow.h"
 
+#include "platform/sdl/VgaFont.h"
+#include "platform/sdl/WindowPlatform.h"
+
 namespace kavrek {
 
 std::unique_ptr<Platform> openWindow(std::string& error) {
-  error = "the window front end is not built yet";
-  return nullptr;
+  auto font = loadVgaFont(fontSearchPaths(), error);
+  if (!font) return nullptr;
+  return WindowPlatform::open(*font, windowOptionsFromEnvironment(), error);
 }
 
 }  // namespace kavrek

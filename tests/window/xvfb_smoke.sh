@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The built program in a real X server: the window opens with the title
+# "Kavrek", the title menu answers the keyboard (Down, Down, Enter chooses
+# "Beenden"), and the program ends with status 0.
+# Usage: xvfb_smoke.sh PATH/TO/kavrek
+set -uo pipefail
+kavrek=$1
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
+done
+work=$(mktemp -d)
+xvfb_pid=
+game_pid=
+cleanup() {
+  [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display: Xvfb picks it and tells us.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.1
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
+
+"$kavrek" --window --mute >"$work/out" 2>"$work/err" &
+game_pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^Kavrek$' | head -1)
+[[ -n $wid ]] || { echo "no window titled Kavrek appeared"; cat "$work/err"; exit 1; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Down Down Return
+
+status=
+for _ in $(seq 200); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    wait "$game_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+game_pid_was=$game_pid
+if [[ -z $status ]]; then
+  echo "kavrek --window did not end after Beenden was chosen"
+  exit 1
+fi
+game_pid=
+echo "kavrek (pid $game_pid_was) ended with status $status"
+grep -v '^kavrek: sound is off' "$work/err" && { echo "unexpected messages on stderr"; exit 1; }
+[[ $status -eq 0 ]] || exit 1
+
