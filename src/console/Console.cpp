@@ -120,6 +120,8 @@ int Console::cursorRow() const {
 
 void Console::endProgram() {
   if (stopSound_) stopSound_();
+  // The screen stays as the game left it: show what has not been shown yet.
+  platform_.present(screen_);
   throw ProgramEnd{};
 }
 

@@ -205,7 +205,8 @@ TEST_F(TitleMenuTest, QueuedKeysAreHandledOnePerPass) {
 
 TEST_F(TitleMenuTest, BeendenClearsTheScreenAndEndsTheProgram) {
   EXPECT_THROW(runWith({keys::kDown, keys::kDown, keys::kEnter}), ProgramEnd);
-  for (int r = 1; r <= 24; ++r) EXPECT_EQ(con.screen().rowText(r), std::string(80, ' ')) << r;
+  // The cleared screen is what the display is left showing.
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(sim.shown().rowText(r), std::string(80, ' ')) << r;
 }
 
 TEST_F(TitleMenuTest, WholeGameEndsWithStatusZeroOnBeenden) {
