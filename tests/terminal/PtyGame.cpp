@@ -115,6 +115,9 @@ std::optional<int> PtyGame::exitStatus(std::chrono::milliseconds timeout) {
       },
       timeout);
   if (!done) return std::nullopt;
+  // What the program wrote before it ended may still be in the pty.
+  while (readSome(20)) {
+  }
   exited_ = true;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }

@@ -89,11 +89,14 @@ TEST(Pty, BlinkingCellsBlinkWhileWaiting) {
   });
   auto cell = [&] { return shown.screen().glyph(5, 5); };
   ASSERT_TRUE(shown.waitUntil([&] { return cell() == U'X'; }));
-  std::size_t mark = shown.raw().size();
+  // The first frame may still be arriving: count from the first change of
+  // blink phase on.
   ASSERT_TRUE(shown.waitUntil([&] { return cell() == U' '; }, 2s)) << "goes off";
+  std::size_t mark = shown.raw().size();
+  ASSERT_TRUE(shown.waitUntil([&] { return cell() == U'X'; }, 2s)) << "comes back";
   EXPECT_LT(shown.raw().size() - mark, 60u);
   mark = shown.raw().size();
-  ASSERT_TRUE(shown.waitUntil([&] { return cell() == U'X'; }, 2s)) << "comes back";
+  ASSERT_TRUE(shown.waitUntil([&] { return cell() == U' '; }, 2s)) << "goes off again";
   EXPECT_LT(shown.raw().size() - mark, 60u);
   EXPECT_EQ(shown.screen().glyph(6, 5), U'Y');
   shown.write("q");
