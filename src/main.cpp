@@ -24,7 +24,7 @@ const char* const kUsage =
     "\n"
     "  --mute        no sound (the game keeps its timing)\n"
     "  --wav FILE    also record what the speaker plays to FILE (16-bit mono WAV)\n"
-    "  --window      play in a window instead of the terminal\n"
+    "  --window      play in a window instead of the terminal (Alt+Enter or F11: full screen)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Options, exit statuses and messages of the kavrek program, run without a
+# terminal (as a script or a pipe would run it).
+set -u
+bin=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+check() {  # name, expected status, actual status, condition
+  if [[ $2 != "$3" ]] || ! eval "$4"; then
+    echo "FAIL: $1 (status $3, expected $2)"
+    sed 's/^/  out: /' "$tmp/out"
+    sed 's/^/  err: /' "$tmp/err"
+    failures=$((failures + 1))
+  else
+    echo "ok: $1"
+  fi
+}
+
+"$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--help prints the usage on stdout" 0 $st 'grep -q "^Usage: kavrek" "$tmp/out" && [[ ! -s $tmp/err ]]'
+
+"$bin" --version >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--version prints one line" 0 $st '[[ $(wc -l <"$tmp/out") -eq 1 ]] && grep -q "^kavrek [0-9]" "$tmp/out"'
+
+"$bin" --frobnicate >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "an unknown option: a message and the usage on stderr" 2 $st \
+  'grep -q "unknown option .--frobnicate." "$tmp/err" && grep -q "^Usage: kavrek" "$tmp/err" && [[ ! -s $tmp/out ]]'
+
+"$bin" --wav >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--wav without a file name" 2 $st 'grep -q "needs a file name" "$tmp/err"'
+
+"$bin" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "not a terminal: one clear line, nothing else" 1 $st \
+  '[[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "needs a terminal" "$tmp/err" && [[ ! -s $tmp/out ]]'
+
+echo "$(( 5 - failures )) passed, $failures failed"
+exit $(( failures > 0 ))
