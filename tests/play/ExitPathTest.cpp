@@ -1,0 +1,105 @@
+// Every way the game ends once it is under way, in a real terminal: the exit
+// status is 0, and the terminal is left as it was found (settings, cursor
+// shown, default colours). The win is the whole game played through.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "Walkthrough.h"
+
+namespace kavrek::testing {
+namespace {
+
+struct ExitPath {
+  const char* name;
+  std::function<void(PlaySession&)> play;  // from the start to the end of the program
+};
+
+void won(PlaySession& s) {
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
+  ASSERT_NO_FATAL_FAILURE(fillTank(s));
+  ASSERT_NO_FATAL_FAILURE(finishEnding(s));
+}
+
+void escWhileRefuelling(PlaySession& s) {
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
+  s.type("ABABABABAB");
+  ASSERT_TRUE(s.waitFor({" 0.5"})) << s.screen();
+  const std::string station = s.screen();
+  s.tmux().send({"Escape"});
+  ASSERT_TRUE(s.tmux().exitStatus(kScreenTimeout).has_value()) << s.screen();
+  // Ended at once: the station stays on the screen as it was (the
+  // wrapper's mark aside).
+  const std::string left = s.screen();
+  EXPECT_EQ(left.substr(0, left.find(PlaySession::kEndMark)), station.substr(0, left.find(PlaySession::kEndMark)));
+}
+
+// An Esc that ends the last wait of the instructions waits in the keyboard
+// buffer and ends the game at the loop's first poll.
+void escAmongTheInstructionKeys(PlaySession& s) {
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_TRUE(s.press("Space"));
+  ASSERT_TRUE(s.press("Space"));
+  s.tmux().send({"Escape"});
+}
+
+// Ctrl+C while a reply is being typed: the break message after the typed
+// text, then a key ends the program.
+void ctrlCAtAPrompt(PlaySession& s) {
+  ASSERT_TRUE(s.waitFor({"-- Menü --", "-- Start --"})) << s.screen();
+  ASSERT_TRUE(s.attach());
+  s.tmux().send({"Enter"});
+  ASSERT_TRUE(s.waitFor({"Was nun?"})) << s.screen();
+  expectPrompt(s, "? ");
+  const int promptRow = s.cursorRow();
+  s.type("3");
+  expectPrompt(s, "? ", 1);
+  s.tmux().send({"C-c"});
+  ASSERT_TRUE(s.waitFor({"*Unterbrochen*", "Beliebige Taste zum Fortsetzen drücken"})) << s.screen();
+  EXPECT_EQ(s.row(promptRow), "? 3*Unterbrochen*");
+  EXPECT_EQ(s.row(promptRow + 1), "Beliebige Taste zum Fortsetzen drücken");
+  EXPECT_FALSE(s.tmux().exitStatus(0ms).has_value()) << "it waits for a key";
+  s.tmux().send({"Space"});
+}
+
+// The countdown runs out: 0.0 shown, the sirens over the frozen station
+// (keys, Esc too, change nothing), the chant screen, the end.
+void timeOut(PlaySession& s) {
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
+  ASSERT_TRUE(s.waitFor({"Zeit:   0.0"}, 150s)) << s.screen();
+  s.tmux().send({"Escape"});
+  // Line 1 (54 characters) and line 2 (71) on a cleared screen.
+  const auto chant = [&] { return rowLength(s, 1) == 54 && rowLength(s, 2) == 71 && rowLength(s, 13) == 0; };
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (!chant() && std::chrono::steady_clock::now() < end) {
+    ASSERT_FALSE(s.tmux().exitStatus(0ms).has_value()) << "ended before the chant screen:\n" << s.screen();
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(chant()) << s.screen();
+}
+
+class PlayExit : public ::testing::TestWithParam<ExitPath> {
+ protected:
+  void SetUp() override {
+    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_P(PlayExit, EndsWithStatusZeroAndATidyTerminal) {
+  PlaySession s;
+  ASSERT_NO_FATAL_FAILURE(GetParam().play(s));
+  expectCleanExit(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PlayExit,
+                         ::testing::Values(ExitPath{"Won", won}, ExitPath{"EscWhileRefuelling", escWhileRefuelling},
+                                           ExitPath{"EscAmongTheInstructionKeys", escAmongTheInstructionKeys},
+                                           ExitPath{"CtrlCAtAPrompt", ctrlCAtAPrompt}, ExitPath{"TimeOut", timeOut}),
+                         [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kavrek::testing
