@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <thread>
 
 #include "Walkthrough.h"
@@ -15,6 +16,8 @@ struct ExitPath {
   const char* name;
   std::function<void(PlaySession&)> play;  // from the start to the end of the program
 };
+
+void PrintTo(const ExitPath& p, std::ostream* os) { *os << p.name; }
 
 void won(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(playStory(s));
