@@ -31,13 +31,20 @@ void escWhileRefuelling(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
   s.type("ABABABABAB");
   ASSERT_TRUE(s.waitFor({" 0.5"})) << s.screen();
-  const std::string station = s.screen();
+  // The countdown may tick once more before the Esc arrives; the rest of
+  // the station must stay exactly as it was.
+  const auto withoutClock = [&] {
+    std::string rows;
+    for (int r = 1; r <= 24; ++r) {
+      if (r != 5) rows += s.row(r) + "\n";
+    }
+    return rows;
+  };
+  const std::string station = withoutClock();
   s.tmux().send({"Escape"});
   ASSERT_TRUE(s.tmux().exitStatus(kScreenTimeout).has_value()) << s.screen();
-  // Ended at once: the station stays on the screen as it was (the
-  // wrapper's mark aside).
-  const std::string left = s.screen();
-  EXPECT_EQ(left.substr(0, left.find(PlaySession::kEndMark)), station.substr(0, left.find(PlaySession::kEndMark)));
+  EXPECT_EQ(withoutClock(), station) << "ended at once, the station left standing";
+  EXPECT_EQ(s.cells(5, 70, 5), "Zeit:");
 }
 
 // An Esc that ends the last wait of the instructions waits in the keyboard
@@ -73,14 +80,21 @@ void ctrlCAtAPrompt(PlaySession& s) {
 void timeOut(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(playStory(s));
   ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
-  ASSERT_TRUE(s.waitFor({"Zeit:   0.0"}, 150s)) << s.screen();
+  // The countdown takes about 107 s: look now and then, not a hundred
+  // times a second (0.0 stands for the first sweep, about 3.7 s).
+  const auto due = std::chrono::steady_clock::now() + 150s;
+  while (s.cells(5, 70, 11) != "Zeit:   0.0") {
+    ASSERT_LT(std::chrono::steady_clock::now(), due) << s.screen();
+    ASSERT_FALSE(s.tmux().exitStatus(0ms).has_value()) << "ended before the time ran out:\n" << s.screen();
+    std::this_thread::sleep_for(250ms);
+  }
   s.tmux().send({"Escape"});
   // Line 1 (54 characters) and line 2 (71) on a cleared screen.
   const auto chant = [&] { return rowLength(s, 1) == 54 && rowLength(s, 2) == 71 && rowLength(s, 13) == 0; };
   const auto end = std::chrono::steady_clock::now() + 30s;
   while (!chant() && std::chrono::steady_clock::now() < end) {
     ASSERT_FALSE(s.tmux().exitStatus(0ms).has_value()) << "ended before the chant screen:\n" << s.screen();
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(chant()) << s.screen();
 }

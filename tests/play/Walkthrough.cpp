@@ -209,8 +209,8 @@ void finishEnding(PlaySession& s) {
     EXPECT_EQ(s.screen(), credits) << "after " << i << " keys the credits still stand";
   }
   s.tmux().send({"Space"});
-  ASSERT_TRUE(s.waitFor({"Thanks for playing!!!"})) << s.screen();
-  EXPECT_EQ(s.row(1), "Thanks for playing!!!");
+  // It blinks: polled until seen in its shown phase, at row 1.
+  ASSERT_TRUE(pollUntil([&] { return s.row(1) == "Thanks for playing!!!"; })) << s.screen();
   EXPECT_EQ(rowLength(s, 3), 0) << "the screen was cleared";
   EXPECT_EQ(s.tmux().format("#{cursor_flag}"), "1");
   EXPECT_EQ(s.cursorRow(), 2);
