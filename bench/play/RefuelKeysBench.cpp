@@ -209,6 +209,12 @@ int main(int argc, char** argv) {
   const bool won = g.shows("Return...");
   std::printf("press 999: %s\n", won ? "escape ending" : "no escape ending");
   if (won) {
+    // The ending's wait for Enter polls the keyboard every 0.1 s.
+    const Clock cpu0 = g.cpu();
+    const Clock w0 = nowNanos();
+    while (nowNanos() - w0 < 3 * kSecond) g.drain(50'000'000);
+    std::printf("waiting at \"Return...\" for 3 s: CPU %.3f%% of one core\n",
+                100.0 * static_cast<double>(g.cpu() - cpu0) / static_cast<double>(nowNanos() - w0));
     g.write("\r");
     g.shows("Tschüss");
     for (int i = 0; i < 5; ++i) g.press(' ');

@@ -3,6 +3,9 @@
 // shown, default colours). The win is the whole game played through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <thread>
@@ -31,6 +34,12 @@ void escWhileRefuelling(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
   s.type("ABABABABAB");
   ASSERT_TRUE(s.waitFor({" 0.5"})) << s.screen();
+  // Extended keys (their sequences begin with Esc) and Alt count for
+  // nothing and end nothing; either case counts, each in its turn.
+  for (std::string_view key : {"Up", "F1", "Home", "PageDown", "M-a", "M-b"}) s.tmux().send({key});
+  s.type("BaBbAb");
+  ASSERT_TRUE(s.waitFor({" 0.7"})) << s.screen();
+  EXPECT_EQ(s.cells(13, 43, 4), " 0.7");
   // The countdown may tick once more before the Esc arrives; the rest of
   // the station must stay exactly as it was.
   const auto withoutClock = [&] {
@@ -82,12 +91,27 @@ void timeOut(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
   // The countdown takes about 107 s: look now and then, not a hundred
   // times a second (0.0 stands for the first sweep, about 3.7 s).
-  const auto due = std::chrono::steady_clock::now() + 150s;
-  while (s.cells(5, 70, 11) != "Zeit:   0.0") {
+  // On the way the time only falls, and the urging field holds nothing or
+  // one whole message.
+  const auto start = std::chrono::steady_clock::now();
+  const auto due = start + 150s;
+  const std::string urgings[] = {"           ", "Gib Gas!   ", "Beeil dich!", "Mach schon!", "Schneller! "};
+  double last = 65.0;
+  for (;;) {
+    const std::string time = s.cells(5, 70, 11);
+    if (time == "Zeit:   0.0") break;
     ASSERT_LT(std::chrono::steady_clock::now(), due) << s.screen();
     ASSERT_FALSE(s.tmux().exitStatus(0ms).has_value()) << "ended before the time ran out:\n" << s.screen();
+    ASSERT_EQ(time.substr(0, 5), "Zeit:") << s.screen();
+    const double left = std::atof(time.substr(5).c_str());
+    EXPECT_LE(left, last) << time;
+    last = left;
+    const std::string urging = s.cells(17, 68, 11);
+    EXPECT_NE(std::find(std::begin(urgings), std::end(urgings), urging), std::end(urgings)) << "\"" << urging << "\"";
     std::this_thread::sleep_for(250ms);
   }
+  std::printf("the countdown ran out after %.1f s\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   s.tmux().send({"Escape"});
   // Line 1 (54 characters) and line 2 (71) on a cleared screen.
   const auto chant = [&] { return rowLength(s, 1) == 54 && rowLength(s, 2) == 71 && rowLength(s, 13) == 0; };
