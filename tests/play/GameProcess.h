@@ -22,8 +22,9 @@ class GameProcess {
   // The command name, empty once the process is gone.
   std::string name() const { return firstLine("comm"); }
 
-  // Bytes the process has read so far (terminal input, and the few bytes of
-  // a wake-up from the sound timer).
+  // Bytes the process has read so far. Once running, with sound off, the
+  // game reads nothing but its terminal; with sound, a wake-up from the
+  // sound player also counts (8 bytes).
   long long bytesRead() const {
     std::istringstream io(slurp("io"));
     std::string key;
