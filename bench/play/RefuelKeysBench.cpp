@@ -93,8 +93,8 @@ bool toRefuelling(Game& g) {
     const char* waitFor;
     const char* reply;
   };
-  const Step replies[] = {{"Beenden", "\r"},          {"Was nun?", "3\r"},          {"Handeln angesagt", "1\r"},
-                          {"(2) Bremsen", "2\r"},     {"Du bremst", "2\r"},         {"Ich rate mal", "2\r"},
+  const Step replies[] = {{"Beenden", "\r"},       {"Was nun?", "3\r"},  {"Handeln angesagt", "1\r"},
+                          {"(2) Bremsen", "2\r"},  {"Du bremst", "2\r"}, {"Ich rate mal", "2\r"},
                           {"soll es sein?", "3\r"}};
   for (const Step& s : replies) {
     if (!g.shows(s.waitFor)) return fail(s.waitFor, g);
@@ -180,8 +180,8 @@ int main(int argc, char** argv) {
     const std::string expected = litresFor(sent);
     const bool ok = g.until([&] { return g.litres() == expected; }, 3 * kSecond);
     std::printf("%10.0f %8d %8s %9s %14.3f %14.1f%s\n", achieved, sent, g.litres().c_str(), expected.c_str(),
-                static_cast<double>(nowNanos() - written) / 1e6, static_cast<double>(g.cpu() - cpu0) / 1e3 / kStep,
-                ok ? "" : "  LOST");
+                static_cast<double>(nowNanos() - written) / 1e6,
+                static_cast<double>(g.cpu() - cpu0) / 1e3 / kStep, ok ? "" : "  LOST");
     if (!ok) {
       lost = true;
       break;
@@ -200,9 +200,11 @@ int main(int argc, char** argv) {
     const std::string expected = litresFor(sent);
     const bool ok = g.until([&] { return g.litres() == expected; }, 5 * kSecond);
     const double ms = static_cast<double>(nowNanos() - start) / 1e6;
-    std::printf("%d presses in one write: display %s (expected %s) after %.3f ms, %.0f presses/s, CPU %.1f us/press%s\n",
-                n, g.litres().c_str(), expected.c_str(), ms, n / (ms / 1e3),
-                static_cast<double>(g.cpu() - cpu0) / 1e3 / n, ok ? "" : "  LOST");
+    std::printf(
+        "%d presses in one write: display %s (expected %s) after %.3f ms, %.0f presses/s, CPU %.1f "
+        "us/press%s\n",
+        n, g.litres().c_str(), expected.c_str(), ms, n / (ms / 1e3),
+        static_cast<double>(g.cpu() - cpu0) / 1e3 / n, ok ? "" : "  LOST");
     lost = lost || !ok;
   }
   g.write("A");

@@ -20,7 +20,9 @@ struct ExitPath {
   std::function<void(PlaySession&)> play;  // from the start to the end of the program
 };
 
-void PrintTo(const ExitPath& p, std::ostream* os) { *os << p.name; }
+void PrintTo(const ExitPath& p, std::ostream* os) {
+  *os << p.name;
+}
 
 void won(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(playStory(s));
@@ -107,7 +109,8 @@ void timeOut(PlaySession& s) {
     EXPECT_LE(left, last) << time;
     last = left;
     const std::string urging = s.cells(17, 68, 11);
-    EXPECT_NE(std::find(std::begin(urgings), std::end(urgings), urging), std::end(urgings)) << "\"" << urging << "\"";
+    EXPECT_NE(std::find(std::begin(urgings), std::end(urgings), urging), std::end(urgings))
+        << "\"" << urging << "\"";
     std::this_thread::sleep_for(250ms);
   }
   std::printf("the countdown ran out after %.1f s\n",
@@ -136,11 +139,12 @@ TEST_P(PlayExit, EndsWithStatusZeroAndATidyTerminal) {
   expectCleanExit(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PlayExit,
-                         ::testing::Values(ExitPath{"Won", won}, ExitPath{"EscWhileRefuelling", escWhileRefuelling},
-                                           ExitPath{"EscAmongTheInstructionKeys", escAmongTheInstructionKeys},
-                                           ExitPath{"CtrlCAtAPrompt", ctrlCAtAPrompt}, ExitPath{"TimeOut", timeOut}),
-                         [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PlayExit,
+    ::testing::Values(ExitPath{"Won", won}, ExitPath{"EscWhileRefuelling", escWhileRefuelling},
+                      ExitPath{"EscAmongTheInstructionKeys", escAmongTheInstructionKeys},
+                      ExitPath{"CtrlCAtAPrompt", ctrlCAtAPrompt}, ExitPath{"TimeOut", timeOut}),
+    [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kavrek::testing

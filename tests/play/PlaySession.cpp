@@ -79,8 +79,8 @@ bool PlaySession::press(std::string_view key) const {
 
 std::string PlaySession::capture(std::string_view flags, int row) const {
   const std::string r = std::to_string(row - 1);
-  return runShell("tmux -u -S " + shellQuote(socket_) + " capture-pane -p " + std::string(flags) + " -t 0 -S " + r +
-                  " -E " + r);
+  return runShell("tmux -u -S " + shellQuote(socket_) + " capture-pane -p " + std::string(flags) +
+                  " -t 0 -S " + r + " -E " + r);
 }
 
 std::string PlaySession::cells(int row, int col, int count) const {
@@ -100,8 +100,12 @@ std::string PlaySession::row(int row) const {
   return line;
 }
 
-int PlaySession::cursorRow() const { return std::atoi(tmux_.format("#{cursor_y}").c_str()) + 1; }
-int PlaySession::cursorColumn() const { return std::atoi(tmux_.format("#{cursor_x}").c_str()) + 1; }
+int PlaySession::cursorRow() const {
+  return std::atoi(tmux_.format("#{cursor_y}").c_str()) + 1;
+}
+int PlaySession::cursorColumn() const {
+  return std::atoi(tmux_.format("#{cursor_x}").c_str()) + 1;
+}
 
 std::string PlaySession::colouredRow(int row) const {
   std::string line = capture("-e", row);

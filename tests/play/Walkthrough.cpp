@@ -52,7 +52,9 @@ std::string litresFor(int presses) {
 
 }  // namespace
 
-int rowLength(const PlaySession& s, int row) { return characterCount(s.row(row)); }
+int rowLength(const PlaySession& s, int row) {
+  return characterCount(s.row(row));
+}
 
 void expectPrompt(const PlaySession& s, std::string_view prompt, int typedAhead) {
   const int width = characterCount(std::string(prompt));
@@ -69,14 +71,17 @@ void playStory(PlaySession& s) {
   ASSERT_TRUE(s.attach()) << "no game process";
   s.tmux().send({"Enter"});
 
-  ASSERT_TRUE(s.waitFor({"Was nun?", "(1) Ich bleibe stehen und ergebe mich!", "(3) Ich laufe in die Nebenstrasse"}))
+  ASSERT_TRUE(
+      s.waitFor({"Was nun?", "(1) Ich bleibe stehen und ergebe mich!", "(3) Ich laufe in die Nebenstrasse"}))
       << s.screen();
   expectPrompt(s, "? ");
   ASSERT_NO_FATAL_FAILURE(
-      reply(s, "3", {"(1) Ich versuche die Tür der Ente zu öffnen und die Omi auf den Beifahrersitz", "\n    zu schubsen.\n",
-                     "(3) Ich ergebe mich."}));
+      reply(s, "3",
+            {"(1) Ich versuche die Tür der Ente zu öffnen und die Omi auf den Beifahrersitz",
+             "\n    zu schubsen.\n", "(3) Ich ergebe mich."}));
   expectPrompt(s, "Jetzt ist schnelles Handeln angesagt! > ");
-  ASSERT_NO_FATAL_FAILURE(reply(s, "1", {"(2) Bremsen", "(4) Mit Vollgas wenden und auf die andere Autobahnseite fahren"}));
+  ASSERT_NO_FATAL_FAILURE(
+      reply(s, "1", {"(2) Bremsen", "(4) Mit Vollgas wenden und auf die andere Autobahnseite fahren"}));
   expectPrompt(s, "> ");
   ASSERT_NO_FATAL_FAILURE(reply(s, "2", {"Du bremst und was nun?", "(3) Weiterfahren"}));
   expectPrompt(s, "> ");
@@ -93,7 +98,8 @@ void playStory(PlaySession& s) {
 
   // The blank that ends the wait stands typed at the next prompt.
   ASSERT_TRUE(s.press("Space")) << s.screen();
-  ASSERT_TRUE(s.waitFor({"Willst du geradeaus weiterfahren (1)  oder in die rechte Ausfahrt (2)?"})) << s.screen();
+  ASSERT_TRUE(s.waitFor({"Willst du geradeaus weiterfahren (1)  oder in die rechte Ausfahrt (2)?"}))
+      << s.screen();
   expectPrompt(s, "Willst du geradeaus weiterfahren (1)  oder in die rechte Ausfahrt (2)? ", 1);
   s.type("1");
   s.tmux().send({"Enter"});
@@ -116,7 +122,8 @@ void playStory(PlaySession& s) {
   expectPrompt(s, "> ", 10);
   s.type("2");
   s.tmux().send({"Enter"});
-  ASSERT_TRUE(pollUntil([&] { return s.screen().find("Bär steht vor euch") == std::string::npos; })) << s.screen();
+  ASSERT_TRUE(pollUntil([&] { return s.screen().find("Bär steht vor euch") == std::string::npos; }))
+      << s.screen();
   ASSERT_NO_FATAL_FAILURE(twoWaits(s));
 
   // The filling station: 4 lines, blank, 2 lines, blank, 2 lines.
@@ -177,7 +184,8 @@ void fillTank(PlaySession& s) {
     // Every press counted, none lost: 0.05 litres each.
     const std::string litres = litresFor(sent);
     ASSERT_TRUE(pollUntil([&] { return s.cells(13, 43, 4) == litres; }))
-        << "after " << sent << " presses the display shows \"" << s.cells(13, 43, 4) << "\", not \"" << litres << "\"";
+        << "after " << sent << " presses the display shows \"" << s.cells(13, 43, 4) << "\", not \"" << litres
+        << "\"";
   }
   // The 999th press starts the escape ending at once.
   ASSERT_TRUE(s.waitFor({"Return..."})) << "after 999 presses:\n" << s.screen();
