@@ -32,7 +32,9 @@ Nanos wallNow() {
 double cpuSeconds() {
   rusage ru{};
   getrusage(RUSAGE_SELF, &ru);
-  auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto s = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return s(ru.ru_utime) + s(ru.ru_stime);
 }
 
@@ -116,12 +118,14 @@ void measure(const char* label, AudioOutput& out) {
   double sum = 0;
   for (double v : ms) sum += v;
   const double buffer = out.hasDevice() ? 1000.0 * out.bufferSamples() / out.rate() : 0.0;
-  std::printf("%s: tone call -> first sample rendered: mean %.2f ms, median %.2f, max %.2f (40 tones)\n", label,
-              sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms.back());
+  std::printf("%s: tone call -> first sample rendered: mean %.2f ms, median %.2f, max %.2f (40 tones)\n",
+              label, sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms.back());
   if (out.hasDevice()) {
-    std::printf("%s: device buffer %d samples at %d Hz = %.2f ms; estimated call -> audible: mean %.2f ms, max %.2f\n",
-                label, out.bufferSamples(), out.rate(), buffer, sum / static_cast<double>(ms.size()) + buffer,
-                ms.back() + buffer);
+    std::printf(
+        "%s: device buffer %d samples at %d Hz = %.2f ms; estimated call -> audible: mean %.2f ms, max "
+        "%.2f\n",
+        label, out.bufferSamples(), out.rate(), buffer, sum / static_cast<double>(ms.size()) + buffer,
+        ms.back() + buffer);
   }
 
   // Processor time while the first game-over tune plays (about 4.7 s).
@@ -160,8 +164,10 @@ int main() {
       out.reset();
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       out = openSoundOutput(SoundOptions{}, notice, error);
-      if (out && out->hasDevice()) measure("dummy device", *out);
-      else std::printf("dummy driver: %s\n", notice.c_str());
+      if (out && out->hasDevice())
+        measure("dummy device", *out);
+      else
+        std::printf("dummy driver: %s\n", notice.c_str());
     }
   }
   {

@@ -49,7 +49,7 @@ int main() {
   Game game{con, clock, speaker};
   // Two seconds at the menu, Down, Info and back with a blank, then Beenden.
   const std::vector<std::pair<Nanos, std::string>> script = {
-      {2 * kSecond, keys::kDown}, {3 * kSecond, keys::kEnter}, {4 * kSecond, " "},
+      {2 * kSecond, keys::kDown}, {3 * kSecond, keys::kEnter},   {4 * kSecond, " "},
       {5 * kSecond, keys::kDown}, {5200 * kMillis, keys::kDown}, {5400 * kMillis, keys::kEnter}};
   const Nanos start = sim.now();
   for (const auto& [at, key] : script) sim.keyAt(start + at, key);
@@ -57,10 +57,10 @@ int main() {
   std::printf("%zu frames presented by the title menu and the Info screen\n\n", rec.frames.size());
 
   const std::pair<const char*, term::ColourMode> modes[] = {{"24-bit", term::ColourMode::TrueColour},
-                                                              {"256", term::ColourMode::Palette256},
-                                                              {"16", term::ColourMode::Ansi16}};
-  std::printf("%-44s %10s %10s %10s\n", "bytes per frame (mean over frames of a kind)", modes[0].first, modes[1].first,
-              modes[2].first);
+                                                            {"256", term::ColourMode::Palette256},
+                                                            {"16", term::ColourMode::Ansi16}};
+  std::printf("%-44s %10s %10s %10s\n", "bytes per frame (mean over frames of a kind)", modes[0].first,
+              modes[1].first, modes[2].first);
   // Kind of frame by the number of cells that changed.
   std::map<std::string, std::vector<double>> sums;
   std::map<std::string, int> counts;
@@ -78,18 +78,21 @@ int main() {
   }
   for (const auto& [kind, s] : sums) {
     const double n = counts[kind];
-    std::printf("%-38s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n, s[2] / n);
+    std::printf("%-38s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n,
+                s[2] / n);
   }
   const Screen& title = rec.frames[5];
   std::printf("%-44s", "full redraw of the title menu");
-  for (const auto& m : modes) std::printf(" %10zu", term::renderFrame(nullptr, true, title, true, {m.second}).size());
+  for (const auto& m : modes)
+    std::printf(" %10zu", term::renderFrame(nullptr, true, title, true, {m.second}).size());
   std::printf("\n");
 
   // A line of 40 blinking characters changing phase.
   Screen blink = title;
   for (int c = 20; c < 60; ++c) blink.at(22, c) = Cell{'x', makeAttr(15, 0, true)};
   std::printf("%-44s", "blink phase change, 40 blinking cells");
-  for (const auto& m : modes) std::printf(" %10zu", term::renderFrame(&blink, true, blink, false, {m.second}).size());
+  for (const auto& m : modes)
+    std::printf(" %10zu", term::renderFrame(&blink, true, blink, false, {m.second}).size());
   std::printf("\n");
   return 0;
 }

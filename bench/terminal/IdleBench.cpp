@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     const double cpu = static_cast<double>(game.cpuNanos() - cpu0) / 1e9;
     game.write("\x1b[B\x1b[B\r");
     const int status = game.finish(5'000'000'000LL);
-    std::printf("%-14s  CPU %.3f%% of one core   %.0f bytes/s   %.1f writes/s, %.1f bytes each   exit %d\n", m.name,
-                100.0 * cpu / wall, static_cast<double>(idle.size()) / wall, static_cast<double>(reads) / wall,
+    std::printf("%-14s  CPU %.3f%% of one core   %.0f bytes/s   %.1f writes/s, %.1f bytes each   exit %d\n",
+                m.name, 100.0 * cpu / wall, static_cast<double>(idle.size()) / wall,
+                static_cast<double>(reads) / wall,
                 reads ? static_cast<double>(idle.size()) / static_cast<double>(reads) : 0.0, status);
   }
   return 0;

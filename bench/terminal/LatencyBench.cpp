@@ -9,11 +9,11 @@
 // Usage: bench_terminal_latency [keys for part 1] [keys for part 2]
 #include <algorithm>
 #include <chrono>
-#include <random>
-#include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PtyChild.h"
@@ -47,9 +47,11 @@ int echoLoop() {
 void report(const char* what, std::vector<double> ms) {
   if (ms.empty()) return;
   std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))]; };
-  std::printf("%-34s keys %4zu   median %7.3f ms   p99 %7.3f ms   max %7.3f ms\n", what, ms.size(), at(0.5), at(0.99),
-              ms.back());
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
+  };
+  std::printf("%-34s keys %4zu   median %7.3f ms   p99 %7.3f ms   max %7.3f ms\n", what, ms.size(), at(0.5),
+              at(0.99), ms.back());
 }
 
 }  // namespace

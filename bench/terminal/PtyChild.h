@@ -20,7 +20,8 @@ class PtyChild {
   static PtyChild exec(const std::string& program, const std::vector<std::string>& args,
                        const char* term = "xterm-256color", const char* colorterm = nullptr);
   // Runs the function in the child, its return value the exit status.
-  static PtyChild run(const std::function<int()>& body, const char* term = "xterm-256color", const char* colorterm = nullptr);
+  static PtyChild run(const std::function<int()>& body, const char* term = "xterm-256color",
+                      const char* colorterm = nullptr);
 
   // Appends whatever arrives within `timeout` ns; returns the bytes read.
   std::size_t readFor(std::string& into, Clock timeout);

@@ -90,8 +90,7 @@ int main(int argc, char** argv) {
   if (SDL_GetRenderer(window->sdlWindow())) SDL_GetRendererInfo(SDL_GetRenderer(window->sdlWindow()), &info);
   std::printf("drawing %s, video %s, picture %dx%d pixels\n",
               SDL_GetRenderer(window->sdlWindow()) ? info.name : "direct to the window's pixels",
-              SDL_GetCurrentVideoDriver(),
-              window->pictureRect().w, window->pictureRect().h);
+              SDL_GetCurrentVideoDriver(), window->pictureRect().w, window->pictureRect().h);
 
   SimPlatform soundSink;
   Console con{*window};
@@ -102,18 +101,19 @@ int main(int argc, char** argv) {
   // Let the window settle (its first events) before measuring.
   con.waitForKeyDown(window->now() + 300 * kMillis);
 
-  measure("title menu (flashing title word)", *window, seconds,
-          [&] {
-            try {
-              runTitleMenu(game);
-            } catch (const ProgramEnd&) {
-            }
-          },
-          [] {
-            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
-            pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
-            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
-          });
+  measure(
+      "title menu (flashing title word)", *window, seconds,
+      [&] {
+        try {
+          runTitleMenu(game);
+        } catch (const ProgramEnd&) {
+        }
+      },
+      [] {
+        pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        pushKey(SDLK_DOWN, SDL_SCANCODE_DOWN);
+        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+      });
 
   auto shiftEnds = [] { pushKey(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT); };
   con.setColours(7, 0);
@@ -122,16 +122,19 @@ int main(int argc, char** argv) {
   con.moveCursor(20, 30);
   con.setColours(16 + 15, 0);
   con.printLine("Auf Wiedersehen!");
-  measure("pause 0 with a blinking line", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
+  measure(
+      "pause 0 with a blinking line", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
 
   con.setColours(7, 0);
   con.clearScreen();
   con.printLine("Was tun Sie? ");
   con.showCursor(3, 5);
-  measure("pause 0 with the blinking cursor", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
+  measure(
+      "pause 0 with the blinking cursor", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
 
   con.hideCursor();
-  measure("pause 0 on a still screen", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
+  measure(
+      "pause 0 on a still screen", *window, seconds, [&] { clock.pause(0); }, shiftEnds);
 
   // Full redraws: every cell changes.
   Screen full;
@@ -143,7 +146,8 @@ int main(int argc, char** argv) {
   constexpr int kRounds = 200;
   auto t0 = Clock::now();
   std::size_t sink = 0;
-  for (int i = 0; i < kRounds; ++i) sink += vga::render(full, *font, vga::Phases{})[static_cast<std::size_t>(i)];
+  for (int i = 0; i < kRounds; ++i)
+    sink += vga::render(full, *font, vga::Phases{})[static_cast<std::size_t>(i)];
   const double renderMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count() / kRounds;
   window->present(full);
   t0 = Clock::now();

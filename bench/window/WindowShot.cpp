@@ -41,12 +41,18 @@ std::vector<std::string> parseKeys(const std::string& s) {
       const auto end = s.find('}', i);
       const std::string name = s.substr(i + 1, end - i - 1);
       i = end;
-      if (name == "Up") keys.push_back(keys::kUp);
-      else if (name == "Down") keys.push_back(keys::kDown);
-      else if (name == "Left") keys.push_back(keys::kLeft);
-      else if (name == "Right") keys.push_back(keys::kRight);
-      else if (name == "Shift") keys.push_back(std::string());
-      else std::fprintf(stderr, "window_shot: unknown key {%s}\n", name.c_str());
+      if (name == "Up")
+        keys.push_back(keys::kUp);
+      else if (name == "Down")
+        keys.push_back(keys::kDown);
+      else if (name == "Left")
+        keys.push_back(keys::kLeft);
+      else if (name == "Right")
+        keys.push_back(keys::kRight);
+      else if (name == "Shift")
+        keys.push_back(std::string());
+      else
+        std::fprintf(stderr, "window_shot: unknown key {%s}\n", name.c_str());
     } else {
       // A UTF-8 character as its code page 437 byte.
       std::size_t len = 1;
@@ -117,10 +123,12 @@ int main(int argc, char** argv) {
   std::vector<std::uint32_t> big(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      big[static_cast<std::size_t>(y) * w + x] = pixels[static_cast<std::size_t>(y / scale) * vga::kWidth + x / scale];
+      big[static_cast<std::size_t>(y) * w + x] =
+          pixels[static_cast<std::size_t>(y / scale) * vga::kWidth + x / scale];
     }
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(big.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(big.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!surface || SDL_SaveBMP(surface, out.c_str()) != 0) {
     std::fprintf(stderr, "window_shot: cannot write %s: %s\n", out.c_str(), SDL_GetError());
     return 1;

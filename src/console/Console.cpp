@@ -6,14 +6,18 @@
 
 namespace kavrek {
 
-Console::Console(Platform& platform) : platform_(platform) { syncCursor(); }
+Console::Console(Platform& platform) : platform_(platform) {
+  syncCursor();
+}
 
 void Console::startUp() {
   // Our displays are always in 80 x 25 colour text mode: nothing is cleared.
   syncCursor();
 }
 
-std::uint8_t Console::attr() const { return makeAttr(fg_ & 0x0F, bg_, fg_ >= 16); }
+std::uint8_t Console::attr() const {
+  return makeAttr(fg_ & 0x0F, bg_, fg_ >= 16);
+}
 
 void Console::syncCursor() {
   screen_.cursorRow = row_;
@@ -106,7 +110,9 @@ void Console::printLine(std::string_view text) {
   lineBreak();
 }
 
-void Console::printNumberLine(float value) { printLine(plainNumber(value)); }
+void Console::printNumberLine(float value) {
+  printLine(plainNumber(value));
+}
 
 void Console::printWithTemplate(std::string_view tmpl, float value, bool endLine) {
   writeText(templateNumber(tmpl, value));
@@ -178,7 +184,9 @@ bool Console::waitForKeyDown(Nanos deadline) {
 
 // --- string helpers ---------------------------------------------------------
 
-std::string characterString(int code) { return std::string(1, static_cast<char>(code & 0xFF)); }
+std::string characterString(int code) {
+  return std::string(1, static_cast<char>(code & 0xFF));
+}
 
 std::string repeatedString(int count, char ch) {
   return std::string(static_cast<std::size_t>(count < 0 ? 0 : count), ch);
@@ -190,7 +198,9 @@ std::string joinStrings(std::string_view a, std::string_view b) {
   return out;
 }
 
-bool stringsEqual(std::string_view a, std::string_view b) { return a == b; }
+bool stringsEqual(std::string_view a, std::string_view b) {
+  return a == b;
+}
 
 // --- numbers ----------------------------------------------------------------
 

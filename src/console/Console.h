@@ -59,7 +59,7 @@ class Console {
   [[noreturn]] void endProgram();
 
   // --- lower-level pieces used by the rules above and by line input -------
-  void writeChar(std::uint8_t ch);  // with the pending-wrap rule
+  void writeChar(std::uint8_t ch);        // with the pending-wrap rule
   void writeText(std::string_view text);  // characters only, no room check
   void lineBreak();
   void beep();

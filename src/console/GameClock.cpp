@@ -11,9 +11,13 @@ namespace {
 constexpr Nanos kDay = 86400 * kSecond;
 }
 
-std::int64_t GameClock::tickCount() { return tickAt(console_.platform().now()); }
+std::int64_t GameClock::tickCount() {
+  return tickAt(console_.platform().now());
+}
 
-std::int64_t GameClock::day() { return console_.platform().now() / kDay; }
+std::int64_t GameClock::day() {
+  return console_.platform().now() / kDay;
+}
 
 Nanos GameClock::nextReadingChange() {
   const Nanos t = console_.platform().now();
@@ -74,10 +78,13 @@ void GameClock::reseed(float reading) {
 }
 
 float GameClock::random() {
-  state_ = static_cast<std::uint32_t>((static_cast<std::uint64_t>(state_) * 16598013u + 12820163u) & 0xFFFFFFu);
+  state_ =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(state_) * 16598013u + 12820163u) & 0xFFFFFFu);
   return static_cast<float>(state_) / 16777216.0f;
 }
 
-float GameClock::floor(float x) { return std::floor(x); }
+float GameClock::floor(float x) {
+  return std::floor(x);
+}
 
 }  // namespace kavrek

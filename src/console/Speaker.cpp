@@ -10,8 +10,12 @@ namespace {
 // The notes of the highest octave, 6, in Hz.
 constexpr std::array<int, 7> kBaseFrequency = {7040, 7902, 4186, 4699, 5274, 5588, 6272};  // A-G
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Reads music strings left to right, skipping blanks.
 class MusicReader {
@@ -117,8 +121,12 @@ void Speaker::stepUnit() {
   if (signal) platform_.wake();
 }
 
-int Speaker::frequency() const { return frequency_.load(std::memory_order_relaxed); }
-bool Speaker::busy() const { return busy_.load(std::memory_order_relaxed); }
+int Speaker::frequency() const {
+  return frequency_.load(std::memory_order_relaxed);
+}
+bool Speaker::busy() const {
+  return busy_.load(std::memory_order_relaxed);
+}
 
 // --- the game's side ------------------------------------------------------------
 
@@ -199,19 +207,20 @@ void Speaker::playMusic(std::string_view music) {
         if (n >= 0) noteLength_ = std::clamp(n, 1, 64);
         break;
       }
-      case '<':
-        octave_ = std::max(octave_ - 1, 0);
-        break;
-      case '>':
-        octave_ = std::min(octave_ + 1, 6);
-        break;
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+      case '<': octave_ = std::max(octave_ - 1, 0); break;
+      case '>': octave_ = std::min(octave_ + 1, 6); break;
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': {
         const int n = in.number();
         playNote(c, n >= 0 ? std::clamp(n, 1, 64) : noteLength_);
         break;
       }
-      default:
-        break;  // anything else is skipped
+      default: break;  // anything else is skipped
     }
   }
   if (foreground_) waitNearlyDrained();

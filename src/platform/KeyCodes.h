@@ -7,7 +7,9 @@
 
 namespace kavrek::keys {
 
-inline std::string extended(char scan) { return std::string{'\0', scan}; }
+inline std::string extended(char scan) {
+  return std::string{'\0', scan};
+}
 
 inline const std::string kEnter = "\r";
 inline const std::string kEsc = "\x1b";

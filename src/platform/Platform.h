@@ -23,15 +23,25 @@ constexpr std::int64_t kPitHz = 1'193'182;
 __extension__ using Wide = __int128;
 
 // Divides, rounding up (for the non-negative times the game uses).
-constexpr Wide ceilDiv(Wide a, Wide b) { return (a + b - 1) / b; }
+constexpr Wide ceilDiv(Wide a, Wide b) {
+  return (a + b - 1) / b;
+}
 
 // The first nanosecond of tick n, so that tickAt(tickStart(n)) == n.
-constexpr Nanos tickStart(std::int64_t n) { return static_cast<Nanos>(ceilDiv(Wide{n} * 65536 * kSecond, kPitHz)); }
+constexpr Nanos tickStart(std::int64_t n) {
+  return static_cast<Nanos>(ceilDiv(Wide{n} * 65536 * kSecond, kPitHz));
+}
 // The tick that time t falls in.
-constexpr std::int64_t tickAt(Nanos t) { return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{65536} * kSecond)); }
+constexpr std::int64_t tickAt(Nanos t) {
+  return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{65536} * kSecond));
+}
 // The sound player's unit is 1/32 of a tick (2048 timer counts, about 1.7 ms).
-constexpr Nanos unitStart(std::int64_t n) { return static_cast<Nanos>(ceilDiv(Wide{n} * 2048 * kSecond, kPitHz)); }
-constexpr std::int64_t unitAt(Nanos t) { return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{2048} * kSecond)); }
+constexpr Nanos unitStart(std::int64_t n) {
+  return static_cast<Nanos>(ceilDiv(Wide{n} * 2048 * kSecond, kPitHz));
+}
+constexpr std::int64_t unitAt(Nanos t) {
+  return static_cast<std::int64_t>(Wide{t} * kPitHz / (Wide{2048} * kSecond));
+}
 static_assert(tickAt(tickStart(786520)) == 786520 && tickAt(tickStart(786520) - 1) == 786519);
 static_assert(unitAt(unitStart(12345677)) == 12345677 && unitAt(unitStart(12345677) - 1) == 12345676);
 

@@ -14,24 +14,12 @@ int runGame(Game& game) {
   try {
     for (;;) {
       switch (next) {
-        case Next::TitleMenu:
-          next = runTitleMenu(game);
-          break;
-        case Next::InfoScreen:
-          next = showInfoScreen(game);
-          break;
-        case Next::Story:
-          next = runStory(game);
-          break;
-        case Next::GameOver:
-          next = showGameOverScreen(game);
-          break;
-        case Next::RefuelGame:
-          next = runRefuelGame(game);
-          break;
-        case Next::EscapeEnding:
-          next = runEscapeEnding(game);
-          break;
+        case Next::TitleMenu: next = runTitleMenu(game); break;
+        case Next::InfoScreen: next = showInfoScreen(game); break;
+        case Next::Story: next = runStory(game); break;
+        case Next::GameOver: next = showGameOverScreen(game); break;
+        case Next::RefuelGame: next = runRefuelGame(game); break;
+        case Next::EscapeEnding: next = runEscapeEnding(game); break;
       }
     }
   } catch (const ProgramEnd&) {

@@ -6,15 +6,10 @@
 namespace kavrek {
 
 const std::array<const char*, 8> kBanner = {
-    " _   __                                _    ",
-    "| | / /                               | |   ",
-    "| |/ /    __ _  __    __  _ __   ___  | | __",
-    "|   (    / _` | \\ \\  / / | `__| / _ \\ | |/ /",
-    "| |\\ \\  | (_| |  \\ \\/ /  | |   |  __/ |   ( ",
-    "|_| \\_\\  \\__,_|   \\__/   |_|    \\___| |_|\\_\\",
-    "                                            ",
-    " `\\__(_)__________________________(_)__/    "
-};
+    " _   __                                _    ",     "| | / /                               | |   ",
+    "| |/ /    __ _  __    __  _ __   ___  | | __",     "|   (    / _` | \\ \\  / / | `__| / _ \\ | |/ /",
+    "| |\\ \\  | (_| |  \\ \\/ /  | |   |  __/ |   ( ", "|_| \\_\\  \\__,_|   \\__/   |_|    \\___| |_|\\_\\",
+    "                                            ",     " `\\__(_)__________________________(_)__/    "};
 
 namespace {
 
@@ -86,12 +81,9 @@ Next runTitleMenu(Game& game) {
 
   con.clearScreen();
   switch (menuSelection) {
-    case 3:
-      con.endProgram();
-    case 2:
-      return Next::InfoScreen;
-    default:
-      return Next::Story;
+    case 3: con.endProgram();
+    case 2: return Next::InfoScreen;
+    default: return Next::Story;
   }
 }
 

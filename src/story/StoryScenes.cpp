@@ -45,14 +45,9 @@ Next runStory(Game& game) {
     // next prompt as if typed there.
     for (int i = 0; i < s.waits; ++i) game.clock.pause(0);
     switch (s.ending) {
-      case Scene::Ending::GameOver:
-        return Next::GameOver;
-      case Scene::Ending::RefuelGame:
-        game.console.clearScreen();
-        return Next::RefuelGame;
-      default:
-        id = s.next;
-        break;
+      case Scene::Ending::GameOver: return Next::GameOver;
+      case Scene::Ending::RefuelGame: game.console.clearScreen(); return Next::RefuelGame;
+      default: id = s.next; break;
     }
   }
 }

@@ -186,10 +186,10 @@ TEST(NumberForms, TemplatesRoundTheStoredValueHalfAwayFromZero) {
       {"###.#", 64.94f, " 64.9"},
       {"###.#", 0.00042f, "  0.0"},
       {"###.#", 0.10042f, "  0.1"},
-      {"##.#", 0.15f, " 0.2"},   // stored slightly above 0.15
-      {"##.#", 0.25f, " 0.3"},   // exactly half: away from zero
-      {"##.#", 0.05f, " 0.1"},   // stored slightly above 0.05
-      {"##.#", 0.95f, " 0.9"},   // stored slightly below 0.95
+      {"##.#", 0.15f, " 0.2"},  // stored slightly above 0.15
+      {"##.#", 0.25f, " 0.3"},  // exactly half: away from zero
+      {"##.#", 0.05f, " 0.1"},  // stored slightly above 0.05
+      {"##.#", 0.95f, " 0.9"},  // stored slightly below 0.95
       {"##.#", 9.96f, "10.0"},
       {"##.#", -0.25f, "-0.3"},
   };
@@ -201,7 +201,8 @@ TEST(NumberForms, TemplatesRoundTheStoredValueHalfAwayFromZero) {
 
 TEST(NumberForms, PlainFormHasSignPlaceAndTrailingBlank) {
   const std::pair<float, const char*> cases[] = {
-      {0.0f, " 0 "}, {5.0f, " 5 "}, {0.5f, " .5 "}, {-2.25f, "-2.25 "}, {49.9f, " 49.9 "}, {1234567.0f, " 1234567 "},
+      {0.0f, " 0 "},      {5.0f, " 5 "},     {0.5f, " .5 "},
+      {-2.25f, "-2.25 "}, {49.9f, " 49.9 "}, {1234567.0f, " 1234567 "},
   };
   for (const auto& [value, shown] : cases) EXPECT_EQ(plainNumber(value), shown) << value;
 }

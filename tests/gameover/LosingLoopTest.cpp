@@ -36,16 +36,24 @@ void* operator new(std::size_t n) {
   liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
   return p;
 }
-void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
 void operator delete(void* p) noexcept {
   if (!p) return;
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
   liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
   std::free(p);
 }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept {
+  operator delete(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  operator delete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  operator delete(p);
+}
 
 namespace kavrek {
 namespace {
@@ -87,10 +95,9 @@ TEST(LosingLoop, AThousandLossesLeaveStackAndMemoryFlat) {
         inMenu = true;
         storyScreens = 0;
         volatile char here = 0;
-        const long toneLogBytes =
-            static_cast<long>(s.toneLog().capacity() * sizeof(SimPlatform::ToneChange));
-        entries.push_back({reinterpret_cast<std::uintptr_t>(&here), liveBlocks.load(),
-                           liveBytes.load() - toneLogBytes});
+        const long toneLogBytes = static_cast<long>(s.toneLog().capacity() * sizeof(SimPlatform::ToneChange));
+        entries.push_back(
+            {reinterpret_cast<std::uintptr_t>(&here), liveBlocks.load(), liveBytes.load() - toneLogBytes});
         if (gameOvers == kLosses) {
           s.press(keys::kDown);
           s.press(keys::kDown);
@@ -121,7 +128,8 @@ TEST(LosingLoop, AThousandLossesLeaveStackAndMemoryFlat) {
   });
 
   EXPECT_EQ(runGame(game), 0);
-  std::printf("story flow: %s\n", replies > 0 ? "Opening, reply 1, Surrender" : "placeholder (one blank screen)");
+  std::printf("story flow: %s\n",
+              replies > 0 ? "Opening, reply 1, Surrender" : "placeholder (one blank screen)");
   ASSERT_EQ(gameOvers, kLosses);
   ASSERT_EQ(entries.size(), static_cast<std::size_t>(kLosses + 1));
   // All three tunes came up along the way.

@@ -276,18 +276,10 @@ TEST_F(LineInput, CursorShownWhileTypingThenPutBack) {
   sim.setIdleHandler([&](SimPlatform& s) {
     seen.push_back(s.shown());
     switch (step++) {
-      case 0:
-        s.press("1");
-        break;
-      case 1:
-        s.press(keys::kIns);
-        break;
-      case 2:
-        s.press(keys::kLeft);
-        break;
-      default:
-        s.press(kEnter);
-        break;
+      case 0: s.press("1"); break;
+      case 1: s.press(keys::kIns); break;
+      case 2: s.press(keys::kLeft); break;
+      default: s.press(kEnter); break;
     }
   });
   EXPECT_EQ(con.readLine("? "), "1");

@@ -159,7 +159,9 @@ TEST_F(TitleMenuTest, ArrowsMoveTheHighlightWithoutWrapping) {
       {"Enter alone chooses Start", {keys::kEnter}, Next::Story},
       {"Up on Start stays on Start", {keys::kUp, keys::kEnter}, Next::Story},
       {"Down chooses Info", {keys::kDown, keys::kEnter}, Next::InfoScreen},
-      {"Down Down Down Up: Info", {keys::kDown, keys::kDown, keys::kDown, keys::kUp, keys::kEnter}, Next::InfoScreen},
+      {"Down Down Down Up: Info",
+       {keys::kDown, keys::kDown, keys::kDown, keys::kUp, keys::kEnter},
+       Next::InfoScreen},
       {"letters H and P do nothing", {"P", "H", "p", keys::kEnter}, Next::Story},
       {"other extended keys do nothing", {keys::kRight, keys::kPageDown, keys::kEnter}, Next::Story},
   };
@@ -270,7 +272,8 @@ TEST_F(InfoScreenTest, KeyEndingTheWaitReachesTheMenu) {
     int waits = 0;
     bool sentEnter = false;
     sim.setIdleHandler([&](SimPlatform& s) {
-      if (++waits == 1) s.press(c.key, 200 * kMillis);  // ends the Info screen's wait
+      if (++waits == 1)
+        s.press(c.key, 200 * kMillis);  // ends the Info screen's wait
       else if (!sentEnter && c.key != keys::kEnter && waits > 3) {
         s.press(keys::kEnter, 30 * kMillis);
         sentEnter = true;

@@ -108,7 +108,8 @@ TEST_P(OutputTest, RecordsExactlyWhatThePlayerSounded) {
     // 16 units (27.5 ms) of each: 12 and 24 periods.
     EXPECT_NEAR(crossings(s, 0, 1318), 2 * 12, 1);
     EXPECT_NEAR(crossings(s, 1318, 2636), 2 * 24, 1);
-    for (std::size_t i = 2637; i < n; ++i) EXPECT_LE(std::abs(s[i]), 0.3 * 32767 * static_cast<double>(n - i) / 47 + 1);
+    for (std::size_t i = 2637; i < n; ++i)
+      EXPECT_LE(std::abs(s[i]), 0.3 * 32767 * static_cast<double>(n - i) / 47 + 1);
   }
   std::remove(path.c_str());
 }

@@ -55,16 +55,20 @@ struct Wav {
 };
 
 std::uint32_t le32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<std::uint32_t>(p[3]) << 24);
+  return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+         (static_cast<std::uint32_t>(p[3]) << 24);
 }
-std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t le16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 Wav readWav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Wav w;
   if (b.size() < 44 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " || std::string(b.begin() + 36, b.begin() + 40) != "data") {
+      std::string(b.begin() + 8, b.begin() + 16) != "WAVEfmt " ||
+      std::string(b.begin() + 36, b.begin() + 40) != "data") {
     ADD_FAILURE() << "not a WAV file: " << path;
     return w;
   }
@@ -74,7 +78,8 @@ Wav readWav(const std::string& path) {
   w.rate = le32(&b[24]);
   w.bits = le16(&b[34]);
   w.dataSize = le32(&b[40]);
-  for (std::size_t i = 44; i + 1 < b.size(); i += 2) w.samples.push_back(static_cast<std::int16_t>(le16(&b[i])));
+  for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+    w.samples.push_back(static_cast<std::int16_t>(le16(&b[i])));
   EXPECT_EQ(w.riffSize, b.size() - 8);
   EXPECT_EQ(w.dataSize, b.size() - 44);
   return w;
@@ -103,7 +108,9 @@ double pitch(const std::vector<std::int16_t>& s, std::size_t from, std::size_t t
 }
 
 // The sample at which unit u of a recording begins.
-std::size_t sampleAt(std::int64_t u) { return static_cast<std::size_t>(u * 2048 * kRate / kPitHz); }
+std::size_t sampleAt(std::int64_t u) {
+  return static_cast<std::size_t>(u * 2048 * kRate / kPitHz);
+}
 
 TEST(Recording, FirstTuneHasItsPitchesAndItsLength) {
   const std::string path = ::testing::TempDir() + "kavrek_tune1.wav";
@@ -133,8 +140,8 @@ TEST(Recording, FirstTuneHasItsPitchesAndItsLength) {
   const double expected = 2733.0 * 2048.0 / static_cast<double>(kPitHz) * kRate;
   EXPECT_NEAR(static_cast<double>(w.samples.size()), expected, expected * 0.01);
 
-  const int notes[22] = {73,   87,   110,  147,  175,  220,  294,  349,  440,  587,  699,
-                         880,  2350, 2794, 3520, 4699, 5588, 7040, 4699, 5588, 7040, 147};
+  const int notes[22] = {73,  87,   110,  147,  175,  220,  294,  349,  440,  587,  699,
+                         880, 2350, 2794, 3520, 4699, 5588, 7040, 4699, 5588, 7040, 147};
   std::int64_t unit = 0;
   for (int i = 0; i < 22; ++i) {
     const std::int64_t toneUnits = i < 21 ? 64 : 1050;

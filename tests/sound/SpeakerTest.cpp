@@ -15,7 +15,9 @@ namespace kavrek {
 namespace {
 
 // The unit whose step happened at virtual time t (steps fall on unitStart(k)).
-std::int64_t unitIndex(Nanos t) { return unitAt(t); }
+std::int64_t unitIndex(Nanos t) {
+  return unitAt(t);
+}
 
 struct Piece {
   int frequency;
@@ -62,8 +64,8 @@ class SpeakerTest : public ::testing::Test {
 struct DfaOctave {
   int d, f, a;
 };
-constexpr DfaOctave kOct0{73, 87, 110}, kOct1{147, 175, 220}, kOct2{294, 349, 440},
-    kOct3{587, 699, 880}, kOct5{2350, 2794, 3520}, kOct6{4699, 5588, 7040};
+constexpr DfaOctave kOct0{73, 87, 110}, kOct1{147, 175, 220}, kOct2{294, 349, 440}, kOct3{587, 699, 880},
+    kOct5{2350, 2794, 3520}, kOct6{4699, 5588, 7040};
 
 const char* const kTune1 = "MFt120o1<l16dfa>dfa>dfa>dfa>l16>dfa>dfa>dfa<<<<<d1";
 const char* const kTune2a = "mbl24o2ddddaaaaaggggaaddfffdddddddddddddadddd";
@@ -279,8 +281,7 @@ std::vector<Piece> soundOf(const std::string& music) {
   const auto& log = sim.toneLog();
   const std::int64_t first = log.empty() ? 0 : unitIndex(log.front().at);
   for (std::size_t i = 0; i < log.size(); ++i) {
-    const std::int64_t stop =
-        i + 1 < log.size() ? unitIndex(log[i + 1].at) : first + sim.unitsStepped() - 1;
+    const std::int64_t stop = i + 1 < log.size() ? unitIndex(log[i + 1].at) : first + sim.unitsStepped() - 1;
     if (stop > unitIndex(log[i].at)) out.push_back({log[i].frequency, stop - unitIndex(log[i].at)});
   }
   return out;
@@ -292,23 +293,20 @@ TEST_P(MusicStringTest, SoundsLikeItsPlainForm) {
   EXPECT_EQ(a, soundOf(GetParam().plain));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MusicStringTest,
-                         ::testing::Values(SameSound{"MF T 120 O 4 L 8 c D e", "mft120o4l8cde"},
-                                           SameSound{"o4 x c ? # d", "o4cd"},
-                                           SameSound{"o9 c o6 c", "o6cc"},
-                                           SameSound{"o0 < c", "o0c"},
-                                           SameSound{"t999 c t1 c", "t255 c t32 c"},
-                                           SameSound{"l0 c l99 c", "l1 c l64 c"},
-                                           SameSound{"l4 c8 c", "l8 c l4 c"},
-                                           SameSound{"mn c ml c ms c", "ccc"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MusicStringTest,
+    ::testing::Values(SameSound{"MF T 120 O 4 L 8 c D e", "mft120o4l8cde"}, SameSound{"o4 x c ? # d", "o4cd"},
+                      SameSound{"o9 c o6 c", "o6cc"}, SameSound{"o0 < c", "o0c"},
+                      SameSound{"t999 c t1 c", "t255 c t32 c"}, SameSound{"l0 c l99 c", "l1 c l64 c"},
+                      SameSound{"l4 c8 c", "l8 c l4 c"}, SameSound{"mn c ml c ms c", "ccc"}));
 
 TEST(MusicLengths, NoteAndToneUnits) {
   struct Case {
     int tempo, length, tone, silence;
   };
-  for (const Case& c : {Case{120, 16, 64, 9}, Case{120, 1, 1050, 150}, Case{120, 24, 42, 6},
-                        Case{120, 32, 31, 4}, Case{120, 8, 130, 18}, Case{255, 64, 6, 0},
-                        Case{120, 4, 262, 37}}) {
+  for (const Case& c :
+       {Case{120, 16, 64, 9}, Case{120, 1, 1050, 150}, Case{120, 24, 42, 6}, Case{120, 32, 31, 4},
+        Case{120, 8, 130, 18}, Case{255, 64, 6, 0}, Case{120, 4, 262, 37}}) {
     const Speaker::NoteParts p = Speaker::noteUnits(c.tempo, c.length);
     EXPECT_EQ(p.toneUnits, c.tone) << c.tempo << " " << c.length;
     EXPECT_EQ(p.silenceUnits, c.silence) << c.tempo << " " << c.length;

@@ -52,7 +52,8 @@ class Emulator {
   }
   std::uint32_t rgb(VTermColor c) const {
     vterm_screen_convert_color_to_rgb(screen_, &c);
-    return (static_cast<std::uint32_t>(c.rgb.red) << 16) | (static_cast<std::uint32_t>(c.rgb.green) << 8) | c.rgb.blue;
+    return (static_cast<std::uint32_t>(c.rgb.red) << 16) | (static_cast<std::uint32_t>(c.rgb.green) << 8) |
+           c.rgb.blue;
   }
   std::string rowText(int row) const {
     std::string out;

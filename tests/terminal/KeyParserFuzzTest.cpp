@@ -23,9 +23,11 @@ TEST(KeyParserFuzz, RandomBytesNeverLeakControlCodes) {
   std::mt19937 rng(20261222);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   // Bytes that make sequences likely, mixed with anything at all.
-  const std::string alphabet = "\x1b\x1b\x1b[[[OO;;::0123456789~u?ABCDHFPQRSZabcd^$@<>]\\\x07PX_ \x7f\x03\x1a\r";
-  const std::string pieces[] = {"\x1b[", "\x1b[1;5", "\x1b[57441;2u", "\x1b[97;1:3u", "\x1b]", "\x1bP", "\xc3", "\xe2\x82",
-                                "\xf0\x9f\x98", "\xc3\xa4", "\xed\xa0\x80", "\x1b[?", "\x1b[27;5;99~", "\x1bO"};
+  const std::string alphabet =
+      "\x1b\x1b\x1b[[[OO;;::0123456789~u?ABCDHFPQRSZabcd^$@<>]\\\x07PX_ \x7f\x03\x1a\r";
+  const std::string pieces[] = {"\x1b[",        "\x1b[1;5", "\x1b[57441;2u", "\x1b[97;1:3u", "\x1b]",
+                                "\x1bP",        "\xc3",     "\xe2\x82",      "\xf0\x9f\x98", "\xc3\xa4",
+                                "\xed\xa0\x80", "\x1b[?",   "\x1b[27;5;99~", "\x1bO"};
   KeyParser parser;
   std::vector<Input> out;
   Nanos t = 0;

@@ -1,9 +1,8 @@
 // The bytes terminals send for keys, and the PC key codes they must become.
-#include "platform/terminal/KeyParser.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/KeyCodes.h"
+#include "platform/terminal/KeyParser.h"
 
 namespace kavrek::term {
 namespace {
@@ -61,7 +60,9 @@ struct Case {
   std::vector<std::string> codes;
 };
 
-std::string cp(int byte) { return std::string(1, static_cast<char>(byte)); }
+std::string cp(int byte) {
+  return std::string(1, static_cast<char>(byte));
+}
 
 const std::vector<Case>& legacyCases() {
   static const std::vector<Case> cases = {
@@ -80,20 +81,31 @@ const std::vector<Case>& legacyCases() {
       {"Down", "\x1b[B", {keys::kDown}},
       {"Right", "\x1b[C", {keys::kRight}},
       {"Left", "\x1b[D", {keys::kLeft}},
-      {"cursor keys in application mode", "\x1bOA\x1bOB\x1bOC\x1bOD", {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
+      {"cursor keys in application mode",
+       "\x1bOA\x1bOB\x1bOC\x1bOD",
+       {keys::kUp, keys::kDown, keys::kRight, keys::kLeft}},
       {"Home and End", "\x1b[H\x1b[F\x1bOH\x1bOF", {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
-      {"Home and End, VT forms", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
-      {"editing block", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {keys::kIns, keys::kDel, keys::kPageUp, keys::kPageDown}},
-      {"F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {keys::function(1), keys::function(2), keys::function(3), keys::function(4)}},
-      {"F1-F4, VT forms", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+      {"Home and End, VT forms",
+       "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+       {keys::kHome, keys::kEnd, keys::kHome, keys::kEnd}},
+      {"editing block",
+       "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+       {keys::kIns, keys::kDel, keys::kPageUp, keys::kPageDown}},
+      {"F1-F4",
+       "\x1bOP\x1bOQ\x1bOR\x1bOS",
        {keys::function(1), keys::function(2), keys::function(3), keys::function(4)}},
-      {"F5-F12", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+      {"F1-F4, VT forms",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+       {keys::function(1), keys::function(2), keys::function(3), keys::function(4)}},
+      {"F5-F12",
+       "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
        {keys::function(5), keys::function(6), keys::function(7), keys::function(8), keys::function(9),
         keys::function(10), keys::function(11), keys::function(12)}},
       {"Linux console F1-F5", "\x1b[[A\x1b[[E", {keys::function(1), keys::function(5)}},
       {"Ctrl+Left, Ctrl+Right", "\x1b[1;5D\x1b[1;5C", {keys::kCtrlLeft, keys::kCtrlRight}},
       {"Ctrl+Home, Ctrl+End", "\x1b[1;5H\x1b[1;5F", {keys::kCtrlHome, keys::kCtrlEnd}},
-      {"Ctrl+arrows, rxvt forms", "\x1bOd\x1bOc\x1b[7^\x1b[8^",
+      {"Ctrl+arrows, rxvt forms",
+       "\x1bOd\x1bOc\x1b[7^\x1b[8^",
        {keys::kCtrlLeft, keys::kCtrlRight, keys::kCtrlHome, keys::kCtrlEnd}},
       {"Shift+Up is Up", "\x1b[1;2A", {keys::kUp}},
       {"Shift+Tab", "\x1b[Z", {keys::kShiftTab}},
@@ -102,8 +114,14 @@ const std::vector<Case>& legacyCases() {
       {"umlauts typed in UTF-8", "äöüßÄÖÜ", {cp(132), cp(148), cp(129), cp(225), cp(142), cp(153), cp(154)}},
       {"a character code page 437 lacks", "€", {kNoCode}},
       {"a character that would be a control code", "☺⌂", {kNoCode, kNoCode}},
-      {"UTF-8 cut short", "\xc3" "a", {"a"}},
-      {"stray continuation byte", "\x80" "b", {"b"}},
+      {"UTF-8 cut short",
+       "\xc3"
+       "a",
+       {"a"}},
+      {"stray continuation byte",
+       "\x80"
+       "b",
+       {"b"}},
       {"overlong encoding", "\xc0\xaf\xe0\x80\xaf", {}},
       {"surrogate", "\xed\xa0\x80", {}},
       {"beyond Unicode", "\xf5\x80\x80\x80\xf4\x90\x80\x80", {}},
@@ -138,14 +156,17 @@ const std::vector<Case>& protocolCases() {
       {"release ignored", "\x1b[97;1:3u", {}},
       {"Shift alone", "\x1b[57441;2u", {kNoCode}},
       {"Shift released", "\x1b[57441;1:3u", {}},
-      {"Ctrl, Alt, right Shift alone", "\x1b[57442;5u\x1b[57443;3u\x1b[57447;2u", {kNoCode, kNoCode, kNoCode}},
+      {"Ctrl, Alt, right Shift alone",
+       "\x1b[57442;5u\x1b[57443;3u\x1b[57447;2u",
+       {kNoCode, kNoCode, kNoCode}},
       {"Caps Lock alone", "\x1b[57358;65u", {kNoCode}},
       {"Shift, letter, releases", "\x1b[57441;2u\x1b[97;2u\x1b[97;2:3u\x1b[57441;1:3u", {kNoCode, "A"}},
       {"Ctrl+C", "\x1b[99;5u", {keys::kCtrlC}},
       {"Ctrl+C released", "\x1b[99;5:3u", {}},
       {"Ctrl+Z", "\x1b[122;5u", {kSuspend}},
       {"other Ctrl+letter", "\x1b[97;5u", {kNoCode}},
-      {"Enter, Tab, Backspace, Esc", "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
+      {"Enter, Tab, Backspace, Esc",
+       "\x1b[13u\x1b[9u\x1b[127u\x1b[27u",
        {keys::kEnter, keys::kTab, keys::kBackspace, keys::kEsc}},
       {"Shift+Tab", "\x1b[9;2u", {keys::kShiftTab}},
       {"Alt+letter", "\x1b[120;3u", {keys::extended(45)}},
@@ -170,9 +191,13 @@ void checkCases(const std::vector<Case>& cases) {
   }
 }
 
-TEST(KeyParser, LegacyBytesGiveKeyCodes) { checkCases(legacyCases()); }
+TEST(KeyParser, LegacyBytesGiveKeyCodes) {
+  checkCases(legacyCases());
+}
 
-TEST(KeyParser, KeyboardProtocolGivesKeyCodes) { checkCases(protocolCases()); }
+TEST(KeyParser, KeyboardProtocolGivesKeyCodes) {
+  checkCases(protocolCases());
+}
 
 // However the bytes are split between reads, the keys come out the same.
 TEST(KeyParser, SequencesCutAcrossReads) {
@@ -185,7 +210,8 @@ TEST(KeyParser, SequencesCutAcrossReads) {
         EXPECT_EQ(printable(parse({b.substr(0, cut), b.substr(cut)})), want) << "cut at " << cut;
       }
       std::vector<std::string_view> bytes;
-      for (std::size_t i = 0; i < c.bytes.size(); ++i) bytes.push_back(std::string_view(c.bytes).substr(i, 1));
+      for (std::size_t i = 0; i < c.bytes.size(); ++i)
+        bytes.push_back(std::string_view(c.bytes).substr(i, 1));
       KeyParser p;
       std::vector<Input> out;
       for (std::size_t i = 0; i < bytes.size(); ++i) p.feed(bytes[i], static_cast<Nanos>(i) * kMs, out);

@@ -122,6 +122,8 @@ std::optional<int> PtyGame::exitStatus(std::chrono::milliseconds timeout) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string PtyGame::stderrText() const { return readFile(errPath_); }
+std::string PtyGame::stderrText() const {
+  return readFile(errPath_);
+}
 
 }  // namespace kavrek::testing

@@ -27,7 +27,8 @@ class PtyGame {
   PtyGame& operator=(const PtyGame&) = delete;
 
   // Reads output until the condition holds or the timeout passes.
-  bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool waitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool waitForText(std::string_view utf8, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Raw bytes written since `from` (an offset into raw()).
   bool waitForBytes(std::string_view bytes, std::size_t from = 0,

@@ -1,16 +1,14 @@
 // The renderer's bytes fed into a terminal emulator: what the emulator then
 // shows must be the cell screen, in the right colours, with the cursor where
 // and how the game put it.
-#include "platform/terminal/Renderer.h"
-
-#include "Emulator.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
 
+#include "Emulator.h"
 #include "platform/Cp437.h"
+#include "platform/terminal/Renderer.h"
 
 namespace kavrek::term {
 namespace {
@@ -49,15 +47,16 @@ void expectShows(const Emulator& e, const Screen& s, bool blinkOn, ColourMode mo
       }
       if (!ok) {
         ++bad;
-        ADD_FAILURE() << "cell " << r << "," << c << ": wants char " << int(want.ch) << " attr " << int(want.attr)
-                      << ", shows U+" << std::hex << int(shown) << std::dec;
+        ADD_FAILURE() << "cell " << r << "," << c << ": wants char " << int(want.ch) << " attr "
+                      << int(want.attr) << ", shows U+" << std::hex << int(shown) << std::dec;
       }
     }
   }
   if (s.cursorVisible) {
     EXPECT_EQ(e.cursor(), std::make_pair(s.cursorRow > 24 ? 24 : s.cursorRow, s.cursorCol));
     EXPECT_TRUE(e.cursorVisible);
-    EXPECT_EQ(e.cursorShape, s.scanFirst <= 3 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    EXPECT_EQ(e.cursorShape,
+              s.scanFirst <= 3 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
     EXPECT_TRUE(e.cursorBlink);
   } else {
     EXPECT_FALSE(e.cursorVisible);
@@ -158,7 +157,8 @@ TEST(Renderer, ChangesAreDrawnExactly) {
       } else if (kind < 8) {  // a printed line in one colour
         const int row = 1 + pick(24), col = 1 + pick(60);
         const auto attr = static_cast<std::uint8_t>(pick(256));
-        for (int c = col; c < col + 1 + pick(20); ++c) next.at(row, c) = Cell{static_cast<std::uint8_t>('a' + pick(26)), attr};
+        for (int c = col; c < col + 1 + pick(20); ++c)
+          next.at(row, c) = Cell{static_cast<std::uint8_t>('a' + pick(26)), attr};
       } else if (kind == 8) {  // scrolled up
         for (int r = 1; r < 24; ++r) {
           for (int c = 1; c <= 80; ++c) next.at(r, c) = next.at(r + 1, c);
@@ -222,7 +222,8 @@ TEST(Renderer, CursorShapesOfTheGame) {
   EXPECT_EQ(e.cursor(), std::make_pair(13, 25));
 
   EXPECT_NE(cursorShapeLinux(3, 5), cursorShapeLinux(4, 5));
-  const std::string console = renderFrame(nullptr, true, s, true, {ColourMode::Ansi16, CursorStyle::LinuxConsole});
+  const std::string console =
+      renderFrame(nullptr, true, s, true, {ColourMode::Ansi16, CursorStyle::LinuxConsole});
   EXPECT_NE(console.find("\x1b[?4c"), std::string::npos);
   EXPECT_EQ(console.find(" q"), std::string::npos);
 }

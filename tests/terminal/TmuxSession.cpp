@@ -80,7 +80,9 @@ std::atomic<int> gCounter{0};
 
 }  // namespace
 
-std::string gameBinary() { return KAVREK_BINARY; }
+std::string gameBinary() {
+  return KAVREK_BINARY;
+}
 
 bool tmuxAvailable() {
   int status = -1;
@@ -110,8 +112,8 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   }
   setenv("LANG", "C.UTF-8", 1);
   int status = -1;
-  run({"tmux", "-u", "-L", socket_, "-f", path("tmux.conf"), "new-session", "-d", "-x", std::to_string(cols), "-y",
-       std::to_string(rows), "-c", dir_, command},
+  run({"tmux", "-u", "-L", socket_, "-f", path("tmux.conf"), "new-session", "-d", "-x", std::to_string(cols),
+       "-y", std::to_string(rows), "-c", dir_, command},
       &status, false);
   if (status != 0) throw std::runtime_error("tmux new-session failed");
 }
@@ -132,9 +134,12 @@ std::string TmuxSession::tmux(std::initializer_list<std::string_view> args, int*
   return run(argv, status);
 }
 
-std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p", "-t", "0"}); }
+std::string TmuxSession::screen() const {
+  return tmux({"capture-pane", "-p", "-t", "0"});
+}
 
-bool TmuxSession::waitFor(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout) const {
+bool TmuxSession::waitFor(std::initializer_list<std::string_view> texts,
+                          std::chrono::milliseconds timeout) const {
   return poll(timeout, [&] {
     const std::string s = screen();
     for (std::string_view t : texts) {
@@ -152,13 +157,16 @@ void TmuxSession::send(std::initializer_list<std::string_view> keys) const {
   for (std::string_view k : keys) tmux({"send-keys", "-t", "0", k});
 }
 
-void TmuxSession::type(std::string_view text) const { tmux({"send-keys", "-t", "0", "-l", text}); }
+void TmuxSession::type(std::string_view text) const {
+  tmux({"send-keys", "-t", "0", "-l", text});
+}
 
 void TmuxSession::resize(int cols, int rows) const {
   tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }
 
-std::optional<std::string> TmuxSession::waitForFile(std::string_view name, std::chrono::milliseconds timeout) const {
+std::optional<std::string> TmuxSession::waitForFile(std::string_view name,
+                                                    std::chrono::milliseconds timeout) const {
   std::string contents;
   if (!poll(timeout, [&] {
         contents = readFile(path(name));
@@ -181,7 +189,9 @@ std::string TmuxSession::format(std::string_view fmt) const {
   return out;
 }
 
-int TmuxSession::panePid() const { return std::atoi(format("#{pane_pid}").c_str()); }
+int TmuxSession::panePid() const {
+  return std::atoi(format("#{pane_pid}").c_str());
+}
 
 int TmuxSession::childPid(std::chrono::milliseconds timeout) const {
   const int parent = panePid();

@@ -45,7 +45,8 @@ class TmuxSession {
   // The pane's text, one line per row (UTF-8, trailing blanks trimmed).
   std::string screen() const;
   // Polls until the screen contains every one of the texts.
-  bool waitFor(std::initializer_list<std::string_view> texts, std::chrono::milliseconds timeout = 5000ms) const;
+  bool waitFor(std::initializer_list<std::string_view> texts,
+               std::chrono::milliseconds timeout = 5000ms) const;
   bool waitForGone(std::string_view text, std::chrono::milliseconds timeout = 5000ms) const;
   // Keys by tmux name ("Down", "Enter", "C-z") or literal text.
   void send(std::initializer_list<std::string_view> keys) const;
@@ -55,7 +56,8 @@ class TmuxSession {
   // A file in the session's scratch directory.
   std::string path(std::string_view name) const { return dir_ + "/" + std::string(name); }
   // Polls until the file exists and is not empty; returns its contents.
-  std::optional<std::string> waitForFile(std::string_view name, std::chrono::milliseconds timeout = 5000ms) const;
+  std::optional<std::string> waitForFile(std::string_view name,
+                                         std::chrono::milliseconds timeout = 5000ms) const;
   // The exit status recorded by the wrapper (128 + n for signal n).
   std::optional<int> exitStatus(std::chrono::milliseconds timeout = 5000ms) const;
 

@@ -62,7 +62,11 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
   };
   const ExitPath paths[] = {
       // Beenden clears the screen first.
-      {"Beenden", [](TmuxSession& s) { s.send({"Down", "Down", "Enter"}); }, 0, true, true, false},
+      {"Beenden",
+       [](TmuxSession& s) {
+         s.send({"Down", "Down", "Enter"});
+       },
+       0, true, true, false},
       {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false, true},  // the shell reports it
       {"SIGHUP", kill(SIGHUP), 0, true, true, true},
       {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false, true},

@@ -78,7 +78,9 @@ TEST(FontTest, GlyphsInAnotherOrderAreFoundThroughTheUnicodeTable) {
   }
   table[255] = "";  // byte 0 has no character of its own: drawn as the blank
   std::string error;
-  auto font = parsePsfFont(psf2(256, [](std::size_t g) { return static_cast<std::uint8_t>(255 - g); }, table), error);
+  auto font = parsePsfFont(psf2(
+                               256, [](std::size_t g) { return static_cast<std::uint8_t>(255 - g); }, table),
+                           error);
   ASSERT_TRUE(font) << error;
   for (int byte = 1; byte < 256; ++byte) {
     EXPECT_EQ(font->glyphs[static_cast<std::size_t>(byte)][0], byte) << byte;
@@ -126,8 +128,12 @@ TEST(FontTest, UnusableFontsAreRefusedWithAReason) {
       {"not a font", "hello, world", "not a console font"},
       {"cut short", psf2(256, [](std::size_t) { return std::uint8_t{0}; }, {}).substr(0, 1000), "size"},
       {"wrong size", shortGlyphs, "not 8 x 16"},
-      {"lacks the upper half", psf2(256, [](std::size_t) { return std::uint8_t{0}; }, latinOnly), "lacks"},
-      {"no table, 512 glyphs", psf2(512, [](std::size_t) { return std::uint8_t{0}; }, {}), "no Unicode table"},
+      {"lacks the upper half",
+       psf2(
+           256, [](std::size_t) { return std::uint8_t{0}; }, latinOnly),
+       "lacks"},
+      {"no table, 512 glyphs", psf2(512, [](std::size_t) { return std::uint8_t{0}; }, {}),
+       "no Unicode table"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -142,7 +148,8 @@ TEST(FontTest, NoFontAnywhereSaysWhichPackageToInstall) {
   std::string error;
   EXPECT_FALSE(loadVgaFont({"/nonexistent/default8x16.psf.gz", junk.path()}, error));
   EXPECT_NE(error.find("console-data"), std::string::npos) << error;
-  EXPECT_NE(error.find(junk.path()), std::string::npos) << error;  // a file that is there but unusable is named
+  EXPECT_NE(error.find(junk.path()), std::string::npos)
+      << error;  // a file that is there but unusable is named
   EXPECT_EQ(error.find("/nonexistent/"), std::string::npos) << error;
 }
 

@@ -37,7 +37,8 @@ TEST(RenderTest, EachColourShowsAsTheVgaPalette) {
     EXPECT_EQ(rgbAt(pixels, c * 9 + 4, 8), kExpectedRgb[static_cast<std::size_t>(c)]) << "foreground " << c;
   }
   for (int b = 0; b < 8; ++b) {
-    EXPECT_EQ(rgbAt(pixels, b * 9 + 4, 16 + 8), kExpectedRgb[static_cast<std::size_t>(b)]) << "background " << b;
+    EXPECT_EQ(rgbAt(pixels, b * 9 + 4, 16 + 8), kExpectedRgb[static_cast<std::size_t>(b)])
+        << "background " << b;
   }
 }
 
@@ -46,7 +47,8 @@ TEST(RenderTest, TitleScreenShowsEveryCellAsTheModelHasIt) {
   ASSERT_NE(title.rowText(12).find("Start"), std::string::npos) << "no title menu was shown";
   const auto pixels = vga::render(title, font(), kAllOn);
   for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kCols; ++c) ASSERT_TRUE(cellMatches(pixels, title, r, c, true)) << title.rowText(r);
+    for (int c = 1; c <= Screen::kCols; ++c)
+      ASSERT_TRUE(cellMatches(pixels, title, r, c, true)) << title.rowText(r);
   }
   // The title word in its colour (light blue or red), the marked item white,
   // the others yellow; row 25 is shown, blank.
@@ -82,7 +84,8 @@ TEST(RenderTest, UmlautsAndTheFullBlockHaveTheirOwnGlyphs) {
     ASSERT_TRUE(cellMatches(pixels, s, 2, c, true));
   }
   // The umlauts are not drawn as their plain letters or as a question mark.
-  for (auto [umlaut, plain] : {std::pair{132, 'a'}, {148, 'o'}, {129, 'u'}, {142, 'A'}, {154, 'U'}, {225, 's'}}) {
+  for (auto [umlaut, plain] :
+       {std::pair{132, 'a'}, {148, 'o'}, {129, 'u'}, {142, 'A'}, {154, 'U'}, {225, 's'}}) {
     const auto& g = font().glyphs;
     EXPECT_NE(g[static_cast<std::size_t>(umlaut)], g[static_cast<std::uint8_t>(plain)]) << umlaut;
     EXPECT_NE(g[static_cast<std::size_t>(umlaut)], g['?']) << umlaut;
@@ -177,9 +180,10 @@ TEST(RenderTest, BlinkAndCursorFollowTheVgaRates) {
     bool text;
     bool cursor;
   };
-  for (const Case& c : {Case{0, true, true}, Case{vga::kCursorHalf - 1, true, true}, Case{vga::kCursorHalf, true, false},
-                        Case{vga::kBlinkHalf, false, true}, Case{vga::kBlinkHalf + vga::kCursorHalf, false, false},
-                        Case{2 * vga::kBlinkHalf, true, true}}) {
+  for (const Case& c :
+       {Case{0, true, true}, Case{vga::kCursorHalf - 1, true, true}, Case{vga::kCursorHalf, true, false},
+        Case{vga::kBlinkHalf, false, true}, Case{vga::kBlinkHalf + vga::kCursorHalf, false, false},
+        Case{2 * vga::kBlinkHalf, true, true}}) {
     EXPECT_EQ(vga::phasesAt(c.at), (vga::Phases{c.text, c.cursor})) << c.at;
   }
   EXPECT_EQ(vga::nextPhaseChange(10, true, true), vga::kCursorHalf);
@@ -208,8 +212,13 @@ TEST(RenderTest, CursorIsDrawnAsItsScanLines) {
   // 8-line cell, doubled onto the 16-line cell), the usual underline 6-7,
   // and a shape given in 16-line terms.
   const std::vector<Case> cases = {
-      {3, 5, {6, 7, 8, 9, 10, 11}}, {4, 5, {8, 9, 10, 11}}, {6, 7, {12, 13, 14, 15}}, {0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-      {13, 14, {13, 14}}, {12, 31, {12, 13, 14, 15}}, {5, 3, {}},
+      {3, 5, {6, 7, 8, 9, 10, 11}},
+      {4, 5, {8, 9, 10, 11}},
+      {6, 7, {12, 13, 14, 15}},
+      {0, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {13, 14, {13, 14}},
+      {12, 31, {12, 13, 14, 15}},
+      {5, 3, {}},
   };
   for (const Case& c : cases) {
     const Screen s = windowtest::drawnScreen([&](Console& con) {
@@ -254,7 +263,8 @@ TEST(RenderTest, CanvasKeepsUpWithChangesAsAFullRenderWould) {
   for (int step = 0; step < 200; ++step) {
     const int edits = pick(4) == 0 ? 300 : pick(5);
     for (int e = 0; e < edits; ++e) {
-      s.at(1 + pick(25), 1 + pick(80)) = Cell{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
+      s.at(1 + pick(25), 1 + pick(80)) =
+          Cell{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
     }
     if (pick(3) == 0) {
       s.cursorRow = 1 + pick(25);

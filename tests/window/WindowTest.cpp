@@ -86,7 +86,8 @@ class WindowTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
         const std::uint32_t got = px[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
         const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
         const std::uint32_t want =
-            inside ? picture[static_cast<std::size_t>((y - r.y) / scale) * vga::kWidth + (x - r.x) / scale] & 0xFFFFFF
+            inside ? picture[static_cast<std::size_t>((y - r.y) / scale) * vga::kWidth + (x - r.x) / scale] &
+                         0xFFFFFF
                    : 0;
         ASSERT_EQ(got, want) << "window pixel " << x << "," << y;
       }
@@ -132,7 +133,8 @@ TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
   const Screen title = windowtest::titleScreen();
   window->present(title);
   std::size_t litInPicture = 0;
-  for (std::uint32_t p : vga::render(title, windowtest::font(), vga::Phases{})) litInPicture += (p & 0xFFFFFF) ? 1 : 0;
+  for (std::uint32_t p : vga::render(title, windowtest::font(), vga::Phases{}))
+    litInPicture += (p & 0xFFFFFF) ? 1 : 0;
   int w = 0;
   int h = 0;
   const auto px = window->readPixels(w, h);
@@ -186,13 +188,21 @@ TEST_P(WindowTest, KeysReachTheGameWithTheirCodes) {
       {"Up", {keyDown(SDLK_UP, SDL_SCANCODE_UP)}, {keys::kUp}},
       {"Ctrl+C", {keyDown(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL)}, {"\x03"}},
       {"Ctrl+Break", {keyDown(SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL)}, {keys::kCtrlBreak}},
-      {"Shift, then A", {keyDown(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT),
-                         keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT), textInput("A")}, {"", "A"}},
-      {"auto-repeat", {keyDown(SDLK_b, SDL_SCANCODE_B), textInput("b"), keyDown(SDLK_b, SDL_SCANCODE_B, 0, true),
-                       textInput("b")}, {"b", "b"}},
-      {"Alt+A types nothing", {keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LALT), textInput("a")}, {std::string("\0\x1e", 2)}},
+      {"Shift, then A",
+       {keyDown(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT), keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT),
+        textInput("A")},
+       {"", "A"}},
+      {"auto-repeat",
+       {keyDown(SDLK_b, SDL_SCANCODE_B), textInput("b"), keyDown(SDLK_b, SDL_SCANCODE_B, 0, true),
+        textInput("b")},
+       {"b", "b"}},
+      {"Alt+A types nothing",
+       {keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LALT), textInput("a")},
+       {std::string("\0\x1e", 2)}},
       {"text of an input method", {textInput("\xc3\xbc")}, {"\x81"}},
-      {"a key SDL cannot name", {keyDown(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), textInput("\xc3\xa4")}, {"\x84"}},
+      {"a key SDL cannot name",
+       {keyDown(SDLK_UNKNOWN, SDL_SCANCODE_UNKNOWN), textInput("\xc3\xa4")},
+       {"\x84"}},
   };
   for (const Case& c : cases) {
     for (SDL_Event e : c.events) SDL_PushEvent(&e);
@@ -203,8 +213,8 @@ TEST_P(WindowTest, KeysReachTheGameWithTheirCodes) {
 }
 
 TEST_P(WindowTest, FullScreenKeysAreTakenByTheWindow) {
-  SDL_Event events[] = {keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT), keyDown(SDLK_F11, SDL_SCANCODE_F11),
-                        keyDown(SDLK_x, SDL_SCANCODE_X), textInput("x")};
+  SDL_Event events[] = {keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
+                        keyDown(SDLK_F11, SDL_SCANCODE_F11), keyDown(SDLK_x, SDL_SCANCODE_X), textInput("x")};
   const bool before = window->fullscreen();
   SDL_PushEvent(&events[0]);
   const auto first = waitOnce(0);

@@ -51,8 +51,8 @@ std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
   return pixels[static_cast<std::size_t>(y) * vga::kWidth + static_cast<std::size_t>(x)] & 0xFFFFFFu;
 }
 
-::testing::AssertionResult cellMatches(const std::vector<std::uint32_t>& pixels, const Screen& screen, int row,
-                                       int col, bool blinkShown, bool skipCursor) {
+::testing::AssertionResult cellMatches(const std::vector<std::uint32_t>& pixels, const Screen& screen,
+                                       int row, int col, bool blinkShown, bool skipCursor) {
   const Cell& cell = screen.at(row, col);
   const std::uint32_t fg = kExpectedRgb[static_cast<std::size_t>(cell.attr & 0x0F)];
   const std::uint32_t bg = kExpectedRgb[static_cast<std::size_t>((cell.attr >> 4) & 0x07)];

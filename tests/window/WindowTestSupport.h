@@ -40,8 +40,8 @@ std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y);
 // a blinking cell is in its off phase), the rest in the background colour,
 // the ninth column as the eighth for the line characters 192-223. The
 // cursor's cell is checked without its cursor rows when `skipCursor` is set.
-::testing::AssertionResult cellMatches(const std::vector<std::uint32_t>& pixels, const Screen& screen, int row,
-                                       int col, bool blinkShown, bool skipCursor = false);
+::testing::AssertionResult cellMatches(const std::vector<std::uint32_t>& pixels, const Screen& screen,
+                                       int row, int col, bool blinkShown, bool skipCursor = false);
 
 // Runs `draw` on a fresh console on the simulated platform and returns the
 // screen it shows.

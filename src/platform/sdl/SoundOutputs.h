@@ -11,8 +11,8 @@
 namespace kavrek {
 
 struct SoundOptions {
-  bool mute = false;      // never open a device
-  std::string wavPath;    // record to this file when not empty
+  bool mute = false;    // never open a device
+  std::string wavPath;  // record to this file when not empty
 };
 
 class AudioOutput : public SoundOutput {

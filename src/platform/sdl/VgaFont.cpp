@@ -180,8 +180,8 @@ std::optional<VgaFont> parsePsfFont(std::string_view bytes, std::string& error) 
     }
   }
   if (missing > 0) {
-    error = "the font lacks " + std::to_string(missing) + " of the 256 code page 437 characters (first: " +
-            std::to_string(firstMissing) + ")";
+    error = "the font lacks " + std::to_string(missing) +
+            " of the 256 code page 437 characters (first: " + std::to_string(firstMissing) + ")";
     return std::nullopt;
   }
   return font;
@@ -218,8 +218,10 @@ std::optional<VgaFont> readFontFile(const std::string& path, std::string& error)
 std::vector<std::string> fontSearchPaths() {
   std::vector<std::string> paths;
   if (const char* own = std::getenv("KAVREK_FONT"); own && *own) paths.emplace_back(own);
-  for (const char* dir : {"/usr/share/consolefonts/", "/usr/share/kbd/consolefonts/", "/usr/lib/kbd/consolefonts/"}) {
-    for (const char* name : {"default8x16.psf.gz", "default8x16.psfu.gz", "default8x16.psf", "default8x16.psfu"}) {
+  for (const char* dir :
+       {"/usr/share/consolefonts/", "/usr/share/kbd/consolefonts/", "/usr/lib/kbd/consolefonts/"}) {
+    for (const char* name :
+         {"default8x16.psf.gz", "default8x16.psfu.gz", "default8x16.psf", "default8x16.psfu"}) {
       paths.push_back(std::string(dir) + name);
     }
   }
@@ -235,8 +237,10 @@ std::optional<VgaFont> loadVgaFont(const std::vector<std::string>& paths, std::s
     // A file that is there but unusable is worth naming; absent ones are not.
     if (why.find("cannot be opened") == std::string::npos) unusable += "; " + why;
   }
-  error = "no usable 8x16 console font found (install the Debian package console-data, which provides "
-          "/usr/share/consolefonts/default8x16.psf.gz, or set KAVREK_FONT to a PSF font file)" + unusable;
+  error =
+      "no usable 8x16 console font found (install the Debian package console-data, which provides "
+      "/usr/share/consolefonts/default8x16.psf.gz, or set KAVREK_FONT to a PSF font file)" +
+      unusable;
   return std::nullopt;
 }
 

@@ -32,7 +32,8 @@ bool blinkShows(const VgaFont& font, const Cell& cell) {
   return false;
 }
 
-void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels) {
+void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col,
+              std::uint32_t* pixels) {
   const std::uint32_t bg = pixelOf(cell.bg());
   const std::uint32_t fg = (cell.blink() && !blinkShown) ? bg : pixelOf(cell.fg());
   const bool ninth = extendsNinthColumn(cell.ch);
@@ -62,7 +63,8 @@ void drawCursor(const Screen& screen, std::uint32_t* pixels) {
 std::vector<std::uint32_t> render(const Screen& screen, const VgaFont& font, Phases phases) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   for (int r = 1; r <= Screen::kRows; ++r) {
-    for (int c = 1; c <= Screen::kCols; ++c) drawCell(font, screen.at(r, c), phases.text, r, c, pixels.data());
+    for (int c = 1; c <= Screen::kCols; ++c)
+      drawCell(font, screen.at(r, c), phases.text, r, c, pixels.data());
   }
   if (phases.cursor) drawCursor(screen, pixels.data());
   return pixels;
@@ -79,8 +81,12 @@ bool sameCursor(const Screen& a, const Screen& b) {
          a.scanLast == b.scanLast;
 }
 
-int clampedRow(const Screen& s) { return std::clamp(s.cursorRow, 1, Screen::kRows); }
-int clampedCol(const Screen& s) { return std::clamp(s.cursorCol, 1, Screen::kCols); }
+int clampedRow(const Screen& s) {
+  return std::clamp(s.cursorRow, 1, Screen::kRows);
+}
+int clampedCol(const Screen& s) {
+  return std::clamp(s.cursorCol, 1, Screen::kCols);
+}
 
 }  // namespace
 

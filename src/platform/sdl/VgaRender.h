@@ -26,7 +26,9 @@ constexpr std::array<std::uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 // A pixel as the window's texture holds it (0xAARRGGBB, opaque).
-constexpr std::uint32_t pixelOf(int colour) { return 0xFF000000u | kPalette[static_cast<std::size_t>(colour & 15)]; }
+constexpr std::uint32_t pixelOf(int colour) {
+  return 0xFF000000u | kPalette[static_cast<std::size_t>(colour & 15)];
+}
 
 // The display's refresh in this mode (28.322 MHz / (900 x 449) = 70.09 Hz).
 // The cursor changes every 8 frames, blinking text every 16: about 0.11 s
@@ -58,14 +60,17 @@ std::optional<std::pair<int, int>> cursorRows(int scanFirst, int scanLast);
 
 // Whether the ninth pixel column of a character repeats its eighth (the line
 // and block characters 192-223, so they join up) or shows the background.
-constexpr bool extendsNinthColumn(std::uint8_t ch) { return ch >= 192 && ch <= 223; }
+constexpr bool extendsNinthColumn(std::uint8_t ch) {
+  return ch >= 192 && ch <= 223;
+}
 
 // Whether a blinking cell looks different in its two phases (a blinking
 // blank, or a foreground the colour of the background, does not).
 bool blinkShows(const VgaFont& font, const Cell& cell);
 
 // Draws one cell (without the cursor) into a kWidth x kHeight picture.
-void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels);
+void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col,
+              std::uint32_t* pixels);
 // Draws the cursor over its cell, in the cell's foreground colour.
 void drawCursor(const Screen& screen, std::uint32_t* pixels);
 

@@ -41,7 +41,9 @@ void WavRecorder::feed(const std::int16_t* samples, std::size_t n, bool busy) {
   }
 }
 
-void WavRecorder::idle(std::uint64_t n) { zeros_ += n; }
+void WavRecorder::idle(std::uint64_t n) {
+  zeros_ += n;
+}
 
 void WavRecorder::close() {
   // Keep the fade after the last sound, drop the silence after it.

@@ -44,13 +44,13 @@ void WavWriter::header() {
   std::memcpy(h, "RIFF", 4);
   put32(h + 4, 36 + data);
   std::memcpy(h + 8, "WAVEfmt ", 8);
-  put32(h + 16, 16);                                   // format chunk size
-  put16(h + 20, 1);                                    // PCM
-  put16(h + 22, 1);                                    // mono
-  put32(h + 24, static_cast<std::uint32_t>(rate_));    // samples per second
+  put32(h + 16, 16);                                     // format chunk size
+  put16(h + 20, 1);                                      // PCM
+  put16(h + 22, 1);                                      // mono
+  put32(h + 24, static_cast<std::uint32_t>(rate_));      // samples per second
   put32(h + 28, static_cast<std::uint32_t>(rate_) * 2);  // bytes per second
-  put16(h + 32, 2);                                    // bytes per sample frame
-  put16(h + 34, 16);                                   // bits per sample
+  put16(h + 32, 2);                                      // bytes per sample frame
+  put16(h + 34, 16);                                     // bits per sample
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data);
   std::fwrite(h, 1, sizeof h, file_);

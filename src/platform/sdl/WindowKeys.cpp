@@ -10,8 +10,12 @@ namespace {
 
 using Kind = KeyMeaning::Kind;
 
-KeyMeaning code(std::string c) { return KeyMeaning{Kind::Code, std::move(c)}; }
-KeyMeaning ext(int scan) { return code(keys::extended(static_cast<char>(scan))); }
+KeyMeaning code(std::string c) {
+  return KeyMeaning{Kind::Code, std::move(c)};
+}
+KeyMeaning ext(int scan) {
+  return code(keys::extended(static_cast<char>(scan)));
+}
 
 // The scan codes of the cursor and editing keys: plain (or with Shift), and
 // with Ctrl.
@@ -22,11 +26,11 @@ struct EditKey {
   int ctrl;
 };
 constexpr EditKey kEditKeys[] = {
-    {SDLK_UP, SDLK_KP_8, 0x48, 0x8D},       {SDLK_DOWN, SDLK_KP_2, 0x50, 0x91},
-    {SDLK_LEFT, SDLK_KP_4, 0x4B, 0x73},     {SDLK_RIGHT, SDLK_KP_6, 0x4D, 0x74},
-    {SDLK_HOME, SDLK_KP_7, 0x47, 0x77},     {SDLK_END, SDLK_KP_1, 0x4F, 0x75},
-    {SDLK_PAGEUP, SDLK_KP_9, 0x49, 0x84},   {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, 0x76},
-    {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92},   {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93},
+    {SDLK_UP, SDLK_KP_8, 0x48, 0x8D},     {SDLK_DOWN, SDLK_KP_2, 0x50, 0x91},
+    {SDLK_LEFT, SDLK_KP_4, 0x4B, 0x73},   {SDLK_RIGHT, SDLK_KP_6, 0x4D, 0x74},
+    {SDLK_HOME, SDLK_KP_7, 0x47, 0x77},   {SDLK_END, SDLK_KP_1, 0x4F, 0x75},
+    {SDLK_PAGEUP, SDLK_KP_9, 0x49, 0x84}, {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, 0x76},
+    {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92}, {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93},
 };
 
 // F1-F12: plain, Shift, Ctrl, Alt.
@@ -58,12 +62,19 @@ std::optional<int> altScan(SDL_Scancode sc) {
 
 bool isModifier(SDL_Keycode sym) {
   switch (sym) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
-    case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE: case SDLK_CAPSLOCK:
-    case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-      return true;
-    default:
-      return false;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
   }
 }
 
@@ -89,22 +100,17 @@ KeyMeaning translateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) 
   }
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return code(ctrl ? "\n" : keys::kEnter);
-    case SDLK_ESCAPE:
-      return code(keys::kEsc);
-    case SDLK_BACKSPACE:
-      return code(ctrl ? "\x7f" : keys::kBackspace);
-    case SDLK_TAB:
-      return shift ? code(keys::kShiftTab) : code(keys::kTab);
+    case SDLK_KP_ENTER: return code(ctrl ? "\n" : keys::kEnter);
+    case SDLK_ESCAPE: return code(keys::kEsc);
+    case SDLK_BACKSPACE: return code(ctrl ? "\x7f" : keys::kBackspace);
+    case SDLK_TAB: return shift ? code(keys::kShiftTab) : code(keys::kTab);
     case SDLK_PAUSE:
       // Ctrl+Break; Pause alone holds the PC and leaves nothing.
       return ctrl ? code(keys::kCtrlBreak) : KeyMeaning{};
     case SDLK_KP_5:
       if (!numLock) return {};
       break;
-    default:
-      break;
+    default: break;
   }
   if (alt) {
     if (auto scan = altScan(scancode)) return ext(*scan);

@@ -14,7 +14,8 @@ namespace kavrek {
 namespace {
 
 Nanos steadyNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -86,7 +87,8 @@ bool WindowPlatform::create(std::string& error) {
     // else the plain size.
     scale = 2;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && (usable.w < vga::kWidth * 2 || usable.h < height * 2 + 40)) {
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        (usable.w < vga::kWidth * 2 || usable.h < height * 2 + 40)) {
       scale = 1;
     }
   }
@@ -137,7 +139,9 @@ bool WindowPlatform::create(std::string& error) {
   return true;
 }
 
-WindowPlatform::~WindowPlatform() { shutdown(); }
+WindowPlatform::~WindowPlatform() {
+  shutdown();
+}
 
 void WindowPlatform::shutdown() {
   open_ = false;
@@ -156,7 +160,9 @@ void WindowPlatform::shutdown() {
   videoUp_ = false;
 }
 
-Nanos WindowPlatform::now() { return steadyNanos() + clockOffset_; }
+Nanos WindowPlatform::now() {
+  return steadyNanos() + clockOffset_;
+}
 
 bool WindowPlatform::outputSize(int& w, int& h) {
   if (direct_) {
@@ -183,8 +189,10 @@ void WindowPlatform::layout() {
   // very small windows, a slight stretch).
   int scale = std::max(1, std::min(dst_.w / vga::kWidth, dst_.h / vga::kHeight));
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0) {
-    scale = std::max(1, std::min({scale, info.max_texture_width / vga::kWidth, info.max_texture_height / vga::kHeight}));
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0) {
+    scale = std::max(
+        1, std::min({scale, info.max_texture_width / vga::kWidth, info.max_texture_height / vga::kHeight}));
   }
   if (texture_ && scale == textureScale_) return;
   if (texture_) SDL_DestroyTexture(texture_);
@@ -294,14 +302,15 @@ void scaleRows(const std::uint32_t* picture, int firstRow, int endRow, int s, vo
 
 void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool everything) {
   if (dst_.x < 0 || dst_.y < 0 || dst_.x + dst_.w > surface_->w || dst_.y + dst_.h > surface_->h) return;
-  const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 && dst_.w / vga::kWidth == dst_.h / vga::kHeight;
+  const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 &&
+                     dst_.w / vga::kWidth == dst_.h / vga::kHeight;
   if (!whole || everything) {
     SDL_FillRect(surface_, nullptr, 0);
     if (!whole) {
       // 4:3 or a window smaller than the picture: a stretch of the whole.
-      SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-          const_cast<std::uint32_t*>(canvas_.pixels().data()), vga::kWidth, vga::kHeight, 32, vga::kWidth * 4,
-          SDL_PIXELFORMAT_RGB888);
+      SDL_Surface* picture =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas_.pixels().data()), vga::kWidth,
+                                             vga::kHeight, 32, vga::kWidth * 4, SDL_PIXELFORMAT_RGB888);
       if (picture) {
         SDL_Rect to = dst_;
         SDL_BlitScaled(picture, nullptr, surface_, &to);
@@ -403,28 +412,22 @@ void WindowPlatform::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
     return;
   }
   switch (e.type) {
-    case SDL_QUIT:
-      throw ProgramEnd{};
-    case SDL_KEYDOWN:
-      keyDown(e.key, out);
-      break;
+    case SDL_QUIT: throw ProgramEnd{};
+    case SDL_KEYDOWN: keyDown(e.key, out); break;
     case SDL_TEXTINPUT:
       // Text without a key-down of its own (an input method's result).
       for (const auto& c : windowkeys::textCodes(e.text.text)) out.push_back(KeyEvent{c});
       break;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          throw ProgramEnd{};
+        case SDL_WINDOWEVENT_CLOSE: throw ProgramEnd{};
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           layout();
           refresh(true);
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
-        case SDL_WINDOWEVENT_RESTORED:
-          refresh(true);
-          break;
+        case SDL_WINDOWEVENT_RESTORED: refresh(true); break;
         default:
           // Losing the focus needs nothing: no key is held on our side, and
           // SDL lets go of its modifiers itself.
@@ -443,8 +446,7 @@ void WindowPlatform::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
       canvas_.invalidate();
       refresh(true);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -487,9 +489,10 @@ std::vector<std::uint32_t> WindowPlatform::readPixels(int& width, int& height) {
     height = surface_->h;
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-      std::memcpy(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-                  static_cast<const char*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
-                  static_cast<std::size_t>(width) * 4);
+      std::memcpy(
+          px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+          static_cast<const char*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
+          static_cast<std::size_t>(width) * 4);
     }
     return px;
   }
@@ -497,7 +500,8 @@ std::vector<std::uint32_t> WindowPlatform::readPixels(int& width, int& height) {
   std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   // Draw once more so that the back buffer holds the picture.
   draw();
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) != 0) return {};
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) != 0)
+    return {};
   SDL_RenderPresent(renderer_);
   return px;
 }

@@ -23,10 +23,10 @@
 namespace kavrek {
 
 struct WindowOptions {
-  bool aspect43 = false;   // stretch to 4:3 instead of whole-number scaling
+  bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
   bool fullscreen = false;
-  bool hidden = false;     // for tests: no window on the screen
-  int scale = 0;           // first window size as a multiple of 720 x 400; 0 = as fits the display
+  bool hidden = false;  // for tests: no window on the screen
+  int scale = 0;        // first window size as a multiple of 720 x 400; 0 = as fits the display
   // How the picture reaches the window: through SDL's renderer (the
   // graphics card), or straight into the window's pixels, sending only the
   // rows that changed (best where the CPU draws anyway). Automatic takes the

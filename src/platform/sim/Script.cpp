@@ -8,7 +8,9 @@ Script::Script(SimPlatform& sim) : sim_(sim) {
   sim_.setIdleHandler([this](SimPlatform& s) { onIdle(s); });
 }
 
-Script::~Script() { sim_.setIdleHandler(nullptr); }
+Script::~Script() {
+  sim_.setIdleHandler(nullptr);
+}
 
 Script& Script::when(std::string text, std::vector<std::string> keys, Nanos settle) {
   steps_.push_back({cp437::fromUtf8(text), std::move(keys), settle, nullptr});

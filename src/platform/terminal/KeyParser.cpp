@@ -9,8 +9,8 @@
 namespace kavrek::term {
 namespace {
 
-constexpr std::size_t kMaxParams = 48;     // longer CSI parameter strings are junk
-constexpr std::size_t kMaxString = 4096;   // longer OSC/DCS strings are junk
+constexpr std::size_t kMaxParams = 48;    // longer CSI parameter strings are junk
+constexpr std::size_t kMaxString = 4096;  // longer OSC/DCS strings are junk
 
 // Modifier bits as the terminal reports them (value - 1).
 constexpr int kShift = 1;
@@ -29,17 +29,17 @@ struct ScanCodes {
 
 ScanCodes scanCodes(int named) {
   static constexpr std::array<ScanCodes, 11> kNav = {{
-      {72, 72, 141, 152},   // Up
-      {80, 80, 145, 160},   // Down
-      {75, 75, 115, 155},   // Left
-      {77, 77, 116, 157},   // Right
-      {71, 71, 119, 151},   // Home
-      {79, 79, 117, 159},   // End
-      {73, 73, 132, 153},   // PgUp
-      {81, 81, 118, 161},   // PgDn
-      {82, 82, 146, 162},   // Ins
-      {83, 83, 147, 163},   // Del
-      {0, 0, 143, 0},       // keypad 5
+      {72, 72, 141, 152},  // Up
+      {80, 80, 145, 160},  // Down
+      {75, 75, 115, 155},  // Left
+      {77, 77, 116, 157},  // Right
+      {71, 71, 119, 151},  // Home
+      {79, 79, 117, 159},  // End
+      {73, 73, 132, 153},  // PgUp
+      {81, 81, 118, 161},  // PgDn
+      {82, 82, 146, 162},  // Ins
+      {83, 83, 147, 163},  // Del
+      {0, 0, 143, 0},      // keypad 5
   }};
   if (named < F1) return kNav[static_cast<std::size_t>(named)];
   const int n = named - F1 + 1;
@@ -66,7 +66,10 @@ void suspend(std::vector<Input>& out) {
 void namedKey(std::vector<Input>& out, int named, int mask) {
   if (mask & kOtherMods) return key(out, {});
   const ScanCodes c = scanCodes(named);
-  const std::uint8_t scan = (mask & kAlt) ? c.alt : (mask & kCtrl) ? c.ctrl : (mask & kShift) ? c.shift : c.plain;
+  const std::uint8_t scan = (mask & kAlt)     ? c.alt
+                            : (mask & kCtrl)  ? c.ctrl
+                            : (mask & kShift) ? c.shift
+                                              : c.plain;
   if (scan == 0) return key(out, {});
   key(out, keys::extended(static_cast<char>(scan)));
 }
@@ -151,11 +154,15 @@ void codedKey(std::vector<Input>& out, int code, int shifted, int mask, const Fi
     default: break;
   }
   if (code >= 57344 && code <= 63743) {  // keys without text of their own
-    if (code >= 57399 && code <= 57408) return key(out, std::string(1, static_cast<char>('0' + code - 57399)));
+    if (code >= 57399 && code <= 57408)
+      return key(out, std::string(1, static_cast<char>('0' + code - 57399)));
     static constexpr std::string_view kKeypad = "./*-+\r=,";
-    if (code >= 57409 && code <= 57416) return key(out, std::string(1, kKeypad[static_cast<std::size_t>(code - 57409)]));
-    static constexpr std::array<int, 11> kKeypadNav = {Left, Right, Up, Down, PgUp, PgDn, Home, End, Ins, Del, Begin};
-    if (code >= 57417 && code <= 57427) return namedKey(out, kKeypadNav[static_cast<std::size_t>(code - 57417)], mask);
+    if (code >= 57409 && code <= 57416)
+      return key(out, std::string(1, kKeypad[static_cast<std::size_t>(code - 57409)]));
+    static constexpr std::array<int, 11> kKeypadNav = {Left, Right, Up,  Down, PgUp, PgDn,
+                                                       Home, End,   Ins, Del,  Begin};
+    if (code >= 57417 && code <= 57427)
+      return namedKey(out, kKeypadNav[static_cast<std::size_t>(code - 57417)], mask);
     return key(out, {});  // modifiers, locks, F13 and above, media keys
   }
   if (code < 32 || code > 0x10FFFF) return key(out, {});
@@ -252,8 +259,7 @@ void KeyParser::ground(unsigned char b, std::vector<Input>& out) {
 
 void KeyParser::byte(unsigned char b, std::vector<Input>& out) {
   switch (state_) {
-    case State::Ground:
-      return ground(b, out);
+    case State::Ground: return ground(b, out);
 
     case State::Utf8:
       if ((b & 0xC0) != 0x80) {
@@ -263,7 +269,8 @@ void KeyParser::byte(unsigned char b, std::vector<Input>& out) {
       utf8Value_ = (utf8Value_ << 6) | (b & 0x3Fu);
       if (++utf8Seen_ < utf8Need_) return;
       state_ = State::Ground;
-      if (utf8Value_ < utf8Min_ || utf8Value_ > 0x10FFFF || (utf8Value_ >= 0xD800 && utf8Value_ <= 0xDFFF)) return;
+      if (utf8Value_ < utf8Min_ || utf8Value_ > 0x10FFFF || (utf8Value_ >= 0xD800 && utf8Value_ <= 0xDFFF))
+        return;
       return key(out, codeForCharacter(utf8Value_));
 
     case State::Esc:
@@ -381,17 +388,34 @@ void KeyParser::dispatchCsi(unsigned char final, std::vector<Input>& out) {
     if (final == '@') mask |= kCtrl | kShift;
     int named = -1;
     switch (n) {
-      case 1: case 7: named = Home; break;
+      case 1:
+      case 7: named = Home; break;
       case 2: named = Ins; break;
       case 3: named = Del; break;
-      case 4: case 8: named = End; break;
+      case 4:
+      case 8: named = End; break;
       case 5: named = PgUp; break;
       case 6: named = PgDn; break;
-      case 11: case 12: case 13: case 14: case 15: named = F1 + (n - 11); break;
-      case 17: case 18: case 19: case 20: case 21: named = F1 + 5 + (n - 17); break;
-      case 23: case 24: named = F1 + 10 + (n - 23); break;
-      case 25: case 26: case 28: case 29: case 31: case 32: case 33: case 34:
-        return key(out, {});  // F13 and above
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 15: named = F1 + (n - 11); break;
+      case 17:
+      case 18:
+      case 19:
+      case 20:
+      case 21: named = F1 + 5 + (n - 17); break;
+      case 23:
+      case 24: named = F1 + 10 + (n - 23); break;
+      case 25:
+      case 26:
+      case 28:
+      case 29:
+      case 31:
+      case 32:
+      case 33:
+      case 34: return key(out, {});  // F13 and above
       default: return;
     }
     return namedKey(out, named, mask);
@@ -405,7 +429,8 @@ void KeyParser::dispatchCsi(unsigned char final, std::vector<Input>& out) {
     case 'D': return namedKey(out, Left, mask);
     case 'H': return namedKey(out, Home, mask);
     case 'F': return namedKey(out, End, mask);
-    case 'E': case 'G': return namedKey(out, Begin, mask);
+    case 'E':
+    case 'G': return namedKey(out, Begin, mask);
     case 'P': return namedKey(out, F1, mask);
     case 'Q': return namedKey(out, F1 + 1, mask);
     case 'R': return namedKey(out, F1 + 2, mask);
@@ -444,7 +469,8 @@ void KeyParser::dispatchSs3(unsigned char final, std::vector<Input>& out) {
   }
   // The numeric keypad in application mode.
   static constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (final >= 'j' && final <= 'y') return key(out, std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
+  if (final >= 'j' && final <= 'y')
+    return key(out, std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
 }
 
 }  // namespace kavrek::term

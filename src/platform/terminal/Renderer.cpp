@@ -95,14 +95,17 @@ int shapeOf(const Screen& s, CursorStyle style) {
 
 }  // namespace
 
-std::uint32_t vgaColour(int colour) { return kVga[static_cast<std::size_t>(colour & 15)]; }
+std::uint32_t vgaColour(int colour) {
+  return kVga[static_cast<std::size_t>(colour & 15)];
+}
 
 namespace {
 
 // The fixed part of the 256-colour palette (a 6 x 6 x 6 cube and 24 greys)
 // searched for the entry nearest to a VGA colour.
 int nearestPaletteEntry(std::uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF), b = static_cast<int>(rgb & 0xFF);
+  const int r = static_cast<int>(rgb >> 16), g = static_cast<int>((rgb >> 8) & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
   static constexpr std::array<int, 6> kLevels = {0, 95, 135, 175, 215, 255};
   int best = 16;
   long bestDistance = LONG_MAX;
@@ -127,7 +130,8 @@ int nearestPaletteEntry(std::uint32_t rgb) {
 int palette256(int colour) {
   static const std::array<int, 16> kTable = [] {
     std::array<int, 16> t{};
-    for (int c = 0; c < 16; ++c) t[static_cast<std::size_t>(c)] = nearestPaletteEntry(kVga[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 16; ++c)
+      t[static_cast<std::size_t>(c)] = nearestPaletteEntry(kVga[static_cast<std::size_t>(c)]);
     return t;
   }();
   return kTable[static_cast<std::size_t>(colour & 15)];
@@ -143,10 +147,10 @@ int cursorShapeVt(int first, int last) {
 
 int cursorShapeLinux(int first, int last) {
   if (first > last || first <= 1) return 6;  // full block
-  if (first == 2) return 5;                   // two thirds
-  if (first == 3) return 4;                   // lower half
-  if (first <= 5) return 3;                   // lower third
-  return 2;                                   // underline
+  if (first == 2) return 5;                  // two thirds
+  if (first == 3) return 4;                  // lower half
+  if (first <= 5) return 3;                  // lower third
+  return 2;                                  // underline
 }
 
 bool hasBlinkingCells(const Screen& screen, int rows) {
@@ -223,8 +227,8 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
   const int curCol = next.cursorCol < 1 ? 1 : next.cursorCol > Screen::kCols ? Screen::kCols : next.cursorCol;
   const bool wasVisible = !full && previous->cursorVisible;
   if (next.cursorVisible) {
-    const bool moved = full || !wasVisible || previous->cursorRow != next.cursorRow ||
-                       previous->cursorCol != next.cursorCol;
+    const bool moved =
+        full || !wasVisible || previous->cursorRow != next.cursorRow || previous->cursorCol != next.cursorCol;
     if ((drew || moved) && (atRow != curRow || atCol != curCol)) moveTo(out, curRow, curCol);
     if (!wasVisible || shapeOf(*previous, options.cursor) != shapeOf(next, options.cursor)) {
       cursorShape(out, next, options.cursor);

@@ -27,8 +27,12 @@ struct RenderOptions {
 // Blinking characters are shown for 16 and hidden for 16 frames of the
 // 70 Hz display: about 0.23 s each.
 constexpr Nanos kBlinkHalfPeriod = 16 * kSecond / 70;
-inline bool blinkOnAt(Nanos t) { return (t / kBlinkHalfPeriod) % 2 == 0; }
-inline Nanos nextBlinkChange(Nanos t) { return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod; }
+inline bool blinkOnAt(Nanos t) {
+  return (t / kBlinkHalfPeriod) % 2 == 0;
+}
+inline Nanos nextBlinkChange(Nanos t) {
+  return (t / kBlinkHalfPeriod + 1) * kBlinkHalfPeriod;
+}
 
 // The VGA palette as 0xRRGGBB, by colour number 0-15.
 std::uint32_t vgaColour(int colour);

@@ -169,7 +169,9 @@ void install(int sig, void (*handler)(int), int flags) {
     sigemptyset(&act.sa_mask);
     sigaction(sig, nullptr, &s.action);
     // A signal ignored by whoever started us (nohup) stays ignored.
-    if ((sig == SIGHUP || sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) && s.action.sa_handler == SIG_IGN) return;
+    if ((sig == SIGHUP || sig == SIGINT || sig == SIGQUIT || sig == SIGTERM) &&
+        s.action.sa_handler == SIG_IGN)
+      return;
     sigaction(sig, &act, nullptr);
     s.installed = true;
   }
@@ -196,7 +198,9 @@ timespec toTimespec(Nanos span) {
   return ts;
 }
 
-bool contains(const char* s, const char* what) { return s != nullptr && std::strstr(s, what) != nullptr; }
+bool contains(const char* s, const char* what) {
+  return s != nullptr && std::strstr(s, what) != nullptr;
+}
 
 class TerminalPlatform final : public Platform {
  public:
@@ -287,7 +291,8 @@ bool TerminalPlatform::open(std::string& error) {
   clock_gettime(CLOCK_REALTIME, &real);
   tm local{};
   localtime_r(&real.tv_sec, &local);
-  dayOffset_ = static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
+  dayOffset_ =
+      static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
 
   const char* termName = std::getenv("TERM");
   const char* colourTerm = std::getenv("COLORTERM");
@@ -365,7 +370,8 @@ bool TerminalPlatform::open(std::string& error) {
 
 void TerminalPlatform::enterRaw() {
   termios raw = g.saved;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
