@@ -74,6 +74,30 @@ void namedKey(std::vector<Input>& out, int named, int mask) {
   key(out, keys::extended(static_cast<char>(scan)));
 }
 
+// The final letters the cursor keys, Home, End, Begin and F1-F4 share in
+// their CSI and SS3 forms; the lower-case a-d are rxvt's arrows with a
+// modifier. -1 for any other letter.
+int cursorLetter(unsigned char final) {
+  switch (final) {
+    case 'A':
+    case 'a': return Up;
+    case 'B':
+    case 'b': return Down;
+    case 'C':
+    case 'c': return Right;
+    case 'D':
+    case 'd': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'E': return Begin;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return F1 + (final - 'P');
+    default: return -1;
+  }
+}
+
 // Alt with a letter or digit gives 0 and the key's scan code.
 std::string altCode(char32_t k) {
   static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -422,47 +446,21 @@ void KeyParser::dispatchCsi(unsigned char final, std::vector<Input>& out) {
   }
   if (f.released(1)) return;
   const int mask = f.mask(1);
-  switch (final) {
-    case 'A': return namedKey(out, Up, mask);
-    case 'B': return namedKey(out, Down, mask);
-    case 'C': return namedKey(out, Right, mask);
-    case 'D': return namedKey(out, Left, mask);
-    case 'H': return namedKey(out, Home, mask);
-    case 'F': return namedKey(out, End, mask);
-    case 'E':
-    case 'G': return namedKey(out, Begin, mask);
-    case 'P': return namedKey(out, F1, mask);
-    case 'Q': return namedKey(out, F1 + 1, mask);
-    case 'R': return namedKey(out, F1 + 2, mask);
-    case 'S': return namedKey(out, F1 + 3, mask);
-    case 'Z': return key(out, keys::kShiftTab);
-    case 'a': return namedKey(out, Up, mask | kShift);
-    case 'b': return namedKey(out, Down, mask | kShift);
-    case 'c': return namedKey(out, Right, mask | kShift);
-    case 'd': return namedKey(out, Left, mask | kShift);
-    default: return;  // focus reports, cursor reports and the like
-  }
+  if (final == 'G') return namedKey(out, Begin, mask);
+  if (final == 'Z') return key(out, keys::kShiftTab);
+  // rxvt's lower-case letters are the shifted arrows.
+  if (const int named = cursorLetter(final); named >= 0)
+    return namedKey(out, named, mask | (final >= 'a' ? kShift : 0));
+  // Anything else is a focus report, a cursor report and the like.
 }
 
 void KeyParser::dispatchSs3(unsigned char final, std::vector<Input>& out) {
   const Fields f(params_);
   const int mask = f.count >= 2 ? f.mask(1) : f.mask(0);
+  // rxvt's lower-case letters are the arrows with Ctrl.
+  if (const int named = cursorLetter(final); named >= 0)
+    return namedKey(out, named, mask | (final >= 'a' ? kCtrl : 0));
   switch (final) {
-    case 'A': return namedKey(out, Up, mask);
-    case 'B': return namedKey(out, Down, mask);
-    case 'C': return namedKey(out, Right, mask);
-    case 'D': return namedKey(out, Left, mask);
-    case 'H': return namedKey(out, Home, mask);
-    case 'F': return namedKey(out, End, mask);
-    case 'E': return namedKey(out, Begin, mask);
-    case 'P': return namedKey(out, F1, mask);
-    case 'Q': return namedKey(out, F1 + 1, mask);
-    case 'R': return namedKey(out, F1 + 2, mask);
-    case 'S': return namedKey(out, F1 + 3, mask);
-    case 'a': return namedKey(out, Up, mask | kCtrl);
-    case 'b': return namedKey(out, Down, mask | kCtrl);
-    case 'c': return namedKey(out, Right, mask | kCtrl);
-    case 'd': return namedKey(out, Left, mask | kCtrl);
     case 'M': return key(out, keys::kEnter);
     case 'X': return key(out, "=");
     default: break;
