@@ -73,11 +73,14 @@ Next runRefuelGame(Game& game) {
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
 
+    // The wake-up time is taken before the clock is read for the countdown,
+    // so a clock step between the two cannot be slept through.
+    const Nanos wakeAt = clock.nextReadingChange();
     if (countdownDue(st, readDatedClock(clock))) countdownTick(game);
 
     // With no key waiting nothing can change before a key comes or the clock
     // moves on: sleep until then instead of polling again at once.
-    if (key.empty()) con.pumpUntil(clock.nextReadingChange());
+    if (key.empty()) con.pumpUntil(wakeAt);
   }
 }
 
