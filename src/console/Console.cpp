@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -120,7 +121,8 @@ void Console::printWithTemplate(std::string_view tmpl, float value, bool endLine
 }
 
 int Console::cursorRow() const {
-  if (col_ > Screen::kCols && row_ < 24) return row_ + 1;
+  // A pending wrap from row 24 or 25 lands on row 24, after the scroll.
+  if (col_ > Screen::kCols) return std::min(row_ + 1, 24);
   return row_;
 }
 

@@ -136,7 +136,7 @@ const std::array<Scene, 27> kScenes = {{
               "stößt die Beifahrertür auf und ruft: \"Nun steigen Sie schon ein!\" Das lässt",
               "du dir nicht zweimal sagen.",
               "",
-              "Diesmal sitzt sie selbst am Steuer. \"Und wehe, Sie fuchteln mir dazwischen\",",
+              "Diesmal sitzt sie selbst am Steuer. \"Und wehe, Sie greifen mir ins Lenkrad\",",
               "warnt sie dich, \"dann setze ich Sie eigenhändig vor die Tür!\" Du nickst brav",
               "und hältst dich am Sitz fest.",
               "",

@@ -77,6 +77,17 @@ TEST_F(PrintingTest, PendingWrapKeepsCursorOnTheRowUntilTheNextCharacter) {
   EXPECT_EQ(con.cursorColumn(), 2);
 }
 
+TEST_F(PrintingTest, PendingWrapOnRows24And25ReportsRow24WhereTheNextCharacterGoes) {
+  con.clearScreen();
+  for (const int r : {24, 25}) {
+    con.moveCursor(r, 76);
+    con.writeText("12345");
+    EXPECT_EQ(con.cursorRow(), 24) << "pending on row " << r;
+    con.writeChar('6');
+    EXPECT_EQ(con.screen().at(24, 1).ch, '6') << "pending on row " << r;
+  }
+}
+
 TEST_F(PrintingTest, LineBreakOnRow24ScrollsTheWindowAndLeavesRow25Alone) {
   con.setColours(7, 0);
   con.clearScreen();

@@ -92,8 +92,6 @@ TEST_F(TitleMenuTest, EntryDrawsBannerTitleHeadingAndItems) {
 
 TEST_F(TitleMenuTest, TitleFlashesRedOnceAndLightBlueTwice) {
   // Enter on the 7th pass.
-  std::vector<std::string> none(4, "");
-  sim.setIdleHandler(nullptr);
   int pass = 0;
   sim.setIdleHandler([&](SimPlatform& s) {
     if (++pass == 14) s.press(keys::kEnter, 30 * kMillis);
