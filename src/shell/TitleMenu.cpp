@@ -5,11 +5,21 @@
 
 namespace kavrek {
 
+// The title word in large letters. "Kavrek" has no letters that reach below
+// the line, so of the two rows beneath it the last draws a car's underside
+// with its wheels instead.
+// clang-format off
 const std::array<const char*, 8> kBanner = {
-    " _   __                                _    ",     "| | / /                               | |   ",
-    "| |/ /    __ _  __    __  _ __   ___  | | __",     "|   (    / _` | \\ \\  / / | `__| / _ \\ | |/ /",
-    "| |\\ \\  | (_| |  \\ \\/ /  | |   |  __/ |   ( ", "|_| \\_\\  \\__,_|   \\__/   |_|    \\___| |_|\\_\\",
-    "                                            ",     " `\\__(_)__________________________(_)__/    "};
+    " _   __                                _    ",
+    "| | / /                               | |   ",
+    "| |/ /    __ _  __    __  _ __   ___  | | __",
+    "|   (    / _` | \\ \\  / / | `__| / _ \\ | |/ /",
+    "| |\\ \\  | (_| |  \\ \\/ /  | |   |  __/ |   ( ",
+    "|_| \\_\\  \\__,_|   \\__/   |_|    \\___| |_|\\_\\",
+    "                                            ",
+    " `\\__(_)__________________________(_)__/    ",
+};
+// clang-format on
 
 namespace {
 
