@@ -61,6 +61,7 @@ void Console::showCursor(int firstScanLine, int lastScanLine) {
   cursorVisible_ = true;
   scanFirst_ = firstScanLine;
   scanLast_ = lastScanLine;
+  lastShown_ = {firstScanLine, lastScanLine};
   syncCursor();
 }
 

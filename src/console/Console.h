@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Platform.h"
 
@@ -88,6 +89,9 @@ class Console {
   bool cursorShown() const { return cursorVisible_; }
   int scanFirst() const { return scanFirst_; }
   int scanLast() const { return scanLast_; }
+  // The shape last set with show cursor (the display's underline before the
+  // first): hiding the cursor does not forget it.
+  std::pair<int, int> lastShownShape() const { return lastShown_; }
 
   // Line input shows the cursor while a line is typed, with its own shape in
   // insert mode, then puts back what was set with hide/show cursor.
@@ -111,6 +115,7 @@ class Console {
   bool cursorVisible_ = false;
   int scanFirst_ = 6;
   int scanLast_ = 7;
+  std::pair<int, int> lastShown_{6, 7};
   std::optional<std::pair<int, int>> cursorOverride_;
   std::deque<std::string> buffer_;
   std::uint64_t keyDowns_ = 0;

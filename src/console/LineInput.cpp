@@ -194,8 +194,7 @@ class LineEditor {
 
   void showCursor() {
     moveTo(pos_, false);
-    const int first = con_.cursorShown() ? con_.scanFirst() : 6;
-    const int last = con_.cursorShown() ? con_.scanLast() : 7;
+    const auto [first, last] = con_.lastShownShape();
     con_.setCursorOverride(std::pair{insert_ ? kInsertFirstScanLine : first, last});
   }
 

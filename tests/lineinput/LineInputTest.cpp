@@ -287,9 +287,11 @@ TEST_F(LineInput, CursorShownWhileTypingThenPutBack) {
   for (const Screen& sc : seen) EXPECT_TRUE(sc.cursorVisible);
   EXPECT_EQ(seen[0].cursorCol, 3);
   EXPECT_EQ(seen[1].cursorCol, 4);
-  EXPECT_EQ(seen[2].scanFirst, 4);  // insert mode
-  EXPECT_EQ(seen[3].cursorCol, 3);  // Left also ended insert mode
-  EXPECT_NE(seen[3].scanFirst, 4);
+  // Typing shows the shape last set with show cursor, although it was hidden.
+  EXPECT_EQ(std::pair(seen[0].scanFirst, seen[0].scanLast), std::pair(3, 5));
+  EXPECT_EQ(std::pair(seen[2].scanFirst, seen[2].scanLast), std::pair(4, 5));  // insert mode
+  EXPECT_EQ(seen[3].cursorCol, 3);                                             // Left also ended insert mode
+  EXPECT_EQ(std::pair(seen[3].scanFirst, seen[3].scanLast), std::pair(3, 5));
   EXPECT_FALSE(con.screen().cursorVisible);
   sim.setIdleHandler(nullptr);
 }
