@@ -9,18 +9,6 @@
 namespace kavrek::testing {
 namespace {
 
-std::string shellQuote(std::string_view s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
 // The wrapper of TmuxSession::wrapped(), with the end mark printed after the
 // game so that its colours show what the game left the terminal in.
 std::string wrapper() {

@@ -64,7 +64,11 @@ bool poll(std::chrono::milliseconds timeout, F done) {
   }
 }
 
-std::string quote(const std::string& s) {
+std::atomic<int> gCounter{0};
+
+}  // namespace
+
+std::string shellQuote(std::string_view s) {
   std::string out = "'";
   for (char c : s) {
     if (c == '\'') {
@@ -75,10 +79,6 @@ std::string quote(const std::string& s) {
   }
   return out + "'";
 }
-
-std::atomic<int> gCounter{0};
-
-}  // namespace
 
 std::string gameBinary() {
   return KAVREK_BINARY;
@@ -124,7 +124,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::wrapped(const std::string& args) {
-  return "stty -g > before; " + quote(gameBinary()) + " " + args +
+  return "stty -g > before; " + shellQuote(gameBinary()) + " " + args +
          " 2> stderr; echo $? > status.tmp; stty -g > after; mv status.tmp status; exec sleep 3600";
 }
 

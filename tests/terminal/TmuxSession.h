@@ -26,6 +26,9 @@ using namespace std::chrono_literals;
 
 // The built game (set by the build).
 std::string gameBinary();
+
+// `s` in single quotes for the shell, any single quotes in it kept.
+std::string shellQuote(std::string_view s);
 bool tmuxAvailable();
 
 class TmuxSession {
