@@ -9,6 +9,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/terminal/Renderer.h"
+#include "refuel/StationPicture.h"
 #include "shell/Game.h"
 
 using namespace kavrek;
@@ -94,5 +95,40 @@ int main() {
   for (const auto& m : modes)
     std::printf(" %10zu", term::renderFrame(&blink, true, blink, false, {m.second}).size());
   std::printf("\n");
+
+  // The filling station with its litres display going from 12.3 to 12.4
+  // (one press), and a countdown step from 64.9 to 64.8 beside it.
+  {
+    SimPlatform stationSim;
+    Console station(stationSim);
+    station.clearScreen();
+    drawStation(station);
+    const auto litres = [&](float v) {
+      station.moveCursor(13, 43);
+      station.setColours(0, 15);
+      station.printWithTemplate("##.#", v, true);
+      return station.screen();
+    };
+    const auto countdown = [&](float v) {
+      station.moveCursor(5, 70);
+      station.setColours(15, 0);
+      station.printWithTemplate("Zeit: ###.#", v, false);
+      return station.screen();
+    };
+    countdown(64.9f);
+    const Screen before = litres(12.3f);
+    const Screen onePress = litres(12.4f);
+    const Screen oneTick = countdown(64.8f);
+    std::printf("%-44s", "one press: litres 12.3 -> 12.4");
+    for (const auto& m : modes)
+      std::printf(" %10zu", term::renderFrame(&before, true, onePress, true, {m.second}).size());
+    std::printf("\n%-44s", "one countdown tick: 64.9 -> 64.8");
+    for (const auto& m : modes)
+      std::printf(" %10zu", term::renderFrame(&onePress, true, oneTick, true, {m.second}).size());
+    std::printf("\n%-44s", "full redraw of the filling station");
+    for (const auto& m : modes)
+      std::printf(" %10zu", term::renderFrame(nullptr, true, oneTick, true, {m.second}).size());
+    std::printf("\n");
+  }
   return 0;
 }
