@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "TmuxSession.h"
@@ -98,37 +99,66 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
   }
 }
 
-TEST_F(TmuxTest, CtrlZStopsAndFgRedraws) {
-  TmuxSession s("env PS1='$ ' bash --norc --noprofile -i");
-  ASSERT_TRUE(s.waitFor({"$"})) << s.screen();
-  s.type("stty -g > before; " + gameBinary() + " --mute 2> stderr");
-  s.send({"Enter"});
-  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
-  const std::string notices = readFile(s.path("stderr"));
+// Stopped by Ctrl+Z (the game gives the terminal back itself) or by a
+// SIGSTOP from outside (the shell takes it back); either way fg brings the
+// game back in raw mode with its whole screen drawn again.
+TEST_F(TmuxTest, StopThenFgRedrawsAndTakesTheKeyboardAgain) {
+  struct Stop {
+    const char* name;
+    std::function<void(TmuxSession&)> stop;
+    // A SIGSTOP cannot be caught: the shell puts its own settings back, but
+    // the cursor stays as the game had it until the game runs again.
+    bool cursorShownWhileStopped;
+  };
+  const Stop stops[] = {
+      {"Ctrl+Z", [](TmuxSession& s) { s.send({"C-z"}); }, true},
+      {"SIGSTOP",
+       [](TmuxSession& s) {
+         // The pane runs sh, which runs the interactive shell, which runs the game.
+         const std::string shell = std::to_string(s.childPid());
+         const int game = std::atoi(readFile("/proc/" + shell + "/task/" + shell + "/children").c_str());
+         ASSERT_GT(game, 0);
+         ::kill(game, SIGSTOP);
+       },
+       false},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    TmuxSession s("env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(s.waitFor({"$"})) << s.screen();
+    s.type("stty -g > before; " + gameBinary() + " --mute 2> stderr");
+    s.send({"Enter"});
+    ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+    const std::string notices = readFile(s.path("stderr"));
 
-  s.send({"C-z"});
-  ASSERT_TRUE(s.waitFor({"Stopped"})) << s.screen();
-  EXPECT_TRUE(s.cursorVisible());
-  s.type("stty -g > stopped");
-  s.send({"Enter"});
-  ASSERT_TRUE(s.waitForFile("stopped"));
+    stop.stop(s);
+    ASSERT_TRUE(s.waitFor({"Stopped"})) << s.screen();
+    if (stop.cursorShownWhileStopped) {
+      EXPECT_TRUE(s.cursorVisible());
+    }
+    s.type("stty -g > stopped");
+    s.send({"Enter"});
+    ASSERT_TRUE(s.waitForFile("stopped"));
 
-  s.type("fg");
-  s.send({"Enter"});
-  // Continued: the terminal is cleared and the whole screen drawn again.
-  ASSERT_TRUE(s.waitForGone("Stopped")) << s.screen();
-  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
-  s.send({"Down"});
-  ASSERT_TRUE(s.waitFor({"-- Info --"})) << s.screen();
-  s.send({"Down", "Enter"});
-  ASSERT_TRUE(s.waitFor({"$"}));
-  s.type("st=$?; stty -g > after; echo $st > status");
-  s.send({"Enter"});
-  ASSERT_EQ(s.exitStatus(), 0);
-  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("stopped")));
-  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
-  EXPECT_EQ(readFile(s.path("stderr")), notices);
-  EXPECT_TRUE(s.cursorVisible());
+    s.type("fg");
+    s.send({"Enter"});
+    // Continued: the terminal is cleared and the whole screen drawn again.
+    ASSERT_TRUE(s.waitForGone("Stopped")) << s.screen();
+    ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+    // Keys reach the game at once, unechoed: the terminal is raw again.
+    s.send({"Down"});
+    ASSERT_TRUE(s.waitFor({"-- Info --"})) << s.screen();
+    EXPECT_TRUE(s.waitForGone("-- Start --")) << s.screen();
+    s.send({"Down", "Enter"});
+    ASSERT_TRUE(s.waitFor({"$"}));
+    s.type("st=$?; stty -g > after; echo $st > status");
+    s.send({"Enter"});
+    ASSERT_EQ(s.exitStatus(), 0);
+    EXPECT_EQ(readFile(s.path("before")), readFile(s.path("stopped")));
+    EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
+    EXPECT_EQ(readFile(s.path("stderr")), notices);
+    EXPECT_TRUE(s.cursorVisible());
+  }
 }
 
 TEST_F(TmuxTest, SmallWindowShowsNoticeUntilLargeEnough) {

@@ -425,8 +425,11 @@ void TerminalPlatform::serviceSignals() {
       if (buf[i] == 'C') continued = true;
     }
   }
-  if (continued && !g.raw && open_) {
+  if (continued && open_) {
     // Back from the shell: take the terminal again and draw it all anew.
+    // A stop sent from outside (SIGSTOP) gave us no chance to give the
+    // terminal back, so raw mode may look set while the shell has put its
+    // own settings in place and written over the screen: set it again.
     enterRaw();
     if (keyboardProtocol_ && !g.flagsPushed) {
       output(kPushFlags);
