@@ -23,6 +23,7 @@
 
 #include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
+#include "platform/terminal/TerminalWrite.h"
 
 namespace kavrek {
 namespace {
@@ -74,18 +75,8 @@ const struct sigaction* previousAction(int sig) {
   return nullptr;
 }
 
-// Writes everything, giving up quietly when the terminal is gone.
 bool writeAll(const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(STDOUT_FILENO, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;  // EIO, EPIPE: the terminal went away
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
+  return term::writeAll(STDOUT_FILENO, p, n);
 }
 
 // Gives the terminal back; async-signal-safe.
