@@ -97,5 +97,10 @@ int main(int argc, char** argv) {
     sound->close();
   }
   platform->shutdown();
+  // Said once the terminal is given back, so that it reads as one line.
+  if (const std::string failed = sound->recordingError(); !failed.empty()) {
+    std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());
+    if (status == 0) status = 1;
+  }
   return status;
 }

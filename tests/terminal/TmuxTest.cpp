@@ -3,6 +3,7 @@
 // cursor visible.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
@@ -159,6 +160,18 @@ TEST_F(TmuxTest, StopThenFgRedrawsAndTakesTheKeyboardAgain) {
     EXPECT_EQ(readFile(s.path("stderr")), notices);
     EXPECT_TRUE(s.cursorVisible());
   }
+}
+
+TEST_F(TmuxTest, ARecordingThatCouldNotBeWrittenIsSaidAtTheEnd) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  TmuxSession s(TmuxSession::wrapped("--mute --wav /dev/full"));
+  ASSERT_TRUE(s.waitFor(kTitle)) << s.screen();
+  s.send({"Down", "Down", "Enter"});
+  ASSERT_EQ(s.exitStatus(), 1);
+  const std::string said = readFile(s.path("stderr"));
+  EXPECT_NE(said.find("kavrek: the recording is incomplete: cannot write /dev/full: "), std::string::npos)
+      << said;
+  EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));
 }
 
 TEST_F(TmuxTest, SmallWindowShowsNoticeUntilLargeEnough) {

@@ -62,6 +62,7 @@ class DeviceSound : public AudioOutput {
   bool hasDevice() const override { return true; }
   int rate() const override { return kRate; }
   int bufferSamples() const override { return buffer_; }
+  std::string recordingError() const override { return rec_ ? rec_->error() : std::string(); }
 
  private:
   SDL_AudioDeviceID dev_ = 0;
@@ -120,6 +121,7 @@ class TimerSound : public AudioOutput {
   bool hasDevice() const override { return false; }
   int rate() const override { return rec_ ? rec_->rate() : kRate; }
   int bufferSamples() const override { return 0; }
+  std::string recordingError() const override { return rec_ ? rec_->error() : std::string(); }
 
  private:
   void run() {

@@ -23,6 +23,9 @@ class AudioOutput : public SoundOutput {
   virtual int rate() const = 0;
   // The device's buffer in samples (0 without a device).
   virtual int bufferSamples() const = 0;
+  // After close(): why the recording could not be written in full (empty
+  // when it was, or when nothing was recorded).
+  virtual std::string recordingError() const = 0;
 };
 
 // Never fails for want of a device: without one it falls back to the silent

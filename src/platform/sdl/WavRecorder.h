@@ -25,6 +25,7 @@ class WavRecorder {
   void close();
   std::uint64_t samples() const { return wav_.samples(); }
   int rate() const { return rate_; }
+  const std::string& error() const { return wav_.error(); }
 
  private:
   void flushIdle();

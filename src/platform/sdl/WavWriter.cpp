@@ -1,5 +1,7 @@
 #include "platform/sdl/WavWriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -25,6 +27,7 @@ void put32(unsigned char* p, std::uint32_t v) {
 
 bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   close();
+  error_.clear();
   file_ = std::fopen(path.c_str(), "wb");
   if (!file_) {
     error = "cannot create " + path + ": " + std::strerror(errno);
@@ -32,14 +35,21 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   }
   // A generous buffer: the audio thread writes here, the disk is seldom touched.
   std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  path_ = path;
   rate_ = rate;
   samples_ = 0;
-  header();
+  checkpointAt_ = 0;
+  seekable_ = std::fseek(file_, 0, SEEK_SET) == 0;
+  if (!header()) fail("write");
   return true;
 }
 
-void WavWriter::header() {
-  const auto data = static_cast<std::uint32_t>(samples_ * 2);
+void WavWriter::fail(const char* what) {
+  if (error_.empty()) error_ = "cannot " + std::string(what) + " " + path_ + ": " + std::strerror(errno);
+}
+
+bool WavWriter::header() {
+  const auto data = seekable_ ? static_cast<std::uint32_t>(samples_ * 2) : 0xFFFFFFFFu - 36;
   unsigned char h[44];
   std::memcpy(h, "RIFF", 4);
   put32(h + 4, 36 + data);
@@ -53,26 +63,53 @@ void WavWriter::header() {
   put16(h + 34, 16);                                     // bits per sample
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data);
-  std::fwrite(h, 1, sizeof h, file_);
+  return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+}
+
+void WavWriter::checkpoint() {
+  checkpointAt_ = samples_;
+  if (!seekable_) return;
+  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 || !header() ||
+      std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_END) != 0)
+    fail("write");
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t n) {
-  if (!file_) return;
+  if (!file_ || !error_.empty()) return;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxSamples - samples_));
   std::array<unsigned char, 1024> buf;
   std::size_t done = 0;
   while (done < n) {
     const std::size_t k = std::min(n - done, buf.size() / 2);
     for (std::size_t i = 0; i < k; ++i) put16(&buf[2 * i], static_cast<std::uint16_t>(samples[done + i]));
-    std::fwrite(buf.data(), 1, 2 * k, file_);
+    if (std::fwrite(buf.data(), 1, 2 * k, file_) != 2 * k) {
+      fail("write");
+      return;
+    }
     done += k;
+    samples_ += k;
   }
-  samples_ += n;
+  if (samples_ - checkpointAt_ >= static_cast<std::uint64_t>(rate_)) checkpoint();
 }
 
 void WavWriter::writeSilence(std::uint64_t n) {
+  if (!file_ || !error_.empty()) return;
+  n = std::min<std::uint64_t>(n, kMaxSamples - samples_);
+  // Minutes of silence are the file made longer, not megabytes written.
+  constexpr std::uint64_t kLong = 1 << 16;
+  // (A device such as /dev/null cannot be made longer; it gets the zeros.)
+  const auto end = static_cast<off_t>(44 + 2 * (samples_ + n));
+  if (n >= kLong && seekable_ && std::fflush(file_) == 0 && ::ftruncate(fileno(file_), end) == 0) {
+    if (std::fseek(file_, 0, SEEK_END) != 0) {
+      fail("write");
+      return;
+    }
+    samples_ += n;
+    checkpoint();
+    return;
+  }
   static const std::int16_t zeros[512] = {};
-  while (n > 0) {
+  while (n > 0 && file_ && error_.empty()) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, 512));
     write(zeros, k);
     n -= k;
@@ -81,9 +118,8 @@ void WavWriter::writeSilence(std::uint64_t n) {
 
 void WavWriter::close() {
   if (!file_) return;
-  std::fseek(file_, 0, SEEK_SET);
-  header();
-  std::fclose(file_);
+  if (error_.empty() && seekable_ && (std::fseek(file_, 0, SEEK_SET) != 0 || !header())) fail("write");
+  if (std::fclose(file_) != 0) fail("write");
   file_ = nullptr;
 }
 

@@ -1,5 +1,8 @@
-// A 16-bit mono PCM WAV file, written as it goes; the sizes in the header are
-// filled in when it is closed.
+// A 16-bit mono PCM WAV file, written as it goes. The sizes in the header are
+// brought up to date about once a second of sound and when it is closed, so a
+// program killed while recording still leaves a file that plays up to there.
+// Long silences cost no writing: the file is extended with zeros. A file that
+// cannot seek (a pipe) gets a header saying its length is unknown.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +26,21 @@ class WavWriter {
   // Fixes up the header and closes the file.
   void close();
   std::uint64_t samples() const { return samples_; }
+  // Why the file could not be written in full; empty while all went well.
+  // Writing stops at the first failure.
+  const std::string& error() const { return error_; }
 
  private:
-  void header();
+  bool header();
+  void checkpoint();
+  void fail(const char* what);
   std::FILE* file_ = nullptr;
+  std::string path_;
+  std::string error_;
   int rate_ = 0;
   std::uint64_t samples_ = 0;
+  std::uint64_t checkpointAt_ = 0;
+  bool seekable_ = true;  // samples written when the header was last updated
 };
 
 }  // namespace kavrek
