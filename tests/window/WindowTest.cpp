@@ -212,6 +212,31 @@ TEST_P(WindowTest, KeysReachTheGameWithTheirCodes) {
   }
 }
 
+TEST_P(WindowTest, AWakeUpBetweenAKeyAndItsTextChangesNothing) {
+  // The sound thread wakes the game while it plays; its wake-up can land
+  // between a key's two events.
+  struct Case {
+    const char* name;
+    SDL_Event key;
+    const char* text;
+    std::vector<std::string> codes;
+  };
+  const std::vector<Case> cases = {
+      {"b", keyDown(SDLK_b, SDL_SCANCODE_B), "b", {"b"}},
+      {"Alt+A", keyDown(SDLK_a, SDL_SCANCODE_A, KMOD_LALT), "a", {std::string("\0\x1e", 2)}},
+  };
+  for (Case c : cases) {
+    SDL_Event text = textInput(c.text);
+    SDL_PushEvent(&c.key);
+    window->wake();
+    window->wake();
+    SDL_PushEvent(&text);
+    std::vector<std::string> got;
+    for (const KeyEvent& k : waitOnce(0)) got.push_back(k.code);
+    EXPECT_EQ(got, c.codes) << c.name;
+  }
+}
+
 TEST_P(WindowTest, FullScreenKeysAreTakenByTheWindow) {
   SDL_Event events[] = {keyDown(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT),
                         keyDown(SDLK_F11, SDL_SCANCODE_F11), keyDown(SDLK_x, SDL_SCANCODE_X), textInput("x")};

@@ -380,9 +380,13 @@ void WindowPlatform::keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>
   // along, so that one press is one key-down with its code. A text event
   // after a key with a code of its own (Alt+A types "a" in some layouts)
   // belongs to the press as well and is dropped.
+  // A wake-up pushed by the sound thread may have landed between the two.
+  SDL_Event ahead[4];
+  const int seen = SDL_PeepEvents(ahead, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  int i = 0;
+  while (i < seen && ahead[i].type == wakeEvent_) ++i;
   SDL_Event next{};
-  bool text = SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
-              next.type == SDL_TEXTINPUT;
+  const bool text = i < seen && ahead[i].type == SDL_TEXTINPUT;
   if (text) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
 
   if (windowkeys::isFullscreenToggle(key.keysym.sym, key.keysym.mod)) {
