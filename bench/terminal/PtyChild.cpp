@@ -60,35 +60,39 @@ PtyChild PtyChild::run(const std::function<int()>& body, const char* term, const
   return start([&] { _exit(body()); }, term, colorterm);
 }
 
+namespace {
+
+// Waits up to `left` for output and appends what came: the bytes read, 0 when
+// nothing came in time, -1 when the terminal's other side has closed.
+long readOnce(int master, std::string& into, Clock left) {
+  pollfd fd{master, POLLIN, 0};
+  const timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
+  if (ppoll(&fd, 1, &ts, nullptr) <= 0) return 0;
+  char buf[8192];
+  const ssize_t n = ::read(master, buf, sizeof buf);
+  if (n <= 0) return -1;
+  into.append(buf, static_cast<std::size_t>(n));
+  return n;
+}
+
+}  // namespace
+
 std::size_t PtyChild::readFor(std::string& into, Clock timeout) {
   const Clock end = nowNanos() + timeout;
   std::size_t total = 0;
-  for (;;) {
-    const Clock left = end - nowNanos();
-    if (left <= 0) return total;
-    pollfd fd{master, POLLIN, 0};
-    const timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-    if (ppoll(&fd, 1, &ts, nullptr) <= 0) continue;
-    char buf[8192];
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) return total;
-    into.append(buf, static_cast<std::size_t>(n));
+  for (Clock left = timeout; left > 0; left = end - nowNanos()) {
+    const long n = readOnce(master, into, left);
+    if (n < 0) break;
     total += static_cast<std::size_t>(n);
   }
+  return total;
 }
 
 bool PtyChild::readUntil(std::string& into, std::string_view text, Clock timeout, std::size_t from) {
   const Clock end = nowNanos() + timeout;
   while (into.find(text, from) == std::string::npos) {
     const Clock left = end - nowNanos();
-    if (left <= 0) return false;
-    pollfd fd{master, POLLIN, 0};
-    const timespec ts{static_cast<time_t>(left / 1'000'000'000), static_cast<long>(left % 1'000'000'000)};
-    if (ppoll(&fd, 1, &ts, nullptr) <= 0) continue;
-    char buf[8192];
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) return false;
-    into.append(buf, static_cast<std::size_t>(n));
+    if (left <= 0 || readOnce(master, into, left) < 0) return false;
   }
   return true;
 }
