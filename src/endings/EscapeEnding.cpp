@@ -57,7 +57,7 @@ Next runEscapeEnding(Game& game) {
   con.moveCursor(1, 1);
   con.printLine("Thanks for playing!!!");
   clock.pause(0);
-  con.endProgram();
+  return Next::Quit;
 }
 
 }  // namespace kavrek
