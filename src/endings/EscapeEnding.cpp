@@ -11,7 +11,7 @@ const std::array<std::string, 9>& escapeEndingLines() {
       "»Die Ente ist jetzt vollgetankt! Nun steigen Sie schon ein, bevor uns die"_cp,
       "Polizei hier findet!«"_cp,
       "",
-      "Ihr fahrt zu einem Hotel. Dort sagt die alte Dame: »Bleiben Sie die nächsten"_cp,
+      "Ihr fahrt zu einem Hotel. Dort sagt die Omi: »Bleiben Sie die nächsten"_cp,
       "Wochen hier und fahren Sie dann nach Hause. Die Polizei weiß ja nicht, wer Sie"_cp,
       "sind. Und ändern Sie Ihre Frisur! Leben Sie wohl, es hat Spaß gemacht!«"_cp,
       "",
