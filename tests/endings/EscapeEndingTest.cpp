@@ -42,11 +42,12 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
       EXPECT_EQ(rig.trimmedRow(9), "Return...");
       EXPECT_EQ(rig.trimmedRow(10), "");
       EXPECT_NE(rig.trimmedRow(1).find("90 Euro"), std::string::npos);
-      // Her words between doubled angle brackets (code page 437: 174, 175).
-      EXPECT_NE(rig.trimmedRow(2).find('\xae'), std::string::npos);
-      EXPECT_NE(rig.trimmedRow(3).find('\xaf'), std::string::npos);
-      EXPECT_NE(rig.trimmedRow(5).find('\xae'), std::string::npos);
-      EXPECT_NE(rig.trimmedRow(7).find('\xaf'), std::string::npos);
+      // Her words between doubled angle brackets in the German order, opening
+      // with 175 and closing with 174 (code page 437).
+      EXPECT_EQ(rig.trimmedRow(2).front(), '\xaf');
+      EXPECT_EQ(rig.trimmedRow(3).back(), '\xae');
+      EXPECT_NE(rig.trimmedRow(5).find('\xaf'), std::string::npos);
+      EXPECT_EQ(rig.trimmedRow(7).back(), '\xae');
       // Cleared and written in the inherited colours: black on light grey.
       EXPECT_EQ(rig.cell(1, 1).attr, makeAttr(0, 7, false));
       EXPECT_EQ(rig.cell(24, 80).attr, makeAttr(0, 7, false));
@@ -57,7 +58,7 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
     if (!checkedCredits && rig.showsCredits()) {
       checkedCredits = true;
       const char* contains[] = {"Kavrek-Team", nullptr, "Kavrek-Team",      nullptr,
-                                "Kavrek-Team", nullptr, "https://ifdb.org", "https://www.ifarchive.org"};
+                                "Buchstaben",  nullptr, "https://ifdb.org", "https://www.ifarchive.org"};
       for (int i = 0; i < 8; ++i) {
         const std::string row = rig.trimmedRow(10 + i);
         SCOPED_TRACE(10 + i);
