@@ -13,5 +13,10 @@ file(GLOB KAVREK_CORE_SOURCES CONFIGURE_DEPENDS
 add_library(kavrek_core STATIC ${KAVREK_CORE_SOURCES})
 target_include_directories(kavrek_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 set(KAVREK_CORE_RULES -I${KAVREK_CORE_GUARD} -include ${KAVREK_CORE_GUARD}/CoreRules.h CACHE INTERNAL "")
+if(EMSCRIPTEN)
+  # emscripten's C++ library includes fcntl.h itself; the header guard is
+  # the native build's to check (the same sources), the poisoned names stay.
+  set(KAVREK_CORE_RULES -include ${KAVREK_CORE_GUARD}/CoreRules.h CACHE INTERNAL "" FORCE)
+endif()
 target_compile_options(kavrek_core PRIVATE ${KAVREK_CORE_RULES})
 target_link_libraries(kavrek_core PUBLIC kavrek_platform Threads::Threads PRIVATE kavrek_warnings)

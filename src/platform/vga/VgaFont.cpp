@@ -1,6 +1,8 @@
 #include "platform/vga/VgaFont.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <cstdlib>
 #include <map>
@@ -120,9 +122,11 @@ bool parseRaw(std::string_view b, RawFont& f, std::string& error) {
   return false;
 }
 
+#ifndef __EMSCRIPTEN__
 struct GzCloser {
   void operator()(gzFile_s* f) const { gzclose(f); }
 };
+#endif
 
 }  // namespace
 
@@ -188,6 +192,11 @@ std::optional<VgaFont> parsePsfFont(std::string_view bytes, std::string& error) 
 }
 
 std::optional<VgaFont> readFontFile(const std::string& path, std::string& error) {
+#ifdef __EMSCRIPTEN__
+  // In the browser the font is built in; there are no font files.
+  error = path + ": cannot be opened";
+  return std::nullopt;
+#else
   // gzread passes an uncompressed file through unchanged.
   std::unique_ptr<gzFile_s, GzCloser> file(gzopen(path.c_str(), "rb"));
   if (!file) {
@@ -213,6 +222,7 @@ std::optional<VgaFont> readFontFile(const std::string& path, std::string& error)
   auto font = parsePsfFont(bytes, why);
   if (!font) error = path + ": " + why;
   return font;
+#endif
 }
 
 std::vector<std::string> fontSearchPaths() {

@@ -1,0 +1,115 @@
+#include "platform/web/WebKeys.h"
+
+#include <optional>
+
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+
+namespace kavrek::webkeys {
+namespace {
+
+std::string ext(int scan) {
+  return keys::extended(static_cast<char>(scan));
+}
+
+// The scan codes of the cursor and editing keys: plain (or with Shift), and
+// with Ctrl. The keypad's keys with Num Lock off have the same names.
+struct EditKey {
+  std::string_view name;
+  int plain;
+  int ctrl;
+};
+constexpr EditKey kEditKeys[] = {
+    {"ArrowUp", 0x48, 0x8D}, {"ArrowDown", 0x50, 0x91}, {"ArrowLeft", 0x4B, 0x73},
+    {"ArrowRight", 0x4D, 0x74}, {"Home", 0x47, 0x77}, {"End", 0x4F, 0x75},
+    {"PageUp", 0x49, 0x84}, {"PageDown", 0x51, 0x76}, {"Insert", 0x52, 0x92},
+    {"Delete", 0x53, 0x93},
+};
+
+// F1-F12: plain, Shift, Ctrl, Alt.
+int functionScan(int n, bool shift, bool ctrl, bool alt) {
+  if (n <= 10) {
+    if (alt) return 0x68 + n - 1;
+    if (ctrl) return 0x5E + n - 1;
+    if (shift) return 0x54 + n - 1;
+    return 0x3B + n - 1;
+  }
+  const int k = n - 11;
+  if (alt) return 0x8B + k;
+  if (ctrl) return 0x89 + k;
+  if (shift) return 0x87 + k;
+  return 0x85 + k;
+}
+
+// Alt with a letter or digit gives 0 and the key's PC scan code, by position.
+std::optional<int> altScan(std::string_view code) {
+  static constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                       0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                       0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
+    return kLetters[code[3] - 'A'];
+  }
+  if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
+    return code[5] == '0' ? 0x81 : 0x78 + (code[5] - '1');
+  }
+  return std::nullopt;
+}
+
+// The one character `key` names, or nothing if it names a key ("Enter",
+// "Shift", "Unidentified") rather than a character.
+std::optional<char32_t> singleCharacter(std::string_view key) {
+  if (key.empty()) return std::nullopt;
+  const auto lead = static_cast<unsigned char>(key[0]);
+  const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (key.size() != len) return std::nullopt;
+  char32_t cp = len == 1 ? lead : len == 2 ? (lead & 0x1Fu) : len == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(key[k]) & 0x3Fu);
+  return cp;
+}
+
+}  // namespace
+
+std::string translate(std::string_view key, std::string_view code, int modifiers) {
+  const bool shift = (modifiers & kShift) != 0;
+  const bool altGraph = (modifiers & kAltGraph) != 0;
+  // With AltGr, browsers on some systems also report Ctrl and Alt.
+  const bool ctrl = (modifiers & kCtrl) != 0 && !altGraph;
+  const bool alt = (modifiers & kAlt) != 0 && !altGraph;
+
+  if (key.size() >= 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+    const std::string_view digits = key.substr(1);
+    int n = 0;
+    for (char c : digits) n = c >= '0' && c <= '9' && n < 100 ? n * 10 + (c - '0') : 100;
+    if (n >= 1 && n <= 12) return ext(functionScan(n, shift, ctrl, alt));
+    return {};
+  }
+  for (const EditKey& k : kEditKeys) {
+    if (key == k.name) return ext(ctrl ? k.ctrl : k.plain);
+  }
+  if (key == "Enter") return ctrl ? "\n" : keys::kEnter;
+  if (key == "Escape") return keys::kEsc;
+  if (key == "Backspace") return ctrl ? "\x7f" : keys::kBackspace;
+  if (key == "Tab") return shift ? keys::kShiftTab : keys::kTab;
+  // Ctrl+Pause is Ctrl+Break (browsers name it Cancel); Pause alone leaves
+  // nothing.
+  if (key == "Cancel" || (key == "Pause" && ctrl)) return keys::kCtrlBreak;
+
+  const auto ch = singleCharacter(key);
+  if (!ch) return {};  // Shift, Control, CapsLock, Dead, Unidentified, ...
+  if (alt) {
+    if (auto scan = altScan(code)) return ext(*scan);
+    return {};
+  }
+  if (ctrl) {
+    if (*ch >= U'a' && *ch <= U'z') return std::string(1, static_cast<char>(*ch - U'a' + 1));
+    if (*ch >= U'A' && *ch <= U'Z') return std::string(1, static_cast<char>(*ch - U'A' + 1));
+    if (*ch == U'[') return "\x1b";
+    if (*ch == U'\\') return "\x1c";
+    if (*ch == U']') return "\x1d";
+    return {};
+  }
+  if (auto byte = cp437::fromUnicode(*ch); byte && *byte >= 0x20) return std::string(1, static_cast<char>(*byte));
+  return {};
+}
+
+}  // namespace kavrek::webkeys

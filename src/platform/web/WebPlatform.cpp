@@ -1,0 +1,213 @@
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Cp437.h"
+#include "platform/web/WebKeys.h"
+
+// The page's side of each call lives in site/kavrek.js (the object
+// kavrekPage); these are the few places the program reaches it.
+
+// Milliseconds since the local midnight of today.
+EM_JS(double, kavrek_js_midnight_ms, (), {
+  var d = new Date();
+  return d.getTime() - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+});
+// Rows y0..y1 (exclusive) of the 720 x 400 RGBA picture at `ptr`.
+EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), {
+  kavrekPage.blit(HEAPU8, ptr, y0, y1);
+});
+EM_JS(void, kavrek_js_row, (int row, const char* text), {
+  kavrekPage.row(row, UTF8ToString(text));
+});
+EM_JS(void, kavrek_js_rows_done, (), {
+  kavrekPage.rowsDone();
+});
+EM_JS(void, kavrek_js_sound, (const double* data, int count), {
+  kavrekPage.sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5));
+});
+EM_JS(void, kavrek_js_notice, (const char* text), {
+  kavrekPage.notice(UTF8ToString(text));
+});
+EM_JS(void, kavrek_js_shutdown, (), {
+  kavrekPage.shutdown();
+});
+// The next key-down the page has seen: its key and code names, and the
+// modifiers as the return value (-1: none waiting).
+EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize), {
+  var k = kavrekPage.takeKey();
+  if (!k) return -1;
+  stringToUTF8(k.key, key, keySize);
+  stringToUTF8(k.code, code, codeSize);
+  return k.mods;
+});
+// Gives control back to the page until a key arrives or `ms` have passed
+// (a negative `ms`: only until the page has handled what is waiting).
+EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), {
+  await kavrekPage.sleep(ms);
+});
+
+namespace kavrek {
+namespace {
+
+constexpr Nanos kMillisecond = 1'000'000;
+// A game that polls without waiting still lets the page handle its events
+// this often.
+constexpr Nanos kYieldEvery = 16 * kMillisecond;
+
+}  // namespace
+
+WebPlatform::WebPlatform(const VgaFont& font, int sampleRate)
+    : font_(font), canvas_(font_), rgba_(static_cast<std::size_t>(vga::kWidth * vga::kHeight * 4)),
+      stepper_(sampleRate) {
+  startMillis_ = emscripten_get_now();
+  midnightOffset_ = static_cast<Nanos>(std::llround(kavrek_js_midnight_ms() * 1e6));
+  displayStart_ = now();
+  lastYield_ = displayStart_;
+}
+
+Nanos WebPlatform::now() {
+  return midnightOffset_ + static_cast<Nanos>(std::llround((emscripten_get_now() - startMillis_) * 1e6));
+}
+
+void WebPlatform::present(const Screen& screen) {
+  shown_ = screen;
+  bool anyRow = false;
+  for (int r = 1; r <= Screen::kRows; ++r) {
+    std::string text = cp437::toUtf8(screen.rowText(r));
+    auto& sent = rowsSent_[static_cast<std::size_t>(r - 1)];
+    if (text != sent) {
+      sent = text;
+      kavrek_js_row(r, sent.c_str());
+      anyRow = true;
+    }
+  }
+  if (anyRow) kavrek_js_rows_done();
+  draw(now());
+}
+
+void WebPlatform::draw(Nanos t) {
+  const auto changed = canvas_.update(shown_, vga::phasesAt(t - displayStart_));
+  if (!changed) return;
+  const auto& px = canvas_.pixels();
+  const auto first = static_cast<std::size_t>(changed->first * vga::kWidth);
+  const auto last = static_cast<std::size_t>(changed->second * vga::kWidth);
+  for (std::size_t i = first; i < last; ++i) {
+    const std::uint32_t p = px[i];
+    std::uint8_t* o = &rgba_[i * 4];
+    o[0] = static_cast<std::uint8_t>(p >> 16);
+    o[1] = static_cast<std::uint8_t>(p >> 8);
+    o[2] = static_cast<std::uint8_t>(p);
+    o[3] = 0xFF;
+  }
+  kavrek_js_blit(rgba_.data(), changed->first, changed->second);
+}
+
+void WebPlatform::sendSound() {
+  const auto segments = stepper_.takeSegments();
+  if (segments.empty()) return;
+  std::vector<double> data;
+  data.reserve(segments.size() * 5);
+  for (const auto& s : segments) {
+    data.insert(data.end(), {static_cast<double>(s.frequency), static_cast<double>(s.firstUnit),
+                             static_cast<double>(s.units), static_cast<double>(s.firstSample),
+                             static_cast<double>(s.samples)});
+  }
+  kavrek_js_sound(data.data(), static_cast<int>(segments.size()));
+}
+
+bool WebPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  woken_ = false;
+  for (;;) {
+    // The speaker first: every unit that is due, stopping when the player
+    // takes an entry (the game may want to queue the next).
+    Nanos t = now();
+    while (!woken_ && stepper_.stepDue(t)) {
+    }
+    sendSound();
+    takeKeys();
+    if (!keys_.empty()) {
+      for (auto& k : keys_) out.push_back(std::move(k));
+      keys_.clear();
+      return true;
+    }
+    if (woken_) return true;
+    if (deadline <= t) {
+      // A poll: only what is there; but a game that polls for long still
+      // lets the page deliver its keys and draw.
+      if (t - lastYield_ >= kYieldEvery) {
+        lastYield_ = t;
+        kavrek_js_sleep(-1);
+        takeKeys();
+        if (!keys_.empty()) continue;
+      }
+      return true;
+    }
+    draw(t);
+    const bool blinking = canvas_.anyBlinking();
+    const Nanos sinceStart = t - displayStart_;
+    const Nanos blink = vga::nextPhaseChange(sinceStart, blinking, shown_.cursorVisible);
+    Nanos next = std::min(deadline, stepper_.nextStep());
+    if (blink != kForever) next = std::min(next, displayStart_ + blink);
+    const double ms = next == kForever ? 1e12 : static_cast<double>(std::max<Nanos>(next - t, 0)) / 1e6;
+    kavrek_js_sleep(ms);
+    lastYield_ = now();
+  }
+}
+
+void WebPlatform::takeKeys() {
+  char key[64];
+  char code[64];
+  for (;;) {
+    const int mods = kavrek_js_next_key(key, sizeof key, code, sizeof code);
+    if (mods < 0) return;
+    keys_.push_back(KeyEvent{webkeys::translate(key, code, mods)});
+  }
+}
+
+void WebPlatform::notice(std::string_view text) {
+  kavrek_js_notice(std::string(text).c_str());
+}
+
+void WebPlatform::close() {
+  if (closed_) return;
+  closed_ = true;
+  stepper_.attach(nullptr);
+  sendSound();
+}
+
+void WebPlatform::shutdown() {
+  draw(now());
+  kavrek_js_shutdown();
+}
+
+}  // namespace kavrek
+
+
+namespace kavrek::builtin_font {
+// Generated when the program is built (cmake/BuiltinFont.cmake).
+extern const unsigned char kPsf[];
+extern const std::size_t kPsfSize;
+}  // namespace kavrek::builtin_font
+
+EM_JS(int, kavrek_js_sample_rate, (), {
+  return kavrekPage.sampleRate();
+});
+
+namespace kavrek {
+
+std::unique_ptr<WebPlatform> openWebPage(std::string& error) {
+  const std::string_view bytes(reinterpret_cast<const char*>(builtin_font::kPsf), builtin_font::kPsfSize);
+  std::string why;
+  auto font = parsePsfFont(bytes, why);
+  if (!font) {
+    error = "the built-in font is unusable: " + why;
+    return nullptr;
+  }
+  return std::make_unique<WebPlatform>(*font, kavrek_js_sample_rate());
+}
+
+}  // namespace kavrek

@@ -1,0 +1,65 @@
+// The browser front end: the text screen drawn on the page's canvas with the
+// window's VGA renderer, the page's key-downs as the PC's keyboard, the
+// speaker through an audio worklet, the screen's rows as text for screen
+// readers. Built with emscripten; the page's script (site/kavrek.js) is the
+// other half. Waits give control back to the page (Asyncify), so the page
+// keeps running and the game costs nothing while it waits.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/sound/UnitStepper.h"
+#include "platform/vga/VgaFont.h"
+#include "platform/vga/VgaRender.h"
+
+namespace kavrek {
+
+class WebPlatform : public Platform, public SoundOutput {
+ public:
+  // `font`: the glyphs to draw with; `sampleRate`: the page's audio rate.
+  WebPlatform(const VgaFont& font, int sampleRate);
+
+  // --- Platform -------------------------------------------------------------
+  Nanos now() override;
+  void present(const Screen& screen) override;
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override { woken_ = true; }
+  void shutdown() override;
+  void notice(std::string_view text) override;
+
+  // --- SoundOutput: the speaker stepped inside wait() ------------------------
+  void attach(SoundSource* source) override { stepper_.attach(source); }
+  void started() override { stepper_.start(now()); }
+  void close() override;
+
+ private:
+  void draw(Nanos t);
+  void sendSound();
+  void takeKeys();
+
+  VgaFont font_;
+  vga::Canvas canvas_;
+  Screen shown_{};
+  std::array<std::string, Screen::kRows> rowsSent_{};
+  std::vector<std::uint8_t> rgba_;
+  Nanos displayStart_ = 0;
+  Nanos lastYield_ = 0;
+  Nanos midnightOffset_ = 0;
+  double startMillis_ = 0;
+  bool woken_ = false;
+  bool closed_ = false;
+  std::deque<KeyEvent> keys_;
+  UnitStepper stepper_;
+};
+
+}  // namespace kavrek
+
+namespace kavrek {
+// The page's platform, with the built-in font and the page's audio rate. On
+// failure `error` says why.
+std::unique_ptr<WebPlatform> openWebPage(std::string& error);
+}  // namespace kavrek

@@ -1,0 +1,259 @@
+// The page's half of the browser front end: the canvas, the keyboard and
+// touch input, the speaker's audio worklet, the screen as text for screen
+// readers, starting and ending. The game (kavrek-game.js) calls the methods of
+// kavrekPage; the page calls the game's kavrek_key for every key-down.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('kavrek-screen');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const startButton = $('kavrek-start');
+  const loading = $('kavrek-loading');
+  const muteButton = $('kavrek-mute');
+  const noticeLine = $('kavrek-notice');
+  const endPanel = $('kavrek-end');
+  const pad = $('kavrek-pad');
+  const padToggle = $('kavrek-pad-toggle');
+  const input = $('kavrek-input');
+  const textBox = $('kavrek-text');
+  const news = $('kavrek-news');
+
+  const WIDTH = 720;
+  const HEIGHT = 400;
+  const touchScreen = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+
+  // --- the screen at a whole-number scale, crisp ----------------------------
+  function fit() {
+    const room = Math.min((window.innerWidth - 16) / WIDTH, (window.innerHeight - 120) / HEIGHT);
+    const scale = Math.max(1, Math.floor(room));
+    canvas.style.width = WIDTH * scale + 'px';
+    canvas.style.height = HEIGHT * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, WIDTH, HEIGHT);
+
+  // --- the screen's rows as text ---------------------------------------------
+  // #kavrek-text always holds the 25 rows (not live: a screen reader reads
+  // them when asked). #kavrek-news is a polite live region that says what
+  // changed, once the screen has stood still for a moment, and at most every
+  // few seconds while it keeps changing (the filling station's counters).
+  const rows = [];
+  for (let r = 0; r < 25; r++) {
+    const div = document.createElement('div');
+    textBox.appendChild(div);
+    rows.push(div);
+  }
+  const QUIET_MS = 500;
+  const LONGEST_MS = 3000;
+  let changed = new Set();
+  let quietTimer = null;
+  let firstChange = 0;
+  let lastSaid = '';
+  function announce() {
+    clearTimeout(quietTimer);
+    quietTimer = null;
+    const lines = [...changed].sort((a, b) => a - b).map((r) => rows[r].textContent.trim()).filter((t) => t);
+    changed = new Set();
+    const said = lines.join('\n');
+    if (said && said !== lastSaid) {
+      lastSaid = said;
+      news.textContent = said;
+    }
+  }
+  function screenText() {
+    return rows.map((d) => d.textContent).join('\n');
+  }
+
+  // --- the speaker -----------------------------------------------------------
+  let audio = null;
+  let speaker = null;
+  let gain = null;
+  let muted = false;
+  const pending = [];
+  const soundLog = [];
+  function openAudio() {
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) {
+      page.notice('Kein Ton: der Browser kann keinen Ton ausgeben.');
+      return;
+    }
+    audio = new Context({ latencyHint: 'interactive' });
+    gain = audio.createGain();
+    gain.connect(audio.destination);
+    audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
+      speaker = new AudioWorkletNode(audio, 'kavrek-speaker', { outputChannelCount: [1] });
+      speaker.connect(gain);
+      while (pending.length) speaker.port.postMessage(pending.shift());
+    }, (e) => page.notice('Kein Ton: ' + e));
+  }
+  function setMuted(m) {
+    muted = m;
+    if (gain) gain.gain.value = m ? 0 : 1;
+    muteButton.textContent = m ? 'Ton an' : 'Ton aus';
+    muteButton.setAttribute('aria-pressed', String(m));
+  }
+  muteButton.addEventListener('click', () => setMuted(!muted));
+
+  // --- waiting and keys ------------------------------------------------------
+  let wakeSleep = null;
+  const yielder = new MessageChannel();
+  let yielded = null;
+  yielder.port1.onmessage = () => { const y = yielded; yielded = null; if (y) y(); };
+  let started = false;
+  let ended = false;
+
+  function modifiers(e) {
+    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+      (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+  }
+  // Key-downs wait here until the game takes them (in its next wait).
+  const keyQueue = [];
+  function sendKey(key, code, mods) {
+    keyQueue.push({ key, code, mods });
+    if (wakeSleep) wakeSleep();
+  }
+  // Keys the browser keeps for itself: reload, full screen, developer tools,
+  // closing and switching tabs. The game still sees them go down.
+  function browsersOwn(e) {
+    if (e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+    return e.ctrlKey && /^(r|R|w|W|t|T|n|N|l|L|Tab|PageUp|PageDown|\+|-|0)$/.test(e.key);
+  }
+  document.addEventListener('keydown', (e) => {
+    if (!started) {
+      if (ready && !browsersOwn(e)) {
+        e.preventDefault();
+        start();
+      }
+      return;
+    }
+    if (ended) return;
+    // Typing on a touch screen's keyboard: the characters come with the
+    // input event.
+    if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
+    if (!browsersOwn(e)) e.preventDefault();
+    sendKey(e.key, e.code, modifiers(e));
+  }, true);
+  input.addEventListener('input', (e) => {
+    if (!started || ended) return;
+    if (e.inputType === 'insertLineBreak') sendKey('Enter', 'Enter', 0);
+    else if (e.inputType === 'deleteContentBackward') sendKey('Backspace', 'Backspace', 0);
+    else for (const ch of e.data || '') sendKey(ch, '', 0);
+    input.value = '';
+  });
+  input.addEventListener('keydown', (e) => {
+    // Enter on some touch keyboards comes only as a key-down.
+    if (started && !ended && e.key === 'Enter') input.value = '';
+  });
+  canvas.addEventListener('click', () => { if (started && touchScreen) input.focus(); });
+
+  // The refuelling game's two keys as large buttons, each tap a key-down.
+  function padKey(button, letter) {
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      if (started && !ended) sendKey(letter, 'Key' + letter, 1);
+    });
+  }
+  padKey($('kavrek-key-a'), 'A');
+  padKey($('kavrek-key-b'), 'B');
+  let padByHand = null;  // the player's own choice, once made
+  padToggle.addEventListener('click', () => {
+    padByHand = pad.hidden;
+    pad.hidden = !padByHand;
+  });
+  if (touchScreen) padToggle.hidden = false;
+  // The pad comes up by itself while the screen shows a time field (the
+  // filling station's "Zeit:"), unless the player chose otherwise.
+  function updatePad() {
+    if (!touchScreen || padByHand !== null) return;
+    pad.hidden = !rows.some((d) => d.textContent.includes('Zeit:'));
+  }
+
+  // --- what the game calls -----------------------------------------------
+  const page = {
+    blit(heap, ptr, y0, y1) {
+      const bytes = new Uint8ClampedArray(heap.buffer, ptr + y0 * WIDTH * 4, (y1 - y0) * WIDTH * 4);
+      ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
+      if (!page.firstFrame) page.firstFrame = performance.now();
+    },
+    row(r, text) {
+      rows[r - 1].textContent = text;
+      changed.add(r - 1);
+    },
+    rowsDone() {
+      updatePad();
+      const now = performance.now();
+      if (quietTimer === null) firstChange = now;
+      clearTimeout(quietTimer);
+      quietTimer = setTimeout(announce, now - firstChange >= LONGEST_MS ? 0 : QUIET_MS);
+    },
+    sound(data) {
+      for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
+      if (speaker) speaker.port.postMessage(data);
+      else if (audio) pending.push(data);
+    },
+    notice(text) {
+      noticeLine.textContent = text;
+    },
+    shutdown() {
+      ended = true;
+      pad.hidden = true;
+      endPanel.hidden = false;
+      $('kavrek-again').focus();
+      if (audio) setTimeout(() => audio.suspend(), 500);
+    },
+    sleep(ms) {
+      return new Promise((resolve) => {
+        if (ms < 0) {
+          yielded = resolve;
+          yielder.port2.postMessage(0);
+          return;
+        }
+        let timer = null;
+        wakeSleep = () => { wakeSleep = null; clearTimeout(timer); resolve(); };
+        if (ms < 1e9) timer = setTimeout(wakeSleep, ms);
+      });
+    },
+    takeKey() {
+      return keyQueue.shift();
+    },
+    sampleRate() {
+      return audio ? audio.sampleRate : 48000;
+    },
+    // For checking the page from outside (the browser tests).
+    screenText,
+    soundLog,
+    firstFrame: 0,
+    get started() { return started; },
+    get ended() { return ended; },
+  };
+  window.kavrekPage = page;
+
+  // --- starting ----------------------------------------------------------
+  let ready = false;
+  function start() {
+    if (started || !ready) return;
+    started = true;
+    startButton.hidden = true;
+    openAudio();
+    if (touchScreen) input.focus();
+    Module.callMain([]);
+  }
+  startButton.addEventListener('click', start);
+  $('kavrek-again').addEventListener('click', () => location.reload());
+
+  window.Module = {
+    noInitialRun: true,
+    onRuntimeInitialized() {
+      ready = true;
+      loading.hidden = true;
+      startButton.hidden = false;
+      page.readyAt = performance.now();
+    },
+    print(text) { console.log(text); },
+    printErr(text) { console.error(text); page.notice(text); },
+    onAbort(what) { page.notice('Das Spiel ist abgestürzt: ' + what); },
+  };
+})();

@@ -1,0 +1,105 @@
+// What the browser tests share: the built page served on a free local port,
+// Debian's Chromium started headless, a page opened and started, and small
+// waits on what the game shows.
+'use strict';
+
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '../..');
+const site = process.env.KAVREK_SITE || path.join(root, 'build-web/site');
+const nativeBuild = process.env.KAVREK_BUILD || path.join(root, 'build');
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.png': 'image/png',
+};
+
+// Serves the site folder as any static server would; resolves to its URL.
+function serve() {
+  const server = http.createServer((req, res) => {
+    let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(site, path.normalize(name));
+    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+    });
+  });
+}
+
+function chromiumPath() {
+  return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+}
+
+async function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+  });
+}
+
+// Opens the page, fails the test on any script error, and waits until the
+// game can be started.
+async function openPage(browser, server, contextOptions = {}) {
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, ...contextOptions });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
+  await page.goto(server.url);
+  await page.waitForSelector('#kavrek-start:not([hidden])');
+  return { page, context, errors };
+}
+
+// The 25 rows of #kavrek-text, as the page keeps them.
+async function rows(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#kavrek-text > div')].map((d) => d.textContent));
+}
+
+// Waits until every text is on the screen (as #kavrek-text shows it).
+async function waitFor(page, texts, timeout = 20000) {
+  await page.waitForFunction((want) => {
+    const all = [...document.querySelectorAll('#kavrek-text > div')].map((d) => d.textContent).join('\n');
+    return want.every((t) => all.includes(t));
+  }, texts, { timeout, polling: 20 });
+}
+
+async function waitUntilGone(page, text, timeout = 20000) {
+  await page.waitForFunction((t) => {
+    const all = [...document.querySelectorAll('#kavrek-text > div')].map((d) => d.textContent).join('\n');
+    return !all.includes(t);
+  }, text, { timeout, polling: 20 });
+}
+
+// Types a reply and Enter, then waits for the screen it leads to.
+async function reply(page, answer, next) {
+  await page.keyboard.type(answer);
+  await page.keyboard.press('Enter');
+  await waitFor(page, next);
+}
+
+// The cursor's row and column as the page's text model has no cursor: taken
+// from the game's screen through the canvas is not needed; the tests look at
+// texts only.
+function nativeTool(name) {
+  const file = path.join(nativeBuild, 'tests/platform/web', name);
+  if (!fs.existsSync(file)) throw new Error(`${file} is missing: build the default preset first`);
+  return file;
+}
+
+module.exports = { serve, launch, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
