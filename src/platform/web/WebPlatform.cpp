@@ -90,7 +90,11 @@ void WebPlatform::present(const Screen& screen) {
 }
 
 void WebPlatform::draw(Nanos t) {
-  const auto changed = canvas_.update(shown_, vga::phasesAt(t - displayStart_));
+  draw(vga::phasesAt(t - displayStart_));
+}
+
+void WebPlatform::draw(vga::Phases phases) {
+  const auto changed = canvas_.update(shown_, phases);
   if (!changed) return;
   const auto& px = canvas_.pixels();
   const auto first = static_cast<std::size_t>(changed->first * vga::kWidth);
@@ -180,7 +184,9 @@ void WebPlatform::close() {
 }
 
 void WebPlatform::shutdown() {
-  draw(now());
+  // Nothing blinks once the program has ended: the last screen stays with
+  // its blinking text shown.
+  draw(vga::Phases{true, true});
   kavrek_js_shutdown();
 }
 

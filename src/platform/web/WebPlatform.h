@@ -38,6 +38,7 @@ class WebPlatform : public Platform, public SoundOutput {
 
  private:
   void draw(Nanos t);
+  void draw(vga::Phases phases);
   void sendSound();
   void takeKeys();
 

@@ -1,0 +1,99 @@
+// The page itself: it loads without a script error and from its own folder
+// only, shows the title screen pixel for pixel as the window's renderer draws
+// it, at a whole-number scale with crisp pixels, and keeps its text for
+// screen readers.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const s = require('./support');
+
+let server;
+let browser;
+test.before(async () => {
+  server = await s.serve();
+  browser = await s.launch();
+});
+test.after(async () => {
+  await browser.close();
+  server.close();
+});
+
+test('the title screen is drawn exactly as the window draws it', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-web-'));
+  const refFile = path.join(dir, 'title.rgb');
+  execFileSync(s.nativeTool('web_reference'), ['title', refFile]);
+  const ref = fs.readFileSync(refFile);
+  const frame = 720 * 400 * 3;
+  assert.ok(ref.length >= frame && ref.length % frame === 0, 'reference frames');
+
+  const requests = [];
+  const { page, context, errors } = await s.openPage(browser, server);
+  page.on('request', (r) => requests.push(r.url()));
+  await page.keyboard.press('Space');
+  await s.waitFor(page, ['-- Menü --', '-- Start --', 'Beenden']);
+  // The menu flashes its title word: the canvas must equal one of the
+  // pictures the renderer makes of the menu's screens, in every pixel.
+  for (let sample = 0; sample < 3; sample++) {
+    const rgb = Buffer.from(await page.evaluate(() => {
+      const c = document.getElementById('kavrek-screen');
+      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      let bin = '';
+      for (let i = 0; i < d.length; i += 4) bin += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+      return btoa(bin);
+    }), 'base64');
+    assert.strictEqual(rgb.length, frame);
+    let best = Infinity;
+    for (let f = 0; f < ref.length / frame; f++) {
+      let differ = 0;
+      for (let i = 0; i < frame; i += 3) {
+        const o = f * frame + i;
+        if (rgb[i] !== ref[o] || rgb[i + 1] !== ref[o + 1] || rgb[i + 2] !== ref[o + 2]) differ++;
+      }
+      best = Math.min(best, differ);
+    }
+    assert.strictEqual(best, 0, `the canvas differs from every rendering of the title screen in ${best} pixels or more`);
+    await page.waitForTimeout(170);
+  }
+
+  // Crisp and whole-number scaled, on a dark page.
+  const look = await page.evaluate(() => {
+    const c = document.getElementById('kavrek-screen');
+    const st = getComputedStyle(c);
+    return { w: c.getBoundingClientRect().width, h: c.getBoundingClientRect().height,
+      rendering: st.imageRendering, body: getComputedStyle(document.body).backgroundColor };
+  });
+  assert.strictEqual(look.w % 720, 0, `width ${look.w}`);
+  assert.strictEqual(look.h / look.w, 400 / 720);
+  assert.strictEqual(look.rendering, 'pixelated');
+  assert.strictEqual(look.body, 'rgb(17, 17, 17)');
+
+  // The rows as text, 80 characters each, not read out on every change.
+  const rows = await s.rows(page);
+  assert.strictEqual(rows.length, 25);
+  for (const r of rows) assert.strictEqual([...r].length, 80);
+  assert.ok(rows[15].includes('Beenden'));
+  assert.strictEqual(await page.getAttribute('#kavrek-text', 'aria-live'), 'off');
+  assert.strictEqual(await page.getAttribute('#kavrek-news', 'aria-live'), 'polite');
+  await s.waitFor(page, ['Beenden']);
+  await page.waitForFunction(() => document.getElementById('kavrek-news').textContent.includes('-- Start --'));
+
+  const origin = new URL(server.url).origin;
+  for (const url of requests) assert.ok(url.startsWith(origin) || url.startsWith('data:'), url);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the site is made of its own files only', () => {
+  for (const name of fs.readdirSync(s.site)) {
+    if (!/\.(html|js|css)$/.test(name)) continue;
+    const text = fs.readFileSync(path.join(s.site, name), 'utf8');
+    const external = text.match(/(src|href)\s*=\s*["']?(https?:)?\/\/[^"' >]+/g);
+    assert.strictEqual(external, null, `${name} loads ${external}`);
+    assert.ok(!/@import\s+url\(\s*["']?https?:/.test(text), `${name} imports from elsewhere`);
+  }
+});

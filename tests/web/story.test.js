@@ -1,0 +1,153 @@
+// The winning game played in the page: Start with Enter, the story with typed
+// replies and the puzzle, a pause ended by Shift alone, the filling station
+// won with 999 presses, the escape ending and the end of the program, with the
+// screen's text following along for screen readers.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const s = require('./support');
+
+let server;
+let browser;
+test.before(async () => {
+  server = await s.serve();
+  browser = await s.launch();
+});
+test.after(async () => {
+  await browser.close();
+  server.close();
+});
+
+// Which of the 25 x 80 cells show something on the canvas (not one colour
+// throughout), compared with the text rows: a character cell that is not a
+// blank must show pixels, a blank must show none (the cursor's cell aside).
+async function textMatchesCanvas(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById('kavrek-screen');
+    const d = c.getContext('2d').getImageData(0, 0, 720, 400).data;
+    const rows = [...document.querySelectorAll('#kavrek-text > div')].map((x) => [...x.textContent]);
+    const wrong = [];
+    for (let r = 0; r < 25; r++) {
+      for (let col = 0; col < 80; col++) {
+        const base = ((r * 16) * 720 + col * 9) * 4;
+        // Uniform: one colour throughout; bars: each pixel row of the first
+        // eight columns one colour (the cursor over a blank draws such bars).
+        let uniform = true;
+        let bars = true;
+        for (let y = 0; y < 16; y++) {
+          const row0 = ((r * 16 + y) * 720 + col * 9) * 4;
+          for (let x = 0; x < 9; x++) {
+            const o = ((r * 16 + y) * 720 + col * 9 + x) * 4;
+            if (d[o] !== d[base] || d[o + 1] !== d[base + 1] || d[o + 2] !== d[base + 2]) uniform = false;
+            if (x < 8 && (d[o] !== d[row0] || d[o + 1] !== d[row0 + 1] || d[o + 2] !== d[row0 + 2])) bars = false;
+          }
+        }
+        const ch = rows[r][col];
+        const solid = '█▀▄▌▐'.includes(ch);
+        const blankShown = uniform || bars;
+        if (!solid && (ch === ' ') !== (ch === ' ' ? blankShown : uniform)) wrong.push(`${r + 1},${col + 1} "${ch}"`);
+      }
+    }
+    return wrong;
+  });
+}
+
+async function twoWaits(page, key = 'Space') {
+  const before = (await s.rows(page)).join('\n');
+  await page.keyboard.press(key);
+  await page.waitForTimeout(150);
+  assert.strictEqual((await s.rows(page)).join('\n'), before, 'one key press left the screen');
+  await page.keyboard.press(key);
+  await page.waitForFunction((b) => [...document.querySelectorAll('#kavrek-text > div')]
+    .map((x) => x.textContent).join('\n') !== b, before, { polling: 20 });
+}
+
+test('the winning game, played in the page', { timeout: 240000 }, async () => {
+  const { page, context, errors } = await s.openPage(browser, server);
+  await page.keyboard.press('Enter');  // starts the page; the game does not see it
+  await s.waitFor(page, ['-- Menü --', '-- Start --', 'Beenden']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?', '(1) Ich bleibe stehen und ergebe mich!', '(3) Ich laufe in die Nebenstrasse']);
+  assert.deepStrictEqual(await textMatchesCanvas(page), [], 'the text rows and the canvas agree');
+
+  await s.reply(page, '3', ['(3) Ich ergebe mich.']);
+  await s.reply(page, '1', ['(2) Bremsen', '(4) Mit Vollgas wenden und auf die andere Autobahnseite fahren']);
+  await s.reply(page, '2', ['Du bremst und was nun?', '(3) Weiterfahren']);
+  await s.reply(page, '2', ['Sieben Dienst-Wagen stehen hier.', '(2) Ich rate mal.']);
+  // A typing slip mended with Backspace: the game sees both keys.
+  await page.keyboard.type('9');
+  await page.keyboard.press('Backspace');
+  await s.reply(page, '2', ['1. Dienstwagen 1', '7. Dienstwagen 7']);
+  const puzzle = await s.rows(page);
+  assert.strictEqual(puzzle[1].trimEnd(), ' 1     2     3     4     5    6    7');
+  assert.deepStrictEqual(await textMatchesCanvas(page), []);
+  await s.reply(page, '3', ['Richtig geratten und logisch gedacht, prima gemacht!!!']);
+
+  await page.keyboard.press('Space');
+  await s.waitFor(page, ['Willst du geradeaus weiterfahren (1)  oder in die rechte Ausfahrt (2)?']);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await s.waitUntilGone(page, 'Willst du');
+
+  // Five narration screens of two waits; on the fourth, Shift alone ends
+  // both waits: it goes down like any key but types nothing.
+  for (let screen = 1; screen <= 5; screen++) await twoWaits(page, screen === 4 ? 'Shift' : 'Space');
+  await s.waitFor(page, ['Ein großer Bär steht vor euch. Was wollt ihr tun?', '2. Ihn um den Weg zur nächsten Tankstelle fragen']);
+  // The blanks of the other eight waits stand typed at the prompt; Shift's
+  // two added none.
+  const bear = await s.rows(page);
+  const prompt = bear.find((r) => r.startsWith('> '));
+  assert.ok(prompt !== undefined, bear.join('\n'));
+  await page.waitForFunction(() => [...document.querySelectorAll('#kavrek-text > div')]
+    .some((d) => d.textContent.startsWith('>         ')), null, { polling: 20 });
+  assert.strictEqual((await s.rows(page)).find((r) => r.startsWith('> ')), '> ' + ' '.repeat(8) + ' '.repeat(70));
+
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await s.waitUntilGone(page, 'Bär steht vor euch');
+  await twoWaits(page);   // the last narration
+  await twoWaits(page);   // the filling station in words
+  await s.waitFor(page, ['A und B']);
+  for (let i = 0; i < 3; i++) await page.keyboard.press('Space');
+  await page.waitForFunction(() => {
+    const r = [...document.querySelectorAll('#kavrek-text > div')].map((d) => d.textContent);
+    return r[12].slice(42, 46) === ' 0.0' && r[4].slice(69, 74) === 'Zeit:';
+  }, null, { polling: 20 });
+  assert.strictEqual(await page.isHidden('#kavrek-pad'), true, 'no touch pad without a touch screen');
+
+  // 999 presses in turn; every one counted (0.05 litres each).
+  for (let sent = 0; sent < 999;) {
+    const n = Math.min(100, 999 - sent);
+    for (let i = 0; i < n; i++) await page.keyboard.press((sent + i) % 2 === 0 ? 'a' : 'b');
+    sent += n;
+    if (sent === 999) break;
+    const litres = (sent * 0.05).toFixed(1).padStart(4, ' ');
+    await page.waitForFunction((l) => document.querySelectorAll('#kavrek-text > div')[12].textContent.slice(42, 46) === l,
+      litres, { polling: 20, timeout: 10000 });
+  }
+  await s.waitFor(page, ['Return...']);
+  assert.strictEqual((await s.rows(page))[8].trimEnd(), 'Return...');
+
+  // The ending: Enter, the credits, a key for each pause, the farewell line
+  // and the last key; then the page says the game has ended and the last
+  // screen stays.
+  await page.keyboard.press('Enter');
+  let last = '';
+  for (let i = 0; i < 12 && !(await page.evaluate(() => kavrekPage.ended)); i++) {
+    await page.waitForTimeout(400);
+    last = (await s.rows(page)).join('\n');
+    await page.keyboard.press('Space');
+  }
+  await page.waitForSelector('#kavrek-end:not([hidden])', { timeout: 10000 });
+  const final = (await s.rows(page)).join('\n');
+  assert.ok(final.trim().length > 0, 'the final screen stays');
+  await page.waitForTimeout(300);
+  assert.strictEqual((await s.rows(page)).join('\n'), final);
+  assert.deepStrictEqual(await textMatchesCanvas(page), []);
+  assert.ok(last.length > 0);
+  await page.click('#kavrek-again');
+  await page.waitForSelector('#kavrek-start:not([hidden])');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
