@@ -1,0 +1,143 @@
+// The speaker in the page: the game-over tune as the game's player steps it
+// (the same frequencies for the same numbers of units as on the simulated
+// platform, every length exact to the sample at the page's audio rate), and
+// the audio worklet's square wave for those segments, rendered offline:
+// each note sounds for exactly its samples at its pitch.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const { execFileSync } = require('node:child_process');
+const s = require('./support');
+
+let server;
+let browser;
+test.before(async () => {
+  server = await s.serve();
+  browser = await s.launch();
+});
+test.after(async () => {
+  await browser.close();
+  server.close();
+});
+
+// Segments [frequency, first unit, units, first sample, samples] to stretches
+// of one frequency [frequency, units], silence at the end left out.
+function stretches(segments) {
+  const out = [];
+  for (const [f, , units] of segments) {
+    if (out.length && out[out.length - 1][0] === f) out[out.length - 1][1] += units;
+    else out.push([f, units]);
+  }
+  while (out.length && out[out.length - 1][0] === 0) out.pop();
+  return out;
+}
+
+function sampleOf(unit, rate) {
+  return Number((BigInt(unit) * 2048n * BigInt(rate)) / 1193182n);
+}
+
+test('the game-over tune sounds with the right pitches and lengths', { timeout: 240000 }, async () => {
+  const reference = JSON.parse(execFileSync(s.nativeTool('web_reference'), ['tunes'], { encoding: 'utf8' }));
+  const firstPitch = { [reference[1][0][0]]: 1, [reference[2][0][0]]: 2, [reference[3][0][0]]: 3 };
+  assert.strictEqual(Object.keys(firstPitch).length, 3, 'the three tunes begin differently');
+
+  const { page, context, errors } = await s.openPage(browser, server);
+  await page.keyboard.press('Enter');
+  const rate = await page.evaluate(() => kavrekPage.sampleRate());
+  const heard = new Set();
+  let tune1 = null;
+  // Lose (surrender at once) until the random pick has been tune 1; every
+  // tune heard on the way is checked too.
+  for (let loss = 0; loss < 15 && !tune1; loss++) {
+    await s.waitFor(page, ['-- Start --', 'Beenden']);
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, ['(1) Ich bleibe stehen und ergebe mich!']);
+    const from = await page.evaluate(() => kavrekPage.soundLog.length);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await s.waitUntilGone(page, '(1) Ich bleibe stehen');
+    // Shift for the losing screen's waits, until the game over.
+    for (let i = 0; i < 10; i++) {
+      const rows = (await s.rows(page)).join('\n');
+      if (rows.includes('Game Over!')) break;
+      await page.keyboard.press('Shift');
+      await page.waitForTimeout(300);
+    }
+    await s.waitFor(page, ['Game Over!']);
+    // The tune has ended once nothing more is sent for a while.
+    let n = -1;
+    for (;;) {
+      const now = await page.evaluate(() => kavrekPage.soundLog.length);
+      if (now === n && now > from) break;
+      n = now;
+      await page.waitForTimeout(400);
+    }
+    const segments = await page.evaluate((f) => kavrekPage.soundLog.slice(f), from);
+    // One stretch of play: back to back, every length exact to the sample.
+    for (let i = 0; i < segments.length; i++) {
+      const [, unit, units, first, samples] = segments[i];
+      assert.strictEqual(first, sampleOf(unit, rate));
+      assert.strictEqual(samples, sampleOf(unit + units, rate) - first);
+      if (i > 0) assert.strictEqual(unit, segments[i - 1][1] + segments[i - 1][2], `segment ${i} follows on`);
+    }
+    const played = stretches(segments);
+    const tune = firstPitch[played[0][0]];
+    assert.ok(tune, `an unknown tune begins with ${played[0][0]} Hz`);
+    assert.deepStrictEqual(played, reference[tune], `tune ${tune}`);
+    heard.add(tune);
+    if (tune === 1) tune1 = segments;
+    await page.keyboard.press('Shift');
+  }
+  assert.ok(tune1, `tune 1 never came up (heard ${[...heard]})`);
+
+  // The worklet's output for tune 1, rendered offline at the page's rate.
+  const result = await page.evaluate(async ({ segs, rate: r }) => {
+    const total = segs.reduce((a, x) => a + x[4], 0);
+    const ctx = new OfflineAudioContext({ numberOfChannels: 1, length: total + 256, sampleRate: r });
+    await ctx.audioWorklet.addModule('speaker-worklet.js');
+    const node = new AudioWorkletNode(ctx, 'kavrek-speaker',
+      { processorOptions: { segments: segs.flat(), margin: 0 }, outputChannelCount: [1] });
+    node.connect(ctx.destination);
+    const out = (await ctx.startRendering()).getChannelData(0);
+    // Each run of sound: where it starts, how long it lasts, how many
+    // times it goes from low to high.
+    const runs = [];
+    for (let i = 0; i < out.length;) {
+      if (out[i] === 0) { i++; continue; }
+      const start = i;
+      let rises = 0;
+      const level = Math.abs(out[i]);
+      let even = true;
+      for (; i < out.length && out[i] !== 0; i++) {
+        if (i > start && out[i - 1] < 0 && out[i] > 0) rises++;
+        if (Math.abs(out[i]) !== level) even = false;
+      }
+      runs.push({ start, length: i - start, rises, even });
+    }
+    return runs;
+  }, { segs: tune1, rate });
+
+  let at = 0;
+  const notes = [];
+  for (const [f, , , , samples] of tune1) {
+    if (f > 0 && notes.length && notes[notes.length - 1].end === at && notes[notes.length - 1].f === f) {
+      notes[notes.length - 1].end += samples;
+    } else if (f > 0) {
+      notes.push({ f, start: at, end: at + samples });
+    }
+    at += samples;
+  }
+  assert.strictEqual(result.length, notes.length, 'one run of sound per note');
+  for (let i = 0; i < notes.length; i++) {
+    const { f, start, end } = notes[i];
+    const run = result[i];
+    assert.strictEqual(run.start, start, `note ${i} starts on its sample`);
+    assert.strictEqual(run.length, end - start, `note ${i} lasts exactly its samples`);
+    assert.ok(run.even, `note ${i} is a square wave (two levels only)`);
+    const cycles = (f * (end - start)) / rate;
+    assert.ok(Math.abs(run.rises - cycles) <= 1.5, `note ${i}: ${run.rises} cycles where ${f} Hz gives ${cycles.toFixed(1)}`);
+  }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
