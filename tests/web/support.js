@@ -43,12 +43,14 @@ function chromiumPath() {
   return execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
 }
 
-async function launch() {
+// `extraArgs`: more switches for Chromium (a benchmark marks its browser to
+// find its processes).
+async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--no-first-run', '--autoplay-policy=no-user-gesture-required'],
+      '--no-first-run', ...extraArgs],
   });
 }
 

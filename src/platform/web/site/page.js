@@ -7,7 +7,7 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const canvas = $('kavrek-screen');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
   const startButton = $('kavrek-start');
   const loading = $('kavrek-loading');
   const muteButton = $('kavrek-mute');
@@ -86,8 +86,24 @@
     audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
       speaker = new AudioWorkletNode(audio, 'kavrek-speaker', { outputChannelCount: [1] });
       speaker.connect(gain);
+      speaker.port.onmessage = (e) => { if (e.data === 'idle') speakerIdle(); };
+      if (!pending.length) speakerIdle();
       while (pending.length) speaker.port.postMessage(pending.shift());
     }, (e) => page.notice('Kein Ton: ' + e));
+  }
+  // The audio device runs only while there is something to play: the worklet
+  // says when it has played everything, and a second later the context is
+  // suspended (a running context costs CPU all the time).
+  const SUSPEND_AFTER_MS = 1000;
+  let suspendTimer = null;
+  function wakeAudio() {
+    clearTimeout(suspendTimer);
+    suspendTimer = null;
+    if (audio.state === 'suspended') audio.resume();
+  }
+  function speakerIdle() {
+    clearTimeout(suspendTimer);
+    suspendTimer = setTimeout(() => { if (audio.state === 'running') audio.suspend(); }, SUSPEND_AFTER_MS);
   }
   function setMuted(m) {
     muted = m;
@@ -191,8 +207,10 @@
     },
     sound(data) {
       for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
+      if (!audio) return;
+      wakeAudio();
       if (speaker) speaker.port.postMessage(data);
-      else if (audio) pending.push(data);
+      else pending.push(data);
     },
     notice(text) {
       noticeLine.textContent = text;
@@ -205,6 +223,7 @@
       if (audio) setTimeout(() => audio.suspend(), 500);
     },
     sleep(ms) {
+      page.sleeps++;
       return new Promise((resolve) => {
         if (ms < 0) {
           yielded = resolve;
@@ -226,6 +245,7 @@
     screenText,
     soundLog,
     firstFrame: 0,
+    sleeps: 0,
     get started() { return started; },
     get ended() { return ended; },
   };
@@ -236,6 +256,7 @@
   function start() {
     if (started || !ready) return;
     started = true;
+    page.startedAt = performance.now();
     startButton.hidden = true;
     openAudio();
     if (touchScreen) input.focus();

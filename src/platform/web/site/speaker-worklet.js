@@ -38,7 +38,10 @@ class KavrekSpeaker extends AudioWorkletProcessor {
       let value = 0;
       if (this.offset !== null) {
         const s = currentFrame + i - this.offset;
-        while (this.queue.length && s >= this.queue[0][1] + this.queue[0][2]) this.queue.shift();
+        while (this.queue.length && s >= this.queue[0][1] + this.queue[0][2]) {
+          this.queue.shift();
+          if (!this.queue.length) this.port.postMessage('idle');
+        }
         const seg = this.queue[0];
         if (seg && s >= seg[1]) {
           const f = seg[0];

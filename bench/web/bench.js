@@ -1,0 +1,126 @@
+// Figures of the browser build, printed, never asserted:
+//  - the size of the site (and gzipped, as a server would send it);
+//  - time from navigation until the page can start, and from the start
+//    (a key press) to the first frame drawn;
+//  - the CPU the whole browser uses while the game waits: at the title menu,
+//    at the story's first prompt, and at a pause (from /proc, all of
+//    Chromium's processes together).
+// Usage: node bench/web/bench.js   (after scripts/web --build)
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+const s = require('../../tests/web/support');
+
+function siteSize() {
+  let raw = 0;
+  let gz = 0;
+  for (const name of fs.readdirSync(s.site)) {
+    const data = fs.readFileSync(path.join(s.site, name));
+    raw += data.length;
+    gz += zlib.gzipSync(data, { level: 9 }).length;
+    console.log(`  ${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB`);
+  }
+  console.log(`site: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzipped (goal: under 1 MB)`);
+}
+
+// CPU ticks (user + system) of a process and all its descendants.
+function treeTicks(root) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parent.set(Number(pid), Number(f[1]));
+      ticks.set(Number(pid), Number(f[11]) + Number(f[12]));
+    } catch { /* gone */ }
+  }
+  let sum = 0;
+  for (const [pid, t] of ticks) {
+    for (let p = pid; p > 1; p = parent.get(p) || 0) {
+      if (p === root) { sum += t; break; }
+    }
+  }
+  return sum;
+}
+
+async function cpuWhile(label, browserPid, seconds) {
+  const hz = 100;  // USER_HZ
+  // Let what came before settle (closed pages, start-up work).
+  await new Promise((r) => setTimeout(r, 3000));
+  const t0 = treeTicks(browserPid);
+  const w0 = process.hrtime.bigint();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const t1 = treeTicks(browserPid);
+  const wall = Number(process.hrtime.bigint() - w0) / 1e9;
+  const pct = ((t1 - t0) / hz / wall) * 100;
+  console.log(`cpu ${label}: ${pct.toFixed(2)} % of one core over ${wall.toFixed(1)} s (goal: under 1 %)`);
+}
+
+async function main() {
+  siteSize();
+  const server = await s.serve();
+  const marker = `--kavrek-bench=${process.pid}`;
+  const browser = await s.launch([marker]);
+  const browserPid = Number(fs.readdirSync('/proc').find((p) => {
+    if (!/^\d+$/.test(p)) return false;
+    try {
+      const args = fs.readFileSync(`/proc/${p}/cmdline`, 'utf8').split('\0');
+      return args.includes(marker) && !args.some((a) => a.startsWith('--type='));
+    } catch { return false; }
+  }));
+  if (!browserPid) throw new Error('cannot find the browser process');
+  try {
+    // Start-up, five times; the first run also loads the files into the cache.
+    const times = [];
+    for (let i = 0; i < 5; i++) {
+      const { page, context } = await s.openPage(browser, server);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction(() => kavrekPage.firstFrame > 0);
+      times.push(await page.evaluate(() => ({ ready: kavrekPage.readyAt, start: kavrekPage.startedAt, frame: kavrekPage.firstFrame })));
+      await context.close();
+    }
+    for (const [i, t] of times.entries()) {
+      console.log(`start-up ${i + 1}: page ready ${t.ready.toFixed(0)} ms after navigation; first frame ` +
+        `${(t.frame - t.start).toFixed(1)} ms after the start key, ${t.frame.toFixed(0)} ms after navigation ` +
+        `(goal: under 300 ms)`);
+    }
+
+    // What any page costs that changes a few pixels as often as the cursor
+    // blinks (every 8 frames of 70 Hz): the browser's own cost of a frame.
+    {
+      const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
+      const page = await context.newPage();
+      await page.setContent(`<body style="background:#111"><canvas id=c width=720 height=400></canvas><script>
+        const ctx = document.getElementById('c').getContext('2d'); let on = false;
+        setInterval(() => { on = !on; ctx.fillStyle = on ? '#aaa' : '#000'; ctx.fillRect(90, 160, 9, 4); }, 114);
+        </script></body>`);
+      await cpuWhile('baseline: a page that only blinks a cursor-sized box at the same rate', browserPid, 10);
+      await context.close();
+    }
+
+    const { page, context } = await s.openPage(browser, server);
+    const pid = browserPid;
+    await cpuWhile('page open, before the start', pid, 5);
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, ['-- Start --', 'Beenden']);
+    await cpuWhile('at the title menu', pid, 10);
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, ['Was nun?']);
+    await new Promise((r) => setTimeout(r, 500));
+    await cpuWhile('at the first prompt (cursor blinking)', pid, 10);
+    const wakes = await page.evaluate(() => kavrekPage.sleeps);
+    console.log(`the game gave control to the page ${wakes} times in all`);
+    await context.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
