@@ -26,7 +26,9 @@
   // --- the screen at a whole-number scale, crisp ----------------------------
   function fit() {
     const room = Math.min((window.innerWidth - 16) / WIDTH, (window.innerHeight - 120) / HEIGHT);
-    const scale = Math.max(1, Math.floor(room));
+    // Whole numbers keep every pixel the same size; a screen narrower than
+    // 720 pixels (a phone) gets the picture shrunk to fit.
+    const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
     canvas.style.width = WIDTH * scale + 'px';
     canvas.style.height = HEIGHT * scale + 'px';
   }
