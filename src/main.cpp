@@ -6,12 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "console/Console.h"
-#include "console/GameClock.h"
-#include "console/Speaker.h"
-#include "platform/sdl/SdlWindow.h"
-#include "platform/sdl/SoundOutputs.h"
+#include "platform/audio/OpenSound.h"
 #include "platform/terminal/TerminalPlatform.h"
+#include "platform/window/OpenWindow.h"
 #include "shell/Game.h"
 
 namespace {
@@ -87,16 +84,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  int status = 0;
-  {
-    kavrek::Console console(*platform);
-    kavrek::GameClock clock(console);
-    kavrek::Speaker speaker(console, *sound);
-    kavrek::Game game{console, clock, speaker};
-    status = kavrek::runGame(game);
-    sound->close();
-  }
-  platform->shutdown();
+  int status = kavrek::playKavrek(*platform, *sound);
   // Said once the terminal is given back, so that it reads as one line.
   if (const std::string failed = sound->recordingError(); !failed.empty()) {
     std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());

@@ -45,34 +45,35 @@ class BenchPlatform : public kavrek::Platform, public kavrek::SoundOutput {
     return kNoon + std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_).count();
   }
   void present(const kavrek::Screen&) override { ++frames; }
-  void wait(Nanos deadline, std::vector<kavrek::KeyEvent>& out) override {
+  bool wait(Nanos deadline, std::vector<kavrek::KeyEvent>& out) override {
     ++waits;
     const Nanos t = now();
     if (deadline > t && shifts_ < 3) {  // the instruction screen's three pauses
       ++shifts_;
       out.push_back({std::string()});
       if (shifts_ == 3) loopStart_ = t;
-      return;
+      return true;
     }
-    if (shifts_ < 3) return;
+    if (shifts_ < 3) return true;
     if (mode_ == Mode::Flood) {
       if (!flooded_) {
         flooded_ = true;
         for (int i = 0; i < 999; ++i) out.push_back({std::string(1, i % 2 == 0 ? 'A' : 'B')});
       }
-      return;
+      return true;
     }
     const Nanos stopAt = loopStart_ + idleFor_;
     if (t >= stopAt) {
       out.push_back({std::string("\x1b")});
-      return;
+      return true;
     }
-    if (deadline <= t) return;
+    if (deadline <= t) return true;
     ++sleeps;
     const Nanos until = deadline < stopAt ? deadline : stopAt;
     std::unique_lock lock(m_);
     cv_.wait_until(lock, start_ + std::chrono::nanoseconds(until - kNoon), [&] { return woken_; });
     woken_ = false;
+    return true;
   }
   void wake() override {
     std::lock_guard lock(m_);

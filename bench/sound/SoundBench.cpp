@@ -18,7 +18,7 @@
 
 #include "console/Console.h"
 #include "console/Speaker.h"
-#include "platform/sdl/SoundOutputs.h"
+#include "platform/audio/OpenSound.h"
 
 namespace kavrek {
 namespace {
@@ -43,7 +43,7 @@ class BenchPlatform : public Platform {
  public:
   Nanos now() override { return wallNow(); }
   void present(const Screen&) override {}
-  void wait(Nanos deadline, std::vector<KeyEvent>&) override {
+  bool wait(Nanos deadline, std::vector<KeyEvent>&) override {
     std::unique_lock lock(m_);
     while (!woken_) {
       const Nanos left = deadline - wallNow();
@@ -51,6 +51,7 @@ class BenchPlatform : public Platform {
       cv_.wait_for(lock, std::chrono::nanoseconds(std::min<Nanos>(left, kSecond)));
     }
     woken_ = false;
+    return true;
   }
   void wake() override {
     {
@@ -95,7 +96,7 @@ void waitIdle(Console& con, const Speaker& sp) {
   while (sp.busy()) con.pumpUntil(wallNow() + 10 * 1'000'000);
 }
 
-void measure(const char* label, AudioOutput& out) {
+void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
   BenchPlatform platform;
   Console con(platform);
   Speaker sp(con, out);
@@ -117,14 +118,14 @@ void measure(const char* label, AudioOutput& out) {
   std::sort(ms.begin(), ms.end());
   double sum = 0;
   for (double v : ms) sum += v;
-  const double buffer = out.hasDevice() ? 1000.0 * out.bufferSamples() / out.rate() : 0.0;
+  const double buffer = facts.device ? 1000.0 * facts.bufferSamples / facts.rate : 0.0;
   std::printf("%s: tone call -> first sample rendered: mean %.2f ms, median %.2f, max %.2f (40 tones)\n",
               label, sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms.back());
-  if (out.hasDevice()) {
+  if (facts.device) {
     std::printf(
         "%s: device buffer %d samples at %d Hz = %.2f ms; estimated call -> audible: mean %.2f ms, max "
         "%.2f\n",
-        label, out.bufferSamples(), out.rate(), buffer, sum / static_cast<double>(ms.size()) + buffer,
+        label, facts.bufferSamples, facts.rate, buffer, sum / static_cast<double>(ms.size()) + buffer,
         ms.back() + buffer);
   }
 
@@ -154,25 +155,26 @@ void measure(const char* label, AudioOutput& out) {
 int main() {
   using namespace kavrek;
   std::string notice, error;
+  SoundFacts facts;
   {
-    auto out = openSoundOutput(SoundOptions{}, notice, error);
-    if (out && out->hasDevice()) {
+    auto out = openSoundOutput(SoundOptions{}, notice, error, &facts);
+    if (out && facts.device) {
       std::printf("audio device: %s\n", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
-      measure("device", *out);
+      measure("device", *out, facts);
     } else {
       std::printf("no audio device (%s); using SDL's dummy driver\n", notice.c_str());
       out.reset();
       setenv("SDL_AUDIODRIVER", "dummy", 1);
-      out = openSoundOutput(SoundOptions{}, notice, error);
-      if (out && out->hasDevice())
-        measure("dummy device", *out);
+      out = openSoundOutput(SoundOptions{}, notice, error, &facts);
+      if (out && facts.device)
+        measure("dummy device", *out, facts);
       else
         std::printf("dummy driver: %s\n", notice.c_str());
     }
   }
   {
-    auto out = openSoundOutput(SoundOptions{true, ""}, notice, error);
-    measure("silent timer", *out);
+    auto out = openSoundOutput(SoundOptions{true, ""}, notice, error, &facts);
+    measure("silent timer", *out, facts);
   }
   return 0;
 }

@@ -24,7 +24,7 @@ class Recorder : public Platform {
     sim_.present(s);
     frames.push_back(s);
   }
-  void wait(Nanos deadline, std::vector<KeyEvent>& out) override { sim_.wait(deadline, out); }
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return sim_.wait(deadline, out); }
   void wake() override { sim_.wake(); }
   void shutdown() override {}
   std::vector<Screen> frames;

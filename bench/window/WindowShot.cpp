@@ -20,7 +20,7 @@
 #include "console/Speaker.h"
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
-#include "platform/sdl/VgaRender.h"
+#include "platform/vga/VgaRender.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "platform/sdl/VgaRender.h"
+#include "platform/vga/VgaRender.h"
 #include "platform/sim/SimPlatform.h"
 #include "refuel/StationPicture.h"
 

@@ -3,35 +3,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+
+#include "console/Speaker.h"
 
 namespace kavrek {
 
-Console::Console(Platform& platform) : platform_(platform) {
-  syncCursor();
-}
+Console::Console(Platform& platform) : platform_(platform) {}
 
 void Console::startUp() {
   // Our displays are always in 80 x 25 colour text mode: nothing is cleared.
-  syncCursor();
 }
 
 std::uint8_t Console::attr() const {
   return makeAttr(fg_ & 0x0F, bg_, fg_ >= 16);
-}
-
-void Console::syncCursor() {
-  screen_.cursorRow = row_;
-  screen_.cursorCol = col_ > Screen::kCols ? Screen::kCols : col_;
-  if (cursorOverride_) {
-    screen_.cursorVisible = true;
-    screen_.scanFirst = cursorOverride_->first;
-    screen_.scanLast = cursorOverride_->second;
-  } else {
-    screen_.cursorVisible = cursorVisible_;
-    screen_.scanFirst = scanFirst_;
-    screen_.scanLast = scanLast_;
-  }
 }
 
 void Console::clearScreen() {
@@ -39,35 +23,50 @@ void Console::clearScreen() {
   for (int r = 1; r <= 24; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) screen_.at(r, c) = blank;
   }
-  row_ = 1;
-  col_ = 1;
-  syncCursor();
+  screen_.cursorRow = 1;
+  screen_.cursorCol = 1;
 }
 
 void Console::moveCursor(std::optional<int> row, std::optional<int> col) {
-  if (row) row_ = *row;
-  if (col) col_ = *col;
-  syncCursor();
+  if (row) screen_.cursorRow = *row;
+  if (col) screen_.cursorCol = *col;
 }
 
 void Console::hideCursor() {
-  cursorVisible_ = false;
-  scanFirst_ = 0;
-  scanLast_ = 0;
-  syncCursor();
+  const CursorLook look{false, 0, 0};
+  if (overridden_) {
+    *overridden_ = look;
+    return;
+  }
+  screen_.cursorVisible = look.visible;
+  screen_.scanFirst = look.scanFirst;
+  screen_.scanLast = look.scanLast;
 }
 
 void Console::showCursor(int firstScanLine, int lastScanLine) {
-  cursorVisible_ = true;
-  scanFirst_ = firstScanLine;
-  scanLast_ = lastScanLine;
   lastShown_ = {firstScanLine, lastScanLine};
-  syncCursor();
+  const CursorLook look{true, firstScanLine, lastScanLine};
+  if (overridden_) {
+    *overridden_ = look;
+    return;
+  }
+  screen_.cursorVisible = look.visible;
+  screen_.scanFirst = look.scanFirst;
+  screen_.scanLast = look.scanLast;
 }
 
 void Console::setCursorOverride(std::optional<std::pair<int, int>> shape) {
-  cursorOverride_ = shape;
-  syncCursor();
+  if (shape) {
+    if (!overridden_) overridden_ = CursorLook{screen_.cursorVisible, screen_.scanFirst, screen_.scanLast};
+    screen_.cursorVisible = true;
+    screen_.scanFirst = shape->first;
+    screen_.scanLast = shape->second;
+  } else if (overridden_) {
+    screen_.cursorVisible = overridden_->visible;
+    screen_.scanFirst = overridden_->scanFirst;
+    screen_.scanLast = overridden_->scanLast;
+    overridden_.reset();
+  }
 }
 
 void Console::setColours(int fg, std::optional<int> bg) {
@@ -84,21 +83,19 @@ void Console::scrollUp() {
 }
 
 void Console::lineBreak() {
-  if (row_ >= 24) {
+  if (screen_.cursorRow >= 24) {
     scrollUp();
-    row_ = 24;
+    screen_.cursorRow = 24;
   } else {
-    ++row_;
+    ++screen_.cursorRow;
   }
-  col_ = 1;
-  syncCursor();
+  screen_.cursorCol = 1;
 }
 
 void Console::writeChar(std::uint8_t ch) {
-  if (col_ > Screen::kCols) lineBreak();
-  screen_.at(row_, col_) = Cell{ch, attr()};
-  ++col_;
-  syncCursor();
+  if (screen_.cursorCol > Screen::kCols) lineBreak();
+  screen_.at(screen_.cursorRow, screen_.cursorCol) = Cell{ch, attr()};
+  ++screen_.cursorCol;
 }
 
 void Console::writeText(std::string_view text) {
@@ -106,8 +103,9 @@ void Console::writeText(std::string_view text) {
 }
 
 void Console::printLine(std::string_view text) {
-  const int room = 81 - col_;
-  if (col_ != 1 && static_cast<int>(text.size()) > room) lineBreak();
+  const int col = screen_.cursorCol;
+  const int room = 81 - col;
+  if (col != 1 && static_cast<int>(text.size()) > room) lineBreak();
   writeText(text);
   lineBreak();
 }
@@ -123,28 +121,22 @@ void Console::printWithTemplate(std::string_view tmpl, float value, bool endLine
 
 int Console::cursorRow() const {
   // A pending wrap from row 24 or 25 lands on row 24, after the scroll.
-  if (col_ > Screen::kCols) return std::min(row_ + 1, 24);
-  return row_;
+  if (screen_.cursorCol > Screen::kCols) return std::min(screen_.cursorRow + 1, 24);
+  return screen_.cursorRow;
+}
+
+void Console::show() {
+  if (!gone_) platform_.present(screen_);
 }
 
 void Console::endProgram() {
-  if (stopSound_) stopSound_();
   // The screen stays as the game left it: show what has not been shown yet.
-  platform_.present(screen_);
+  show();
   throw ProgramEnd{};
 }
 
 void Console::beep() {
-  if (beep_) {
-    beep_();
-  } else {
-    std::fputc('\a', stderr);
-  }
-}
-
-void Console::setSoundHooks(std::function<void()> stopAll, std::function<void()> beep) {
-  stopSound_ = std::move(stopAll);
-  beep_ = std::move(beep);
+  if (speaker_) speaker_->beep();
 }
 
 std::string Console::pollKey() {
@@ -155,23 +147,27 @@ std::string Console::pollKey() {
   return key;
 }
 
-void Console::pumpNow() {
-  incoming_.clear();
-  platform_.wait(0, incoming_);
+void Console::takeIn() {
   for (auto& e : incoming_) {
     ++keyDowns_;
     if (!e.code.empty()) buffer_.push_back(std::move(e.code));
   }
+  incoming_.clear();
+}
+
+void Console::pumpNow() {
+  if (gone_) endProgram();
+  if (!platform_.wait(0, incoming_)) gone_ = true;
+  takeIn();
+  // Keys that came with the news are kept; the next wait ends the program.
 }
 
 void Console::pumpUntil(Nanos deadline) {
+  if (gone_) endProgram();
   platform_.present(screen_);
-  incoming_.clear();
-  platform_.wait(deadline, incoming_);
-  for (auto& e : incoming_) {
-    ++keyDowns_;
-    if (!e.code.empty()) buffer_.push_back(std::move(e.code));
-  }
+  if (!platform_.wait(deadline, incoming_)) gone_ = true;
+  takeIn();
+  if (gone_) endProgram();
 }
 
 bool Console::waitForKeyDown(Nanos deadline) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +14,22 @@
 
 namespace kavrek {
 
-// Thrown by endProgram(); caught once, at the top of the game loop, which
-// restores the terminal and ends the process with exit status 0.
+class Speaker;
+
+// How the program ends from deep inside the game's flow: Ctrl+C in a typed
+// line, Esc or the time-out in the refuelling game, or the display going
+// away during any wait. Thrown by endProgram() and caught only by the game
+// loop (runGame), which then ends the program the one way there is. Screens
+// that end the program as their own next step return Next::Quit instead.
 struct ProgramEnd {};
 
 class Console {
  public:
   explicit Console(Platform& platform);
+
+  // The speaker that sounds the console's beep (line input's refusals).
+  // Wired by the game's context; without one the beep is silent.
+  void attachSpeaker(Speaker* speaker) { speaker_ = speaker; }
 
   // --- screen --------------------------------------------------------------
   // Puts the display into 80 x 25 colour text mode: nothing to do on our
@@ -54,10 +62,17 @@ class Console {
   // The row the cursor is on (in the pending-wrap state, the row the next
   // character would go to).
   int cursorRow() const;
-  int cursorColumn() const { return col_; }  // 1-81
+  int cursorColumn() const { return screen_.cursorCol; }  // 1-81
 
-  // Stops all sound, leaves the screen as it is, ends the program (status 0).
+  // Ends the program: shows the screen as it is and unwinds to the game
+  // loop, which stops the sound and gives the display back (status 0).
   [[noreturn]] void endProgram();
+  // True once the display has gone away (the window was closed, the
+  // terminal hung up, scripted input ran out).
+  bool displayGone() const { return gone_; }
+  // Shows the screen as it is now; the game loop does this once more as the
+  // program ends, so that the last screen stays in view.
+  void show();
 
   // --- lower-level pieces used by the rules above and by line input -------
   void writeChar(std::uint8_t ch);        // with the pending-wrap rule
@@ -69,7 +84,8 @@ class Console {
   // Takes in every key event that has arrived, without waiting.
   void pumpNow();
   // Shows the screen, then waits until the deadline, a key event or a wake-up
-  // and takes in what arrived.
+  // and takes in what arrived. Should the display go away meanwhile, the
+  // program ends (endProgram).
   void pumpUntil(Nanos deadline);
   // Shows the screen and waits until a key goes down after this call began
   // (returns true) or the deadline passes (returns false). The key stays in
@@ -86,42 +102,41 @@ class Console {
   Platform& platform() { return platform_; }
   int foreground() const { return fg_; }  // 0-31
   int background() const { return bg_; }  // 0-7
-  bool cursorShown() const { return cursorVisible_; }
-  int scanFirst() const { return scanFirst_; }
-  int scanLast() const { return scanLast_; }
   // The shape last set with show cursor (the display's underline before the
   // first): hiding the cursor does not forget it.
   std::pair<int, int> lastShownShape() const { return lastShown_; }
 
   // Line input shows the cursor while a line is typed, with its own shape in
-  // insert mode, then puts back what was set with hide/show cursor.
+  // insert mode (a shape), then puts back what hide and show cursor had set
+  // (nullopt).
   void setCursorOverride(std::optional<std::pair<int, int>> shape);
-
-  // Hooks for the speaker, which lives beside the console: stopping all sound
-  // at the end of the program, and the beep of line input.
-  void setSoundHooks(std::function<void()> stopAll, std::function<void()> beep);
 
  private:
   void scrollUp();
-  void syncCursor();
+  void takeIn();
   std::uint8_t attr() const;
 
+  // The cursor, as the game set it with hide and show cursor.
+  struct CursorLook {
+    bool visible;
+    int scanFirst;
+    int scanLast;
+  };
+
   Platform& platform_;
+  Speaker* speaker_ = nullptr;
+  // The cells and the cursor (position, pending wrap in column 81, and how
+  // it looks now).
   Screen screen_;
-  int row_ = 1;
-  int col_ = 1;  // 81 = pending wrap
-  int fg_ = 7;   // 0-31, blink when >= 16
-  int bg_ = 0;   // 0-7
-  bool cursorVisible_ = false;
-  int scanFirst_ = 6;
-  int scanLast_ = 7;
+  int fg_ = 7;  // 0-31, blink when >= 16
+  int bg_ = 0;  // 0-7
   std::pair<int, int> lastShown_{6, 7};
-  std::optional<std::pair<int, int>> cursorOverride_;
+  // While line input shows its own cursor: the look to put back after.
+  std::optional<CursorLook> overridden_;
   std::deque<std::string> buffer_;
   std::uint64_t keyDowns_ = 0;
   std::vector<KeyEvent> incoming_;
-  std::function<void()> stopSound_;
-  std::function<void()> beep_;
+  bool gone_ = false;
 };
 
 // String helpers of the game.

@@ -243,7 +243,7 @@ std::optional<std::string> cleanUp(std::string_view text) {
 std::string Console::readLine(std::string_view prompt) {
   for (;;) {
     writeText(prompt);
-    LineEditor editor(*this, row_, col_);
+    LineEditor editor(*this, screen_.cursorRow, screen_.cursorCol);
     const std::string typed = editor.run();
     if (auto reply = cleanUp(typed)) return *reply;
     lineBreak();

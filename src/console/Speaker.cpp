@@ -57,11 +57,9 @@ class MusicReader {
 Speaker::Speaker(Console& console, SoundOutput& output)
     : console_(console), output_(output), platform_(console.platform()) {
   output_.attach(this);
-  console_.setSoundHooks([this] { stopSound(); }, [this] { beep(); });
 }
 
 Speaker::~Speaker() {
-  console_.setSoundHooks(nullptr, nullptr);
   output_.attach(nullptr);
 }
 

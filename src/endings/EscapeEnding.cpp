@@ -7,13 +7,13 @@ namespace kavrek {
 
 const std::array<std::string, 9>& escapeEndingLines() {
   static const std::array<std::string, 9> lines = {
-      "Du bezahlst schnell das Benzin, es hat 90 Euro gekostet. Die alte Dame ruft:"_cp,
-      "«Die Ente ist jetzt vollgetankt! Nun komm schon, steig ein, bevor uns die"_cp,
-      "Polizei hier findet!»"_cp,
+      "Schnell bezahlst du das Benzin: 90 Euro hat es gekostet. Die alte Dame ruft:"_cp,
+      "»Die Ente ist jetzt vollgetankt! Nun steigen Sie schon ein, bevor uns die"_cp,
+      "Polizei hier findet!«"_cp,
       "",
-      "Ihr fahrt zu einem Hotel. Dort sagt die alte Dame: «Bleib die nächsten Wochen"_cp,
-      "hier und fahr dann nach Hause. Die Polizei weiß nicht, wer du bist. Und lass"_cp,
-      "dir eine andere Frisur schneiden! Leb wohl, es hat Spaß gemacht!»"_cp,
+      "Ihr fahrt zu einem Hotel. Dort sagt die Omi: »Bleiben Sie die nächsten"_cp,
+      "Wochen hier und fahren Sie dann nach Hause. Die Polizei weiß ja nicht, wer Sie"_cp,
+      "sind. Und ändern Sie Ihre Frisur! Leben Sie wohl, es hat Spaß gemacht!«"_cp,
       "",
       "Return...",
   };
@@ -22,11 +22,11 @@ const std::array<std::string, 9>& escapeEndingLines() {
 
 const std::array<std::string, 8>& creditLines() {
   static const std::array<std::string, 8> lines = {
-      "Tschüss und bis zum nächsten Mal! Das Kavrek-Team"_cp,
+      "Tschüss und bis zum nächsten Mal! Dein Kavrek-Team"_cp,
       "",
       "Fragen und Vorschläge bitte an das Kavrek-Team im Issue-Tracker des Projekts."_cp,
       "",
-      "Vielen Dank an das Kavrek-Team für die Routine, die die großen Buchstaben malt."_cp,
+      "Vielen Dank an den Autor der Routine, die den Titel in großen Buchstaben malt."_cp,
       "",
       "Lust auf mehr Textadventures? Schau in die Datenbank unter https://ifdb.org"_cp,
       "oder ins große Archiv der Textadventure-Gemeinde: https://www.ifarchive.org"_cp,
@@ -57,7 +57,7 @@ Next runEscapeEnding(Game& game) {
   con.moveCursor(1, 1);
   con.printLine("Thanks for playing!!!");
   clock.pause(0);
-  con.endProgram();
+  return Next::Quit;
 }
 
 }  // namespace kavrek

@@ -67,7 +67,7 @@ struct Screen {
   static constexpr int kCols = 80;
   std::array<Cell, kRows * kCols> cells{};
   int cursorRow = 1;  // 1..25
-  int cursorCol = 1;  // 1..80 (the pending-wrap column 81 shows in column 80)
+  int cursorCol = 1;  // 1..81: 81 is the pending wrap after column 80
   bool cursorVisible = false;
   int scanFirst = 6;  // cursor shape in scan lines of the 16-line cell
   int scanLast = 7;
@@ -76,6 +76,8 @@ struct Screen {
   const Cell& at(int row, int col) const {
     return cells[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
   }
+  // Where the cursor shows: the pending-wrap column 81 shows in column 80.
+  int shownCursorCol() const { return cursorCol > kCols ? kCols : cursorCol < 1 ? 1 : cursorCol; }
   // The characters of one row as a byte string (80 bytes).
   std::string rowText(int row) const;
   friend bool operator==(const Screen&, const Screen&) = default;
@@ -113,8 +115,12 @@ class SoundOutput {
   virtual void attach(SoundSource* source) = 0;
   // The player went from idle to busy: start stepping it (any thread).
   virtual void started() = 0;
-  // The program is ending: stop stepping and close the device.
+  // The program is ending: stop stepping and close the device (and a
+  // recording, with its header brought up to date).
   virtual void close() = 0;
+  // After close(): why a recording could not be written in full; empty when
+  // it was, or when nothing was recorded.
+  virtual std::string recordingError() const { return {}; }
 };
 
 class Platform {
@@ -133,7 +139,10 @@ class Platform {
   // has been called, whichever comes first; append every event that has
   // arrived to `out`. A deadline at or before now() only collects what is
   // already there.
-  virtual void wait(Nanos deadline, std::vector<KeyEvent>& out) = 0;
+  // Returns false once the display has gone away (the window was closed,
+  // the terminal hung up, scripted input ran out); every later call returns
+  // false at once. The game then ends the program. Never throws.
+  [[nodiscard]] virtual bool wait(Nanos deadline, std::vector<KeyEvent>& out) = 0;
 
   // Ends a wait early. Safe to call from any thread (the sound player calls
   // it when it takes an entry from its queue).

@@ -19,9 +19,9 @@ constexpr int kLitresColumn = 43;
 void showInstructions(Game& game) {
   Console& con = game.console;
   const std::array<std::string, 5> lines = {
-      "Um zu tanken, drücke abwechselnd die Tasten A und B und fülle so die Ente in"_cp,
-      "höchstens einer Minute mit 50 Litern, denn die alte Kiste braucht zum An-"_cp,
-      "springen schon 30 Liter - sonst bewegt sie sich keinen Meter ;-)"_cp,
+      "Drücke abwechselnd die Tasten A und B und tanke so in höchstens einer Minute"_cp,
+      "50 Liter in die Ente, denn die altersschwache Kiste braucht schon zum An-"_cp,
+      "springen satte 30 Liter - sonst bewegt sie sich keinen Meter ;-)"_cp,
       "",
       "Schaffst du es nicht, kommt die Polizei. Auch das ist eine Möglichkeit."_cp,
   };

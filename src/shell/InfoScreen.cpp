@@ -14,7 +14,7 @@ const std::array<const char*, 12> kInfoBody = {
     "mit anderen Projekten wären rein zufällig. Geschrieben wurde das Spiel im",
     "Dezember 2026, als kleine Verfolgungsjagd für zwischendurch.",
     "",
-    "Das Spiel ist nicht sehr lang, aber seht selbst.",
+    "Das Spiel ist nicht sehr lang, aber sieh selbst.",
     "",
     "Viel Spaß!",
 };

@@ -12,7 +12,7 @@ int runGame(Game& game) {
   game.console.startUp();
   Next next = Next::TitleMenu;
   try {
-    for (;;) {
+    while (next != Next::Quit) {
       switch (next) {
         case Next::TitleMenu: next = runTitleMenu(game); break;
         case Next::InfoScreen: next = showInfoScreen(game); break;
@@ -20,11 +20,28 @@ int runGame(Game& game) {
         case Next::GameOver: next = showGameOverScreen(game); break;
         case Next::RefuelGame: next = runRefuelGame(game); break;
         case Next::EscapeEnding: next = runEscapeEnding(game); break;
+        case Next::Quit: break;
       }
     }
+    game.console.show();
   } catch (const ProgramEnd&) {
   }
+  game.speaker.stopSound();
   return 0;
+}
+
+int playKavrek(Platform& platform, SoundOutput& sound) {
+  int status = 0;
+  {
+    Console console(platform);
+    GameClock clock(console);
+    Speaker speaker(console, sound);
+    Game game(console, clock, speaker);
+    status = runGame(game);
+    sound.close();
+  }
+  platform.shutdown();
+  return status;
 }
 
 }  // namespace kavrek

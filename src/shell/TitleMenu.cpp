@@ -91,7 +91,7 @@ Next runTitleMenu(Game& game) {
 
   con.clearScreen();
   switch (menuSelection) {
-    case 3: con.endProgram();
+    case 3: return Next::Quit;
     case 2: return Next::InfoScreen;
     default: return Next::Story;
   }

@@ -70,7 +70,7 @@ TEST_F(PrintingTest, PendingWrapKeepsCursorOnTheRowUntilTheNextCharacter) {
   con.writeText("12345");
   EXPECT_EQ(con.cursorColumn(), 81);
   EXPECT_EQ(con.screen().cursorRow, 4);
-  EXPECT_EQ(con.screen().cursorCol, 80);
+  EXPECT_EQ(con.screen().shownCursorCol(), 80);
   EXPECT_EQ(con.cursorRow(), 5);  // the row the next character goes to
   con.writeChar('6');
   EXPECT_EQ(con.screen().at(5, 1).ch, '6');

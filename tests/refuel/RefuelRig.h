@@ -48,14 +48,8 @@ struct RefuelRig {
       return Result::Ended;
     }
   }
-  bool runEnding() {
-    try {
-      runEscapeEnding(game);
-    } catch (const ProgramEnd&) {
-      return true;
-    }
-    return false;
-  }
+  // True when the escape ending ends the program.
+  bool runEnding() { return runEscapeEnding(game) == Next::Quit; }
 
   // Model access (the console's cells are what the next frame shows).
   const Cell& cell(int row, int col) const { return con.screen().at(row, col); }

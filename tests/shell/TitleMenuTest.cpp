@@ -24,12 +24,12 @@ class PassRecorder : public Platform {
     sim_.present(s);
     if (!passes.empty()) passes.back() = s;
   }
-  void wait(Nanos deadline, std::vector<KeyEvent>& out) override {
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     if (deadline <= sim_.now()) {
       passes.emplace_back();  // the menu polls once at the start of each pass
       pollTimes.push_back(sim_.now());
     }
-    sim_.wait(deadline, out);
+    return sim_.wait(deadline, out);
   }
   void wake() override { sim_.wake(); }
   void shutdown() override {}
@@ -204,9 +204,8 @@ TEST_F(TitleMenuTest, QueuedKeysAreHandledOnePerPass) {
 }
 
 TEST_F(TitleMenuTest, BeendenClearsTheScreenAndEndsTheProgram) {
-  EXPECT_THROW(runWith({keys::kDown, keys::kDown, keys::kEnter}), ProgramEnd);
-  // The cleared screen is what the display is left showing.
-  for (int r = 1; r <= 24; ++r) EXPECT_EQ(sim.shown().rowText(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(runWith({keys::kDown, keys::kDown, keys::kEnter}), Next::Quit);
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(con.screen().rowText(r), std::string(80, ' ')) << r;
 }
 
 TEST_F(TitleMenuTest, WholeGameEndsWithStatusZeroOnBeenden) {
@@ -219,7 +218,8 @@ TEST_F(TitleMenuTest, WholeGameEndsWithStatusZeroOnBeenden) {
     }
   });
   EXPECT_EQ(runGame(game), 0);
-  EXPECT_EQ(con.screen().rowText(12), std::string(80, ' '));
+  // The cleared screen is what the display is left showing.
+  for (int r = 1; r <= 24; ++r) EXPECT_EQ(sim.shown().rowText(r), std::string(80, ' ')) << r;
 }
 
 class InfoScreenTest : public TitleMenuTest {};

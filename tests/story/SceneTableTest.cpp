@@ -140,6 +140,29 @@ TEST(SceneTable, EveryLineFitsAndEveryScreenFitsTwentyRows) {
   for (const char* line : carPuzzleLines()) EXPECT_LE(width(line), 79u) << line;
 }
 
+TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
+  // Spoken words stand between 175 and 174 (code page 437), never between
+  // straight quotes; a quote may run over a line break but not past its screen.
+  constexpr char kOpen = '\xaf', kClose = '\xae';
+  for (const Scene& s : allScenes()) {
+    SCOPED_TRACE(static_cast<int>(s.id));
+    bool open = false;
+    for (const char* line : s.body) {
+      for (char c : cp437::fromUtf8(line)) {
+        EXPECT_NE(c, '"') << line;
+        if (c == kOpen) {
+          EXPECT_FALSE(open) << line;
+          open = true;
+        } else if (c == kClose) {
+          EXPECT_TRUE(open) << line;
+          open = false;
+        }
+      }
+    }
+    EXPECT_FALSE(open) << "a quote is left open";
+  }
+}
+
 TEST(SceneTable, AnswersLeadWhereTheStoryGoes) {
   // The way through and every branch, as replies to screens.
   const std::vector<std::tuple<SceneId, std::string, SceneId>> edges = {

@@ -153,9 +153,9 @@ struct World {
   void expectHandOverState() const {
     EXPECT_EQ(con.foreground(), 7);
     EXPECT_EQ(con.background(), 0);
-    EXPECT_TRUE(con.cursorShown());
-    EXPECT_EQ(con.scanFirst(), 3);
-    EXPECT_EQ(con.scanLast(), 5);
+    EXPECT_TRUE(con.screen().cursorVisible);
+    EXPECT_EQ(con.screen().scanFirst, 3);
+    EXPECT_EQ(con.screen().scanLast, 5);
   }
 
   SimPlatform sim;

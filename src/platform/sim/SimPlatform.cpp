@@ -52,21 +52,22 @@ void SimPlatform::advanceTo(Nanos t) {
   now_ = std::max(now_, t);
 }
 
-void SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+bool SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   woken_ = false;
   for (;;) {
+    if (now_ >= goneAt_) return false;
     bool delivered = false;
     while (!events_.empty() && events_.front().at <= now_) {
       out.push_back(KeyEvent{std::move(events_.front().code)});
       events_.pop_front();
       delivered = true;
     }
-    if (delivered || deadline <= now_ || woken_) return;
+    if (delivered || deadline <= now_ || woken_) return true;
     if (events_.empty() && idle_) {
       idle_(*this);
       if (!events_.empty() && events_.front().at <= now_) continue;
     }
-    Nanos next = deadline;
+    Nanos next = std::min(deadline, goneAt_);
     if (!events_.empty()) next = std::min(next, events_.front().at);
     if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
     if (next == kForever) throw SimStalled("the game waits for a key and none is scheduled:\n" + dump());

@@ -18,6 +18,8 @@ namespace kavrek {
 
 constexpr Nanos kMillis = 1'000'000;
 
+// The simulated platform's own failures, thrown from wait(): they mean the
+// test's script is wrong, not that the game ended.
 // The game waited for a key with nothing scheduled and no idle handler
 // providing one.
 struct SimStalled : std::runtime_error {
@@ -36,7 +38,7 @@ class SimPlatform : public Platform, public SoundOutput {
   // --- Platform -------------------------------------------------------------
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
-  void wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override { shutDown_ = true; }
 
@@ -56,6 +58,9 @@ class SimPlatform : public Platform, public SoundOutput {
   // Shift pressed alone.
   void pressShift(Nanos after = 20 * kMillis) { press(std::string(), after); }
   bool keysPending() const { return !events_.empty(); }
+  // The display goes away at this virtual time (a window closed, a
+  // terminal hung up): from then on every wait reports it.
+  void goneAt(Nanos at) { goneAt_ = at; }
   // Called whenever the game is about to wait and no key is scheduled; it
   // may schedule keys. Without one, a wait with no end throws SimStalled.
   void setIdleHandler(std::function<void(SimPlatform&)> handler) { idle_ = std::move(handler); }
@@ -90,6 +95,7 @@ class SimPlatform : public Platform, public SoundOutput {
   };
   Nanos now_;
   Nanos limit_;
+  Nanos goneAt_ = kForever;
   std::deque<Scheduled> events_;  // sorted by time
   std::function<void(SimPlatform&)> idle_;
   Screen shown_{};

@@ -224,11 +224,11 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
   }
 
   const int curRow = next.cursorRow < 1 ? 1 : next.cursorRow > rows ? rows : next.cursorRow;
-  const int curCol = next.cursorCol < 1 ? 1 : next.cursorCol > Screen::kCols ? Screen::kCols : next.cursorCol;
+  const int curCol = next.shownCursorCol();
   const bool wasVisible = !full && previous->cursorVisible;
   if (next.cursorVisible) {
     const bool moved =
-        full || !wasVisible || previous->cursorRow != next.cursorRow || previous->cursorCol != next.cursorCol;
+        full || !wasVisible || previous->cursorRow != next.cursorRow || previous->shownCursorCol() != curCol;
     if ((drew || moved) && (atRow != curRow || atCol != curCol)) moveTo(out, curRow, curCol);
     if (!wasVisible || shapeOf(*previous, options.cursor) != shapeOf(next, options.cursor)) {
       cursorShape(out, next, options.cursor);

@@ -123,10 +123,13 @@ void onFatal(int sig) {
   raise(sig);  // delivered when this handler returns
 }
 
-// The terminal was closed: nothing to show anyone, end quietly.
+// The terminal was closed: nothing to show anyone. The game's thread hears
+// of it at its next wait and the game ends the usual way (the sound stopped,
+// a recording closed), quietly.
 void onHangup(int) {
-  restoreTerminal();
-  _exit(0);
+  const int saved = errno;
+  notify('H');
+  errno = saved;
 }
 
 // Ctrl+Z (arriving as a key, since the terminal does not raise signals in
@@ -213,7 +216,7 @@ class TerminalPlatform final : public Platform {
     draw();
   }
 
-  void wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
   void wake() override {
     const std::uint64_t one = 1;
@@ -241,7 +244,7 @@ class TerminalPlatform final : public Platform {
   void checkConsoleShift(std::vector<KeyEvent>& out);
   void serviceSignals();
   void popFlags();
-  [[noreturn]] void terminalGone();
+  void terminalGone();
 
   bool open_ = false;
   int wakeFd_ = -1;
@@ -263,6 +266,7 @@ class TerminalPlatform final : public Platform {
   bool shownValid_ = false;
   bool shownBlinkOn_ = true;
   bool noticeShown_ = false;
+  bool gone_ = false;  // the terminal hung up or went away
 };
 
 bool TerminalPlatform::open(std::string& error) {
@@ -414,8 +418,10 @@ void TerminalPlatform::serviceSignals() {
     for (ssize_t i = 0; i < n; ++i) {
       if (buf[i] == 'W') resized = true;
       if (buf[i] == 'C') continued = true;
+      if (buf[i] == 'H') terminalGone();
     }
   }
+  if (gone_) return;
   if (continued && open_) {
     // Back from the shell: take the terminal again and draw it all anew.
     // A stop sent from outside (SIGSTOP) gave us no chance to give the
@@ -464,9 +470,13 @@ void TerminalPlatform::popFlags() {
   }
 }
 
+// Nothing can be shown or read any more: give back what can be given back
+// and report it from every wait from now on.
 void TerminalPlatform::terminalGone() {
+  if (gone_) return;
+  gone_ = true;
+  g.flagsPushed = 0;  // nobody is there to answer the pop's query
   restoreTerminal();
-  _exit(0);
 }
 
 void TerminalPlatform::take(std::vector<KeyEvent>& out) {
@@ -506,14 +516,19 @@ void TerminalPlatform::readInput(std::vector<KeyEvent>& out) {
   if (n < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
     terminalGone();
+    return;
   }
-  if (n == 0) terminalGone();  // readable but empty: the terminal hung up
+  if (n == 0) {
+    terminalGone();  // readable but empty: the terminal hung up
+    return;
+  }
   inputs_.clear();
   parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
   take(out);
 }
 
-void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  if (gone_) return false;
   const std::size_t before = out.size();
   if (!early_.empty()) {
     for (KeyEvent& e : early_) out.push_back(std::move(e));
@@ -525,7 +540,8 @@ void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     inputs_.clear();
     parser_.expire(t, inputs_);
     take(out);
-    if (out.size() > before || woken) return;
+    if (gone_) return false;
+    if (out.size() > before || woken) return true;
     const bool last = t >= deadline;
 
     // Sleep until the deadline, the next blink change or the end of an Esc.
@@ -548,6 +564,7 @@ void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         terminalGone();
       }
+      if (gone_) return false;
     }
     if (consoleShift_) checkConsoleShift(out);
     // Blinking characters change with the display's phase, on their own.
@@ -557,7 +574,7 @@ void TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       inputs_.clear();
       parser_.expire(t, inputs_);
       take(out);
-      return;
+      return !gone_;
     }
   }
 }

@@ -1,0 +1,17 @@
+# The game itself: screens and services, on the standard library and the
+# platform interface only. Its own rules, checked by the compiler:
+#  - no SDL and no POSIX terminal headers: core-guard/ holds headers of those
+#    names that stop the build;
+#  - no writing to streams, no environment, no ending the process:
+#    core-guard/CoreRules.h, forced into every file of the core, poisons
+#    those names.
+set(KAVREK_CORE_GUARD ${PROJECT_SOURCE_DIR}/cmake/core-guard CACHE INTERNAL "")
+file(GLOB KAVREK_CORE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/src/console/*.cpp ${PROJECT_SOURCE_DIR}/src/shell/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/story/*.cpp ${PROJECT_SOURCE_DIR}/src/refuel/*.cpp
+  ${PROJECT_SOURCE_DIR}/src/endings/*.cpp)
+add_library(kavrek_core STATIC ${KAVREK_CORE_SOURCES})
+target_include_directories(kavrek_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
+set(KAVREK_CORE_RULES -I${KAVREK_CORE_GUARD} -include ${KAVREK_CORE_GUARD}/CoreRules.h CACHE INTERNAL "")
+target_compile_options(kavrek_core PRIVATE ${KAVREK_CORE_RULES})
+target_link_libraries(kavrek_core PUBLIC kavrek_platform Threads::Threads PRIVATE kavrek_warnings)

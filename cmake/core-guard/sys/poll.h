@@ -1,0 +1,2 @@
+// On the game core's include path only: the game does not use this header.
+#error "the game core uses no platform header: sys/poll.h belongs in a front end"

@@ -1,0 +1,160 @@
+#include "platform/window/WindowKeys.h"
+
+#include <optional>
+
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+
+namespace kavrek::windowkeys {
+namespace {
+
+using Kind = KeyMeaning::Kind;
+
+KeyMeaning code(std::string c) {
+  return KeyMeaning{Kind::Code, std::move(c)};
+}
+KeyMeaning ext(int scan) {
+  return code(keys::extended(static_cast<char>(scan)));
+}
+
+// The scan codes of the cursor and editing keys: plain (or with Shift), and
+// with Ctrl.
+struct EditKey {
+  SDL_Keycode sym;
+  SDL_Keycode keypad;  // the same key on the numeric keypad (Num Lock off)
+  int plain;
+  int ctrl;
+};
+constexpr EditKey kEditKeys[] = {
+    {SDLK_UP, SDLK_KP_8, 0x48, 0x8D},     {SDLK_DOWN, SDLK_KP_2, 0x50, 0x91},
+    {SDLK_LEFT, SDLK_KP_4, 0x4B, 0x73},   {SDLK_RIGHT, SDLK_KP_6, 0x4D, 0x74},
+    {SDLK_HOME, SDLK_KP_7, 0x47, 0x77},   {SDLK_END, SDLK_KP_1, 0x4F, 0x75},
+    {SDLK_PAGEUP, SDLK_KP_9, 0x49, 0x84}, {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, 0x76},
+    {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92}, {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93},
+};
+
+// F1-F12: plain, Shift, Ctrl, Alt.
+int functionScan(int n, bool shift, bool ctrl, bool alt) {
+  if (n <= 10) {
+    if (alt) return 0x68 + n - 1;
+    if (ctrl) return 0x5E + n - 1;
+    if (shift) return 0x54 + n - 1;
+    return 0x3B + n - 1;
+  }
+  const int k = n - 11;  // 0 or 1
+  if (alt) return 0x8B + k;
+  if (ctrl) return 0x89 + k;
+  if (shift) return 0x87 + k;
+  return 0x85 + k;
+}
+
+// The PC scan codes of the letter and digit keys, by position, for Alt
+// combinations (Alt+A gives 0 and 30).
+std::optional<int> altScan(SDL_Scancode sc) {
+  static constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                       0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                       0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetters[sc - SDL_SCANCODE_A];
+  // Alt+1 ... Alt+9, Alt+0.
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x78 + (sc - SDL_SCANCODE_1);
+  return std::nullopt;
+}
+
+bool isModifier(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+KeyMeaning translateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) {
+  const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
+  // Right Alt is AltGr on many layouts: it types characters (@, {, \).
+  const bool altGr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+  const bool alt = (mod & KMOD_LALT) != 0 && !altGr;
+  const bool numLock = (mod & KMOD_NUM) != 0;
+
+  if (isModifier(sym)) return {};
+
+  if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+    const int n = static_cast<int>(sym - SDLK_F1) + 1;
+    return ext(functionScan(n, shift, ctrl, alt));
+  }
+  for (const EditKey& k : kEditKeys) {
+    const bool keypadAsCursor = sym == k.keypad && (!numLock || shift);
+    if (sym == k.sym || keypadAsCursor) return ext(ctrl ? k.ctrl : k.plain);
+  }
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return code(ctrl ? "\n" : keys::kEnter);
+    case SDLK_ESCAPE: return code(keys::kEsc);
+    case SDLK_BACKSPACE: return code(ctrl ? "\x7f" : keys::kBackspace);
+    case SDLK_TAB: return shift ? code(keys::kShiftTab) : code(keys::kTab);
+    case SDLK_PAUSE:
+      // Ctrl+Break; Pause alone holds the PC and leaves nothing.
+      return ctrl ? code(keys::kCtrlBreak) : KeyMeaning{};
+    case SDLK_KP_5:
+      if (!numLock) return {};
+      break;
+    default: break;
+  }
+  if (alt) {
+    if (auto scan = altScan(scancode)) return ext(*scan);
+    return {};
+  }
+  if (ctrl && !altGr && sym >= SDLK_a && sym <= SDLK_z) {
+    return code(std::string(1, static_cast<char>(sym - SDLK_a + 1)));
+  }
+  if (ctrl && !altGr) {
+    switch (sym) {
+      case SDLK_LEFTBRACKET: return code("\x1b");
+      case SDLK_BACKSLASH: return code("\x1c");
+      case SDLK_RIGHTBRACKET: return code("\x1d");
+      default: return {};
+    }
+  }
+  // Keys that type: letters, digits, punctuation, the keypad with Num Lock,
+  // layout letters such as ä. Their character comes with the text event.
+  if ((sym >= 32 && sym < 127) || (sym >= 128 && sym < 0x40000000) ||
+      (sym >= SDLK_KP_DIVIDE && sym <= SDLK_KP_PERIOD)) {
+    return KeyMeaning{Kind::Text, {}};
+  }
+  return {};
+}
+
+std::vector<std::string> textCodes(const char* utf8) {
+  std::vector<std::string> out;
+  const std::string text = utf8 ? utf8 : "";
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + len > text.size()) break;
+    char32_t cp = len == 1 ? lead : len == 2 ? (lead & 0x1Fu) : len == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+    i += len;
+    if (auto byte = cp437::fromUnicode(cp)) out.emplace_back(1, static_cast<char>(*byte));
+  }
+  return out;
+}
+
+bool isFullscreenToggle(SDL_Keycode sym, Uint16 mod) {
+  if (sym == SDLK_F11) return true;
+  const bool alt = (mod & KMOD_ALT) != 0;
+  return alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER);
+}
+
+}  // namespace kavrek::windowkeys

@@ -1,0 +1,514 @@
+#include "platform/window/WindowPlatform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/window/WindowKeys.h"
+
+namespace kavrek {
+namespace {
+
+Nanos steadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Nanoseconds since the local midnight, from the wall clock.
+Nanos localSinceMidnight() {
+  const auto wall = std::chrono::system_clock::now();
+  const std::time_t secs = std::chrono::system_clock::to_time_t(wall);
+  std::tm local{};
+  localtime_r(&secs, &local);
+  const auto sub = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       wall - std::chrono::system_clock::from_time_t(secs))
+                       .count();
+  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + sub;
+}
+
+// An OpenGL renderer that is really the CPU drawing (no graphics card, a
+// remote or virtual X server). Drawing straight into the window's pixels,
+// only the rows that changed, then costs a small fraction of the time.
+bool drawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  void* address = SDL_GL_GetProcAddress("glGetString");
+  if (!address) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  GetString getString = nullptr;
+  std::memcpy(&getString, &address, sizeof getString);
+  const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
+                  std::strstr(name, "Software Rasterizer"));
+}
+
+}  // namespace
+
+WindowOptions windowOptionsFromEnvironment() {
+  WindowOptions o;
+  if (const char* a = std::getenv("KAVREK_ASPECT"); a && std::strcmp(a, "4:3") == 0) o.aspect43 = true;
+  return o;
+}
+
+WindowPlatform::WindowPlatform(VgaFont font, const WindowOptions& options)
+    : font_(std::make_unique<VgaFont>(font)), options_(options), canvas_(*font_) {
+  clockOffset_ = localSinceMidnight() - steadyNanos();
+  origin_ = now();
+}
+
+std::unique_ptr<WindowPlatform> WindowPlatform::open(VgaFont font, const WindowOptions& options,
+                                                     std::string& error) {
+  std::unique_ptr<WindowPlatform> p(new WindowPlatform(font, options));
+  if (!p->create(error)) return nullptr;
+  return p;
+}
+
+bool WindowPlatform::create(std::string& error) {
+  // Pixels stay square and sharp; the screen saver may run while the game
+  // waits for a key.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  videoUp_ = true;
+  wakeEvent_ = SDL_RegisterEvents(1);
+
+  const int height = options_.aspect43 ? vga::kWidth * 3 / 4 : vga::kHeight;
+  int scale = options_.scale;
+  if (scale <= 0) {
+    // Twice the size if that fits the desktop (with room for a title bar),
+    // else the plain size.
+    scale = 2;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 &&
+        (usable.w < vga::kWidth * 2 || usable.h < height * 2 + 40)) {
+      scale = 1;
+    }
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("Kavrek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::kWidth * scale,
+                             height * scale, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, vga::kWidth / 2, vga::kHeight / 2);
+  using Drawing = WindowOptions::Drawing;
+  if (options_.drawing != Drawing::Direct) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && options_.drawing == Drawing::Automatic && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
+        drawsInSoftware(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  if (!renderer_) {
+    // Straight into the window's own pixels, without a detour through GL;
+    // they must be 32-bit XRGB, as on any usual desktop.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_);
+    direct_ = surface_ && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                           surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (!direct_) {
+      surface_ = nullptr;
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+  }
+  if (!renderer_ && !direct_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  open_ = true;
+  layout();
+  if (!texture_ && !direct_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  refresh(true);
+  return true;
+}
+
+WindowPlatform::~WindowPlatform() {
+  shutdown();
+}
+
+void WindowPlatform::shutdown() {
+  open_ = false;
+  // If SDL as a whole was shut down already (SDL_Quit elsewhere), the window
+  // and everything in it went with it.
+  if (SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  surface_ = nullptr;
+  window_ = nullptr;
+  videoUp_ = false;
+}
+
+Nanos WindowPlatform::now() {
+  return steadyNanos() + clockOffset_;
+}
+
+bool WindowPlatform::outputSize(int& w, int& h) {
+  if (direct_) {
+    // The window's own pixels (on some HiDPI systems fewer than the screen's).
+    if (!surface_) return false;
+    w = surface_->w;
+    h = surface_->h;
+    return w > 0 && h > 0;
+  }
+  return SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w > 0 && h > 0;
+}
+
+void WindowPlatform::layout() {
+  if (direct_) {
+    // A new size brings new window pixels.
+    surface_ = SDL_GetWindowSurface(window_);
+    placePicture();
+    canvas_.invalidate();
+    return;
+  }
+  placePicture();
+  // The picture is scaled by whole numbers on our side, only for the rows
+  // that changed; what is left to the renderer is a copy (or, for 4:3 and
+  // very small windows, a slight stretch).
+  int scale = std::max(1, std::min(dst_.w / vga::kWidth, dst_.h / vga::kHeight));
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0 &&
+      info.max_texture_height > 0) {
+    scale = std::max(
+        1, std::min({scale, info.max_texture_width / vga::kWidth, info.max_texture_height / vga::kHeight}));
+  }
+  if (texture_ && scale == textureScale_) return;
+  if (texture_) SDL_DestroyTexture(texture_);
+  // Opaque pixels in the layout of the usual window surface, copied without
+  // blending: for the software renderer a plain copy of memory.
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                               vga::kWidth * scale, vga::kHeight * scale);
+  textureScale_ = scale;
+  if (texture_) {
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
+  canvas_.invalidate();
+}
+
+void WindowPlatform::placePicture() {
+  int w = 0;
+  int h = 0;
+  if (!outputSize(w, h)) return;
+  if (options_.aspect43) {
+    // The largest 4:3 picture that fits.
+    int pw = w;
+    int ph = w * 3 / 4;
+    if (ph > h) {
+      ph = h;
+      pw = h * 4 / 3;
+    }
+    dst_ = SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+    return;
+  }
+  const int scale = std::min(w / vga::kWidth, h / vga::kHeight);
+  if (scale >= 1) {
+    dst_ = SDL_Rect{(w - vga::kWidth * scale) / 2, (h - vga::kHeight * scale) / 2, vga::kWidth * scale,
+                    vga::kHeight * scale};
+    return;
+  }
+  // A window smaller than the picture: shrink it, keeping its shape.
+  int pw = w;
+  int ph = w * vga::kHeight / vga::kWidth;
+  if (ph > h) {
+    ph = h;
+    pw = h * vga::kWidth / vga::kHeight;
+  }
+  dst_ = SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+}
+
+void WindowPlatform::refresh(bool force) {
+  if (!open_) return;
+  if (direct_) {
+    if (!surface_) return;
+    const auto changed = canvas_.update(screen_, vga::phasesAt(now() - origin_));
+    if (!changed && !force) return;
+    drawDirect(changed, force);
+    ++frames_;
+    return;
+  }
+  if (!texture_) return;
+  const auto changed = canvas_.update(screen_, vga::phasesAt(now() - origin_));
+  if (changed) upload(changed->first, changed->second);
+  if (!changed && !force) return;
+  draw();
+  SDL_RenderPresent(renderer_);
+  ++frames_;
+}
+
+void WindowPlatform::draw() {
+  // Black around the picture; only the borders are filled, as the picture
+  // covers the rest.
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const SDL_Rect borders[4] = {
+      {0, 0, w, dst_.y},
+      {0, dst_.y + dst_.h, w, h - dst_.y - dst_.h},
+      {0, dst_.y, dst_.x, dst_.h},
+      {dst_.x + dst_.w, dst_.y, w - dst_.x - dst_.w, dst_.h},
+  };
+  for (const SDL_Rect& b : borders) {
+    if (b.w > 0 && b.h > 0) SDL_RenderFillRect(renderer_, &b);
+  }
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst_);
+}
+
+namespace {
+
+// Pixel rows [firstRow, endRow) of the 720 x 400 picture, each pixel as an
+// s x s square, into memory where `dest` is the place of row firstRow.
+void scaleRows(const std::uint32_t* picture, int firstRow, int endRow, int s, void* dest, int pitch) {
+  for (int y = firstRow; y < endRow; ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(static_cast<char*>(dest) +
+                                                  static_cast<std::ptrdiff_t>(y - firstRow) * s * pitch);
+    const std::uint32_t* from = picture + static_cast<std::size_t>(y) * vga::kWidth;
+    if (s == 1) {
+      std::memcpy(line, from, vga::kWidth * 4);
+    } else {
+      for (int x = 0; x < vga::kWidth; ++x) std::fill_n(line + x * s, s, from[x]);
+    }
+    for (int k = 1; k < s; ++k) {
+      std::memcpy(reinterpret_cast<char*>(line) + static_cast<std::ptrdiff_t>(k) * pitch, line,
+                  static_cast<std::size_t>(vga::kWidth * s) * 4);
+    }
+  }
+}
+
+}  // namespace
+
+void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool everything) {
+  if (dst_.x < 0 || dst_.y < 0 || dst_.x + dst_.w > surface_->w || dst_.y + dst_.h > surface_->h) return;
+  const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 &&
+                     dst_.w / vga::kWidth == dst_.h / vga::kHeight;
+  if (!whole || everything) {
+    SDL_FillRect(surface_, nullptr, 0);
+    if (!whole) {
+      // 4:3 or a window smaller than the picture: a stretch of the whole.
+      SDL_Surface* picture =
+          SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(canvas_.pixels().data()), vga::kWidth,
+                                             vga::kHeight, 32, vga::kWidth * 4, SDL_PIXELFORMAT_RGB888);
+      if (picture) {
+        SDL_Rect to = dst_;
+        SDL_BlitScaled(picture, nullptr, surface_, &to);
+        SDL_FreeSurface(picture);
+      }
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    rows = std::pair{0, vga::kHeight};
+  }
+  if (!rows) return;
+  const int s = dst_.w / vga::kWidth;
+  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
+  void* dest = static_cast<char*>(surface_->pixels) +
+               static_cast<std::ptrdiff_t>(dst_.y + rows->first * s) * surface_->pitch +
+               static_cast<std::ptrdiff_t>(dst_.x) * 4;
+  scaleRows(canvas_.pixels().data(), rows->first, rows->second, s, dest, surface_->pitch);
+  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  if (everything) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    const SDL_Rect changed{dst_.x, dst_.y + rows->first * s, dst_.w, (rows->second - rows->first) * s};
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+}
+
+void WindowPlatform::upload(int firstRow, int endRow) {
+  const int s = textureScale_;
+  const SDL_Rect rect{0, firstRow * s, vga::kWidth * s, (endRow - firstRow) * s};
+  void* target = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &rect, &target, &pitch) != 0) return;
+  scaleRows(canvas_.pixels().data(), firstRow, endRow, s, target, pitch);
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowPlatform::redrawAll() {
+  canvas_.invalidate();
+  refresh(true);
+}
+
+void WindowPlatform::present(const Screen& screen) {
+  screen_ = screen;
+  refresh(false);
+}
+
+void WindowPlatform::wake() {
+  if (!open_ || wakePending_.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wakeEvent_;
+  if (SDL_PushEvent(&e) != 1) wakePending_ = false;
+}
+
+bool WindowPlatform::fullscreen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void WindowPlatform::toggleFullscreen() {
+  SDL_SetWindowFullscreen(window_, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  layout();
+  refresh(true);
+}
+
+void WindowPlatform::keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>& out) {
+  using Kind = windowkeys::KeyMeaning::Kind;
+  // A key that types a character is followed by its text event: take that
+  // along, so that one press is one key-down with its code. A text event
+  // after a key with a code of its own (Alt+A types "a" in some layouts)
+  // belongs to the press as well and is dropped.
+  // A wake-up pushed by the sound thread may have landed between the two.
+  SDL_Event ahead[4];
+  const int seen = SDL_PeepEvents(ahead, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+  int i = 0;
+  while (i < seen && ahead[i].type == wakeEvent_) ++i;
+  SDL_Event next{};
+  const bool text = i < seen && ahead[i].type == SDL_TEXTINPUT;
+  if (text) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+
+  if (windowkeys::isFullscreenToggle(key.keysym.sym, key.keysym.mod)) {
+    if (!key.repeat) toggleFullscreen();
+    return;
+  }
+  const auto meaning = windowkeys::translateKeyDown(key.keysym.sym, key.keysym.scancode, key.keysym.mod);
+  // A key SDL could not name (a key just mapped, as input tools do) still
+  // types what its text says.
+  if (meaning.kind != Kind::Code && text) {
+    const auto codes = windowkeys::textCodes(next.text.text);
+    if (codes.empty()) {
+      out.push_back(KeyEvent{});
+      return;
+    }
+    // A composed text of several characters: one key-down for each.
+    for (const auto& c : codes) out.push_back(KeyEvent{c});
+    return;
+  }
+  out.push_back(KeyEvent{meaning.kind == Kind::Code ? meaning.code : std::string()});
+}
+
+void WindowPlatform::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
+  if (e.type == wakeEvent_) {
+    wakePending_ = false;
+    woken_ = true;
+    return;
+  }
+  switch (e.type) {
+    case SDL_QUIT: closed_ = true; break;
+    case SDL_KEYDOWN: keyDown(e.key, out); break;
+    case SDL_TEXTINPUT:
+      // Text without a key-down of its own (an input method's result).
+      for (const auto& c : windowkeys::textCodes(e.text.text)) out.push_back(KeyEvent{c});
+      break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: closed_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          layout();
+          refresh(true);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED: refresh(true); break;
+        default:
+          // Losing the focus needs nothing: no key is held on our side, and
+          // SDL lets go of its modifiers itself.
+          break;
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures are gone: make a new one.
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      textureScale_ = 0;
+      layout();
+      refresh(true);
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      canvas_.invalidate();
+      refresh(true);
+      break;
+    default: break;
+  }
+}
+
+bool WindowPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  const std::size_t before = out.size();
+  woken_ = false;
+  for (;;) {
+    if (closed_) return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, out);
+    if (closed_) return false;
+    if (out.size() > before || woken_) return true;
+    // The blinkers may have turned while we were busy.
+    refresh(false);
+    const Nanos t = now();
+    if (t >= deadline) return true;
+
+    const Nanos sinceOrigin = t - origin_;
+    const bool cursorBlinks = screen_.cursorVisible && vga::cursorRows(screen_.scanFirst, screen_.scanLast);
+    const Nanos turn = vga::nextPhaseChange(sinceOrigin, canvas_.anyBlinking(), cursorBlinks);
+    Nanos until = deadline;
+    if (turn != kForever) until = std::min(until, origin_ + turn);
+
+    if (beforeBlock_) beforeBlock_();
+    int got = 0;
+    if (until == kForever) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      const Nanos ms = (until - t + 999'999) / 1'000'000;
+      got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<Nanos>(ms, 1, INT_MAX / 2)));
+    }
+    if (got) handle(e, out);
+  }
+}
+
+std::vector<std::uint32_t> WindowPlatform::readPixels(int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (direct_) {
+    if (!surface_) return {};
+    width = surface_->w;
+    height = surface_->h;
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+      std::memcpy(
+          px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+          static_cast<const char*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
+          static_cast<std::size_t>(width) * 4);
+    }
+    return px;
+  }
+  if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) return {};
+  std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  // Draw once more so that the back buffer holds the picture.
+  draw();
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), width * 4) != 0)
+    return {};
+  SDL_RenderPresent(renderer_);
+  return px;
+}
+
+}  // namespace kavrek

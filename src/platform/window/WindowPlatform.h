@@ -1,0 +1,115 @@
+// The window front end: the text screen in an SDL2 window, drawn as the VGA
+// drew it, with the keyboard of the window as the PC's keyboard.
+//
+// The picture is 720 x 400 pixels, scaled by whole numbers and centred on
+// black; KAVREK_ASPECT=4:3 stretches it to the 4:3 shape of the monitors of
+// its day instead. Alt+Enter or F11 switch to full screen and back. Closing
+// the window ends the program as if the game had ended it.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/vga/VgaFont.h"
+#include "platform/vga/VgaRender.h"
+
+namespace kavrek {
+
+struct WindowOptions {
+  bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
+  bool fullscreen = false;
+  bool hidden = false;  // for tests: no window on the screen
+  int scale = 0;        // first window size as a multiple of 720 x 400; 0 = as fits the display
+  // How the picture reaches the window: through SDL's renderer (the
+  // graphics card), or straight into the window's pixels, sending only the
+  // rows that changed (best where the CPU draws anyway). Automatic takes the
+  // renderer unless it turns out to draw in software.
+  enum class Drawing { Automatic, Renderer, Direct };
+  Drawing drawing = Drawing::Automatic;
+};
+
+// KAVREK_ASPECT=4:3 sets aspect43.
+WindowOptions windowOptionsFromEnvironment();
+
+class WindowPlatform : public Platform {
+ public:
+  // Initialises SDL's video and opens the window. Returns nullptr with a
+  // one-line reason in `error` when no window can be opened.
+  static std::unique_ptr<WindowPlatform> open(VgaFont font, const WindowOptions& options, std::string& error);
+  ~WindowPlatform() override;
+  WindowPlatform(const WindowPlatform&) = delete;
+  WindowPlatform& operator=(const WindowPlatform&) = delete;
+
+  Nanos now() override;
+  void present(const Screen& screen) override;
+  // Reports a closed window by returning false.
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override;
+  void shutdown() override;
+
+  // --- for tests and benchmarks ---------------------------------------------
+  // Called each time wait() is about to block (a test pushes its events here,
+  // so they arrive while the game waits).
+  void setBeforeBlock(std::function<void()> hook) { beforeBlock_ = std::move(hook); }
+  // Where the picture lies in the window's pixels.
+  SDL_Rect pictureRect() const { return dst_; }
+  // The window's pixels as last drawn (ARGB, output width x height).
+  std::vector<std::uint32_t> readPixels(int& width, int& height);
+  // Draws the whole picture again and shows it (a full redraw).
+  void redrawAll();
+  // Number of times the window was drawn.
+  long frames() const { return frames_; }
+  const vga::Canvas& canvas() const { return canvas_; }
+  SDL_Window* sdlWindow() const { return window_; }
+  bool fullscreen() const;
+
+ private:
+  WindowPlatform(VgaFont font, const WindowOptions& options);
+  bool create(std::string& error);
+  void handle(const SDL_Event& e, std::vector<KeyEvent>& out);
+  void keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>& out);
+  // Brings the picture to the screen and phases of now; shows it when
+  // anything changed or `force`.
+  void refresh(bool force);
+  void layout();
+  // Puts the picture and its black borders into the back buffer.
+  void draw();
+  void placePicture();
+  // Copies pixel rows [firstRow, endRow) of the canvas to the texture.
+  void upload(int firstRow, int endRow);
+  // Direct drawing: the changed rows (or everything) into the window's pixels.
+  void drawDirect(std::optional<std::pair<int, int>> rows, bool everything);
+  bool outputSize(int& w, int& h);
+  void toggleFullscreen();
+
+  std::unique_ptr<VgaFont> font_;
+  WindowOptions options_;
+  vga::Canvas canvas_;
+  Screen screen_{};
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // direct drawing: the window's own pixels
+  bool direct_ = false;
+  int textureScale_ = 0;
+  SDL_Rect dst_{0, 0, vga::kWidth, vga::kHeight};
+  Uint32 wakeEvent_ = 0;
+  std::atomic<bool> wakePending_{false};
+  std::atomic<bool> open_{false};
+  bool woken_ = false;
+  bool closed_ = false;  // the player closed the window
+  bool videoUp_ = false;
+  Nanos clockOffset_ = 0;
+  Nanos origin_ = 0;
+  long frames_ = 0;
+  std::function<void()> beforeBlock_;
+};
+
+}  // namespace kavrek

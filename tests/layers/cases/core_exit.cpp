@@ -1,0 +1,3 @@
+#include <cstdlib>
+
+void leave() { std::exit(0); }

@@ -1,0 +1,3 @@
+#include <iostream>
+
+void say() { std::cout << "hello"; }

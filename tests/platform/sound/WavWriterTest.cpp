@@ -1,0 +1,133 @@
+// The WAV file as it is written: a header that stays true while recording
+// (so a game killed mid-tune leaves a file that plays), long silences that
+// cost nothing to write, pipes, and write failures that are reported.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sound/WavWriter.h"
+
+namespace kavrek {
+namespace {
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+class WavWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/kavrek-wav-XXXXXX";
+    const int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    path_ = name;
+  }
+  void TearDown() override { unlink(path_.c_str()); }
+  std::string path_;
+};
+
+TEST_F(WavWriterTest, HeaderCountsWhatIsOnDiskWhileStillRecording) {
+  WavWriter w;
+  std::string error;
+  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
+  std::vector<std::int16_t> tone(8000 * 3 / 2);
+  for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 10) % 2 ? 8000 : -8000;
+  w.write(tone.data(), tone.size());
+
+  // Not closed, as when the game is killed: the second gone by is on disk
+  // and the header says so.
+  const auto open = readBytes(path_);
+  ASSERT_GE(open.size(), 44u);
+  const std::uint32_t data = le32(open, 40);
+  EXPECT_GE(data, 2u * 8000);
+  EXPECT_LE(44 + data, open.size());
+  EXPECT_EQ(le32(open, 4), 36 + data);
+
+  w.close();
+  EXPECT_EQ(w.error(), "");
+  const auto closed = readBytes(path_);
+  EXPECT_EQ(closed.size(), 44 + 2 * tone.size());
+  EXPECT_EQ(le32(closed, 40), 2 * tone.size());
+}
+
+TEST_F(WavWriterTest, LongSilenceIsZerosWithoutWritingThem) {
+  WavWriter w;
+  std::string error;
+  ASSERT_TRUE(w.open(path_, 48000, error)) << error;
+  const std::int16_t click[3] = {100, -100, 100};
+  w.write(click, 3);
+  const std::uint64_t hour = 48000ull * 3600;
+  w.writeSilence(hour);
+  w.write(click, 3);
+  w.close();
+  EXPECT_EQ(w.error(), "");
+  EXPECT_EQ(w.samples(), hour + 6);
+
+  struct stat st {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), 44 + 2 * (hour + 6));
+  // An hour of silence takes (nearly) no room on disk.
+  EXPECT_LT(static_cast<std::uint64_t>(st.st_blocks) * 512, 1u << 20);
+  std::ifstream in(path_, std::ios::binary);
+  const auto at = [&](std::uint64_t sample) {
+    in.seekg(static_cast<std::streamoff>(44 + 2 * sample));
+    unsigned char b[2] = {};
+    in.read(reinterpret_cast<char*>(b), 2);
+    return static_cast<std::int16_t>(b[0] | (b[1] << 8));
+  };
+  EXPECT_EQ(at(2), 100);
+  EXPECT_EQ(at(3), 0);
+  EXPECT_EQ(at(hour / 2), 0);
+  EXPECT_EQ(at(hour + 2), 0);
+  EXPECT_EQ(at(hour + 3), 100);
+  EXPECT_EQ(at(hour + 4), -100);
+}
+
+TEST_F(WavWriterTest, APipeGetsOneHeaderOfUnknownLength) {
+  unlink(path_.c_str());
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  std::vector<unsigned char> got;
+  std::thread reader([&] { got = readBytes(path_); });
+  WavWriter w;
+  std::string error;
+  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
+  const std::vector<std::int16_t> samples(20000, 7);
+  w.write(samples.data(), samples.size());
+  w.writeSilence(100000);
+  w.close();
+  reader.join();
+  EXPECT_EQ(w.error(), "");
+  ASSERT_EQ(got.size(), 44 + 2 * (20000 + 100000));
+  EXPECT_EQ(le32(got, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(got[44], 7);
+  EXPECT_EQ(got.back(), 0);
+}
+
+TEST(WavWriter, AFullDiskIsReportedNotPassedOver) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  WavWriter w;
+  std::string error;
+  ASSERT_TRUE(w.open("/dev/full", 48000, error)) << error;
+  const std::vector<std::int16_t> samples(1000, 5);
+  w.write(samples.data(), samples.size());
+  w.close();
+  EXPECT_EQ(w.error().rfind("cannot write /dev/full: ", 0), 0u) << w.error();
+}
+
+}  // namespace
+}  // namespace kavrek
