@@ -127,11 +127,11 @@ out=$("$game" --version 2>&1) && [[ $out == "kavrek $version" ]] && ok "--versio
   fail "--version says '$out', the package is $version"
 "$game" --help >"$tmp/help" 2>&1 && grep -q '^Usage: kavrek' "$tmp/help" && ok "--help prints the usage" ||
   { fail "--help"; sed 's/^/  | /' "$tmp/help"; }
-"$here/without_packages.sh" console-data -- "$repo/tests/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+"$here/without_packages.sh" console-data -- "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
 status=$?
 if ((status == 77)); then
   echo "note: no private mount namespace here: the window is tried with console-data in sight"
-  "$repo/tests/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+  "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
   status=$?
 fi
 if ((status == 0)); then ok "the window opens and ends with console-data hidden (the font is built in)"; else
