@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavrek {
@@ -151,6 +152,13 @@ class Platform {
   // The program is ending: give the display and keyboard back as they were,
   // leaving the last screen visible.
   virtual void shutdown() = 0;
+
+  // A message of the program's own for the player, never part of the game's
+  // screen (for example why the game is silent): shown where the player
+  // looks without disturbing the game (a status line, a title bar) and left
+  // readable after the end. Safe from any thread; an empty text takes the
+  // message away.
+  virtual void notice(std::string_view text) { (void)text; }
 };
 
 }  // namespace kavrek

@@ -41,6 +41,7 @@ class SimPlatform : public Platform, public SoundOutput {
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override { shutDown_ = true; }
+  void notice(std::string_view text) override { notices_.emplace_back(text); }
 
   // --- SoundOutput ----------------------------------------------------------
   void attach(SoundSource* source) override { source_ = source; }
@@ -76,6 +77,8 @@ class SimPlatform : public Platform, public SoundOutput {
   long frames() const { return frames_; }
   bool shutDown() const { return shutDown_; }
   bool soundClosed() const { return closed_; }
+  // Every notice given, in order.
+  const std::vector<std::string>& notices() const { return notices_; }
 
   struct ToneChange {
     Nanos at;
@@ -109,6 +112,7 @@ class SimPlatform : public Platform, public SoundOutput {
   long units_ = 0;
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace kavrek
