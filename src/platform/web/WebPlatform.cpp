@@ -193,12 +193,6 @@ void WebPlatform::shutdown() {
 }  // namespace kavrek
 
 
-namespace kavrek::builtin_font {
-// Generated when the program is built (cmake/BuiltinFont.cmake).
-extern const unsigned char kPsf[];
-extern const std::size_t kPsfSize;
-}  // namespace kavrek::builtin_font
-
 EM_JS(int, kavrek_js_sample_rate, (), {
   return kavrekPage.sampleRate();
 });
@@ -206,13 +200,8 @@ EM_JS(int, kavrek_js_sample_rate, (), {
 namespace kavrek {
 
 std::unique_ptr<WebPlatform> openWebPage(std::string& error) {
-  const std::string_view bytes(reinterpret_cast<const char*>(builtin_font::kPsf), builtin_font::kPsfSize);
-  std::string why;
-  auto font = parsePsfFont(bytes, why);
-  if (!font) {
-    error = "the built-in font is unusable: " + why;
-    return nullptr;
-  }
+  auto font = builtinVgaFont(error);
+  if (!font) return nullptr;
   return std::make_unique<WebPlatform>(*font, kavrek_js_sample_rate());
 }
 

@@ -34,8 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"letter", "a", "KeyA", 0, "a"}, KeyCase{"capital", "A", "KeyA", kShift, "A"},
         KeyCase{"digit", "3", "Digit3", 0, "3"}, KeyCase{"space", " ", "Space", 0, " "},
-        KeyCase{"umlaut a", "ä", "Quote", 0, "ä"_cp}, KeyCase{"capital umlaut U", "Ü", "BracketLeft", kShift, "Ü"_cp},
-        KeyCase{"sharp s", "ß", "Minus", 0, "ß"_cp},
+        KeyCase{"umlaut a", "ä", "Quote", 0, "\x84"}, KeyCase{"capital umlaut U", "Ü", "BracketLeft", kShift, "\x9a"},
+        KeyCase{"sharp s", "ß", "Minus", 0, "\xe1"},
         KeyCase{"AltGr types @", "@", "KeyQ", kAltGraph | kCtrl | kAlt, "@"},
         KeyCase{"no such character in the code page", "€", "KeyE", kAltGraph, ""},
         KeyCase{"Shift alone", "Shift", "ShiftLeft", kShift, ""},

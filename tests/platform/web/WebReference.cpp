@@ -46,7 +46,7 @@ class Recorder : public Platform {
 
 int title(const char* path) {
   std::string error;
-  auto font = loadVgaFont(fontSearchPaths(), error);
+  auto font = builtinVgaFont(error);
   if (!font) {
     std::fprintf(stderr, "web_reference: %s\n", error.c_str());
     return 1;
