@@ -8,14 +8,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
@@ -24,9 +22,7 @@ namespace kavrek {
 namespace {
 
 Nanos wallNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
+  return testing::steadyNanos();
 }
 
 double cpuSeconds() {
@@ -37,36 +33,6 @@ double cpuSeconds() {
   };
   return s(ru.ru_utime) + s(ru.ru_stime);
 }
-
-// Real time, no screen, no keys: waits end at their deadline or at wake().
-class BenchPlatform : public Platform {
- public:
-  Nanos now() override { return wallNow(); }
-  void present(const Screen&) override {}
-  bool wait(Nanos deadline, std::vector<KeyEvent>&) override {
-    std::unique_lock lock(m_);
-    while (!woken_) {
-      const Nanos left = deadline - wallNow();
-      if (left <= 0) break;
-      cv_.wait_for(lock, std::chrono::nanoseconds(std::min<Nanos>(left, kSecond)));
-    }
-    woken_ = false;
-    return true;
-  }
-  void wake() override {
-    {
-      std::lock_guard lock(m_);
-      woken_ = true;
-    }
-    cv_.notify_one();
-  }
-  void shutdown() override {}
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-};
 
 // Sits between the output and the speaker and notes when the output first
 // sees the frequency it waits for.
@@ -97,7 +63,7 @@ void waitIdle(Console& con, const Speaker& sp) {
 }
 
 void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
-  BenchPlatform platform;
+  testing::RealTimePlatform platform;
   Console con(platform);
   Speaker sp(con, out);
   Watch watch(sp);

@@ -4,55 +4,23 @@
 // --wav and checks that the recording holds exactly their 32 units.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "console/Console.h"
 #include "console/Speaker.h"
+#include "RealTimePlatform.h"
 #include "platform/audio/OpenSound.h"
 
 namespace kavrek {
 namespace {
 
-Nanos steadyNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Real time with no screen and no keys: waits end at their deadline or wake().
-class RealTime : public Platform {
- public:
-  Nanos now() override { return steadyNow(); }
-  void present(const Screen&) override {}
-  bool wait(Nanos deadline, std::vector<KeyEvent>&) override {
-    std::unique_lock lock(m_);
-    cv_.wait_for(lock, std::chrono::nanoseconds(std::max<Nanos>(deadline - steadyNow(), 0)),
-                 [this] { return woken_; });
-    woken_ = false;
-    return true;
-  }
-  void wake() override {
-    {
-      std::lock_guard lock(m_);
-      woken_ = true;
-    }
-    cv_.notify_one();
-  }
-  void shutdown() override {}
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-};
+using testing::RealTimePlatform;
+using testing::steadyNanos;
 
 std::size_t wavSamples(const std::string& path, std::vector<std::int16_t>* samples = nullptr) {
   std::ifstream in(path, std::ios::binary);
@@ -69,13 +37,13 @@ std::size_t wavSamples(const std::string& path, std::vector<std::int16_t>* sampl
 
 // Plays two back-to-back tones of 0.5 clock ticks and closes the output.
 void playTwoTones(SoundOutput& out) {
-  RealTime rt;
+  RealTimePlatform rt;
   Console con(rt);
   Speaker sp(con, out);
   sp.tone(440, 0.5f);
   sp.tone(880, 0.5f);
-  const Nanos giveUp = steadyNow() + 10 * kSecond;
-  while (sp.busy() && steadyNow() < giveUp) con.pumpUntil(steadyNow() + 20'000'000);
+  const Nanos giveUp = steadyNanos() + 10 * kSecond;
+  while (sp.busy() && steadyNanos() < giveUp) con.pumpUntil(steadyNanos() + 20'000'000);
   EXPECT_FALSE(sp.busy());
   out.close();
 }
