@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     game.write("\x1b[B\x1b[B\r");
     const int status = game.finish(5s);
     std::printf("%-14s  CPU %.3f%% of one core   %.0f bytes/s   %.1f writes/s, %.1f bytes each   exit %d\n",
-                m.name, 100.0 * cpu / wall, static_cast<double>(bytes) / wall, static_cast<double>(reads) / wall,
+                m.name, 100.0 * cpu / wall, static_cast<double>(bytes) / wall,
+                static_cast<double>(reads) / wall,
                 reads ? static_cast<double>(bytes) / static_cast<double>(reads) : 0.0, status);
   }
   return 0;

@@ -1,7 +1,7 @@
 // What the kernel says about the running game: how many bytes it has read
 // from its terminal, whether its main thread is asleep in its wait for
-// input, and the processor time its threads have used. A key that ends a pause leaves the screen as it was, so this is how
-// a player's helper knows the key was taken and the next pause has begun.
+// input, and the processor time its threads have used. A key that ends a pause leaves the screen as it was,
+// so this is how a player's helper knows the key was taken and the next pause has begun.
 #pragma once
 
 #include <dirent.h>

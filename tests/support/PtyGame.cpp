@@ -22,7 +22,8 @@ PtyGame::PtyGame(const std::vector<std::string>& args, const char* term)
 PtyGame::PtyGame(const std::vector<std::string>& args, const PtyOptions& options)
     : PtyGame(gameBinary(), args, options) {}
 
-PtyGame::PtyGame(const std::string& program, const std::vector<std::string>& args, const PtyOptions& options) {
+PtyGame::PtyGame(const std::string& program, const std::vector<std::string>& args,
+                 const PtyOptions& options) {
   startProgram(program, args, options);
 }
 

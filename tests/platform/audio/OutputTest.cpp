@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
-#include "RealTimePlatform.h"
 #include "platform/audio/OpenSound.h"
 
 namespace kavrek {
