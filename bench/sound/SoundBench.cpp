@@ -8,21 +8,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
+
+#include "RealTimePlatform.h"
 
 namespace kavrek {
 namespace {
 
 Nanos wallNow() {
-  return testing::steadyNanos();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 double cpuSeconds() {
@@ -33,6 +39,9 @@ double cpuSeconds() {
   };
   return s(ru.ru_utime) + s(ru.ru_stime);
 }
+
+// Real time, no screen, no keys: waits end at their deadline or at wake().
+using BenchPlatform = testing::RealTimePlatform;
 
 // Sits between the output and the speaker and notes when the output first
 // sees the frequency it waits for.
@@ -63,7 +72,7 @@ void waitIdle(Console& con, const Speaker& sp) {
 }
 
 void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
-  testing::RealTimePlatform platform;
+  BenchPlatform platform;
   Console con(platform);
   Speaker sp(con, out);
   Watch watch(sp);

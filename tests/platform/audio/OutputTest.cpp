@@ -4,23 +4,33 @@
 // --wav and checks that the recording holds exactly their 32 units.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
 
+#include "RealTimePlatform.h"
+
 namespace kavrek {
 namespace {
 
-using testing::RealTimePlatform;
-using testing::steadyNanos;
+Nanos steadyNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Real time with no screen and no keys: waits end at their deadline or wake().
+using RealTime = testing::RealTimePlatform;
 
 std::size_t wavSamples(const std::string& path, std::vector<std::int16_t>* samples = nullptr) {
   std::ifstream in(path, std::ios::binary);
@@ -37,13 +47,13 @@ std::size_t wavSamples(const std::string& path, std::vector<std::int16_t>* sampl
 
 // Plays two back-to-back tones of 0.5 clock ticks and closes the output.
 void playTwoTones(SoundOutput& out) {
-  RealTimePlatform rt;
+  RealTime rt;
   Console con(rt);
   Speaker sp(con, out);
   sp.tone(440, 0.5f);
   sp.tone(880, 0.5f);
-  const Nanos giveUp = steadyNanos() + 10 * kSecond;
-  while (sp.busy() && steadyNanos() < giveUp) con.pumpUntil(steadyNanos() + 20'000'000);
+  const Nanos giveUp = steadyNow() + 10 * kSecond;
+  while (sp.busy() && steadyNow() < giveUp) con.pumpUntil(steadyNow() + 20'000'000);
   EXPECT_FALSE(sp.busy());
   out.close();
 }
