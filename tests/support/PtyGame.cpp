@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -81,14 +83,22 @@ PtyGame::~PtyGame() {
 }
 
 std::size_t PtyGame::readSome(std::chrono::nanoseconds timeout) {
-  if (master_ < 0) return 0;
+  if (master_ < 0 || closed_) {
+    // Nothing can come: wait a little rather than spin in the caller's loop.
+    std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(timeout, std::chrono::milliseconds(10)));
+    return 0;
+  }
   pollfd fd{master_, POLLIN, 0};
   const auto ns = std::max<std::chrono::nanoseconds::rep>(timeout.count(), 0);
   const timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
   if (::ppoll(&fd, 1, &ts, nullptr) <= 0) return 0;
   char buf[16384];
   const ssize_t n = ::read(master_, buf, sizeof buf);
-  if (n <= 0) return 0;
+  if (n <= 0) {
+    // The program's side has closed (everything it wrote has been read).
+    if (n == 0 || errno != EINTR) closed_ = true;
+    return 0;
+  }
   const std::string_view got(buf, static_cast<std::size_t>(n));
   raw_.append(got);
   if (emulate_) emulator_.feed(std::string(got));
@@ -141,15 +151,7 @@ void PtyGame::hangUp() {
 std::optional<int> PtyGame::exitStatus(std::chrono::nanoseconds timeout) {
   if (exited_) return status_;
   int status = 0;
-  const bool done = waitUntil(
-      [&] {
-        if (waitpid(pid_, &status, WNOHANG) != pid_) {
-          if (master_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-          return false;
-        }
-        return true;
-      },
-      timeout);
+  const bool done = waitUntil([&] { return waitpid(pid_, &status, WNOHANG) == pid_; }, timeout);
   if (!done) return std::nullopt;
   // What the program wrote before it ended may still be in the pty.
   while (readSome(std::chrono::milliseconds(20)) > 0) {

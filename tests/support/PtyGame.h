@@ -82,6 +82,7 @@ class PtyGame {
   std::string raw_;
   Emulator emulator_{25, 80};
   bool emulate_ = true;
+  bool closed_ = false;  // the program's side of the terminal has closed
   bool exited_ = false;
   int status_ = 0;
 };
