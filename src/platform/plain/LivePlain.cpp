@@ -206,6 +206,12 @@ class LivePlainPlatform final : public Platform {
     if (!text.empty() && !gone_ && !term::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
     return !gone_;
   }
+  bool arrived(const std::vector<KeyEvent>& out, std::size_t from) {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (std::size_t i = from; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
+    return emit(text);
+  }
   void serviceSignals() {
     char buf[32];
     ssize_t n;
@@ -264,11 +270,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     take(out);
     serviceSignals();
     if (gone_) return false;
-    if (out.size() > before) {
-      std::lock_guard lock(mutex_);
-      writer_.keyArrived();
-      return true;
-    }
+    if (out.size() > before) return arrived(out, before);
     Nanos until = std::min(deadline, parser_.deadline());
     {
       std::lock_guard lock(mutex_);
@@ -305,11 +307,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
         return false;
       }
     }
-    if (out.size() > before) {
-      std::lock_guard lock(mutex_);
-      writer_.keyArrived();
-      return true;
-    }
+    if (out.size() > before) return arrived(out, before);
     if (woken || last) return true;
   }
 }

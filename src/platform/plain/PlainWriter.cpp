@@ -37,6 +37,14 @@ std::string cells(const Screen& s, int from, int to) {
   return out;
 }
 
+// The row now says nothing it did not say before: its text was erased, or
+// cut down to a part of it (a highlight taken off an item).
+bool onlyTakenAway(const std::string& was, const std::string& is) {
+  const auto start = is.find_first_not_of(' ');
+  if (start == std::string::npos) return true;
+  return was.find(std::string_view(is).substr(start)) != std::string::npos;
+}
+
 }  // namespace
 
 std::string rowUtf8(std::string_view text) {
@@ -100,7 +108,12 @@ bool PlainWriter::continueTyping(const Screen& screen, const Rows& rows, std::st
   const int cursor = cursorOffset(screen);
   if (cursor < typeStart_) return false;
   const int firstRow = promptRow_;
-  const int lastRow = std::clamp(std::max(cursor, typeStart_) / kCols, firstRow, kRows - 1);
+  // The typed text goes on into the next row only when it fills its row.
+  int lastRow = firstRow;
+  while (lastRow + 1 < kRows && cursor >= (lastRow + 1) * kCols &&
+         screen.at(lastRow + 1, kCols).ch != ' ' && screen.at(lastRow + 1, kCols).ch != 0)
+    ++lastRow;
+  if (cursor > (lastRow + 1) * kCols) return false;
   // The prompt still stands before the typing, and nothing else changed.
   if (cells(screen, firstRow * kCols, typeStart_) != prompt_) return false;
   for (int r = 0; r < kRows; ++r) {
@@ -116,11 +129,6 @@ bool PlainWriter::continueTyping(const Screen& screen, const Rows& rows, std::st
   if (typed != echoed_) {
     if (typed.compare(0, echoed_.size(), echoed_) == 0) {
       put(rowUtf8(std::string_view(typed).substr(echoed_.size())), out);
-    } else if (typed.empty()) {
-      // The whole line was cleared: the prompt once more, on a line of its own.
-      lineStart(out);
-      put(rowUtf8(prompt_), out);
-      open_ = true;
     } else {
       std::size_t same = 0;
       while (same < typed.size() && same < echoed_.size() && typed[same] == echoed_[same]) ++same;
@@ -203,7 +211,7 @@ void PlainWriter::printScreen(const Rows& rows, int promptRow, Nanos now, std::s
   for (std::size_t r = 0; r < rows.size(); ++r) {
     shown_[r] = rows[r];
     printed_[r] = now;
-    changed_[r] = now;
+    changed_[r] = now - options_.steady;  // the first change after is read at once
     running_[r] = false;
   }
 }
@@ -218,8 +226,10 @@ void PlainWriter::printChanges(const Rows& rows, int promptRow, bool flushAll, N
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
     if (r == promptRow || rows[i] == shown_[i]) continue;
-    if (rows[i].empty()) {
-      shown_[i].clear();  // text taken away: nothing to read
+    if (onlyTakenAway(shown_[i], rows[i])) {
+      // Text only taken away (erased, or a highlight taken off): nothing
+      // new to read.
+      shown_[i] = rows[i];
       continue;
     }
     if (flushAll || news || !running_[i] || now - printed_[i] >= options_.pace) printUpdate(r, rows[i], now, out);
@@ -242,14 +252,14 @@ void PlainWriter::printUpdate(int r, const std::string& text, Nanos now, std::st
     while (b > a && was[static_cast<std::size_t>(b)] == is[static_cast<std::size_t>(b)]) --b;
     auto at = [&](int k) { return is[static_cast<std::size_t>(k)]; };
     // Whole words, and the words standing close by (a label such as
-    // "Zeit:" before its number).
+    // "Zeit:" before its number, up to three blanks away).
     auto widenLeft = [&] {
       while (a > 0 && textual(at(a - 1))) --a;
       for (;;) {
         int k = a - 1;
         int gap = 0;
-        while (k >= 0 && at(k) == ' ' && gap < 3) --k, ++gap;
-        if (k < 0 || gap < 1 || gap > 2 || !textual(at(k))) return;
+        while (k >= 0 && at(k) == ' ' && gap < 4) --k, ++gap;
+        if (k < 0 || gap < 1 || gap > 3 || !textual(at(k))) return;
         a = k;
         while (a > 0 && textual(at(a - 1))) --a;
       }
@@ -259,8 +269,8 @@ void PlainWriter::printUpdate(int r, const std::string& text, Nanos now, std::st
       for (;;) {
         int k = b + 1;
         int gap = 0;
-        while (k < kCols && at(k) == ' ' && gap < 3) ++k, ++gap;
-        if (k >= kCols || gap < 1 || gap > 2 || !textual(at(k))) return;
+        while (k < kCols && at(k) == ' ' && gap < 4) ++k, ++gap;
+        if (k >= kCols || gap < 1 || gap > 3 || !textual(at(k))) return;
         b = k;
         while (b + 1 < kCols && textual(at(b + 1))) ++b;
       }
@@ -294,8 +304,8 @@ void PlainWriter::flushHeld(Nanos now, bool force, std::string& out) {
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
     if (latest_[i] == shown_[i]) continue;
-    if (latest_[i].empty()) {
-      shown_[i].clear();
+    if (onlyTakenAway(shown_[i], latest_[i])) {
+      shown_[i] = latest_[i];
       continue;
     }
     if (force || now - changed_[i] >= options_.steady || now - printed_[i] >= options_.pace) {
@@ -304,10 +314,16 @@ void PlainWriter::flushHeld(Nanos now, bool force, std::string& out) {
   }
 }
 
+void PlainWriter::keyArrived(std::string_view code, std::string& out) {
+  cueGiven_ = false;
+  // Enter ends the typed line, as it does on a terminal.
+  if (open_ && code == "\r") lineStart(out);
+}
+
 Nanos PlainWriter::due() const {
   Nanos at = kForever;
   for (std::size_t r = 0; r < latest_.size(); ++r) {
-    if (latest_[r] == shown_[r] || latest_[r].empty()) continue;
+    if (onlyTakenAway(shown_[r], latest_[r])) continue;
     at = std::min({at, changed_[r] + options_.steady, printed_[r] + options_.pace});
   }
   return at;

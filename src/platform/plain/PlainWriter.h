@@ -47,8 +47,9 @@ class PlainWriter {
   Nanos due() const;
   // Writes the held-back changes that are due by `now`.
   void tick(Nanos now, std::string& out);
-  // A key arrived: the next wait for a key is cued again.
-  void keyArrived() { cueGiven_ = false; }
+  // A key arrived (its code): the next wait for a key is cued again, and
+  // Enter ends a typed line.
+  void keyArrived(std::string_view code, std::string& out);
   // A message of the program's own, as a line of its own: "[kavrek: ...]".
   void notice(std::string_view text, std::string& out);
   // The game is over: everything held back, and the last line ended.

@@ -86,11 +86,12 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   for (;;) {
     std::string key;
     if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
+      std::lock_guard lock(mutex_);
+      std::string text;
+      writer_.keyArrived(key, text);
       out.push_back(KeyEvent{std::move(key)});
       polled_ = false;
-      std::lock_guard lock(mutex_);
-      writer_.keyArrived();
-      return true;
+      return emit(text);
     }
     if (ended_ && (deadline == kForever || now_ >= endedAt_ + kAfterEnd)) {
       finish();

@@ -73,7 +73,9 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   const bool alive = inner_->wait(deadline, out);
   if (out.size() > before) {
     std::lock_guard lock(mutex_);
-    writer_.keyArrived();
+    std::string text;
+    for (std::size_t i = before; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
+    write(text);
   }
   return alive;
 }
