@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/terminal/KeyParser.h"
 #include "platform/terminal/TerminalWrite.h"
@@ -251,23 +252,39 @@ class LivePlainPlatform final : public Platform {
   Nanos start_ = 0;
   Nanos dayOffset_ = 0;
   term::KeyParser parser_;
+  KeyPace pace_;
   std::vector<term::Input> inputs_;
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (gone_) return false;
+  bool framed = false;
   {
     std::lock_guard lock(mutex_);
     std::string text;
+    framed = fresh_;
     if (fresh_) writer_.frame(screen_, now(), deadline, text);
     fresh_ = false;
     if (!emit(text)) return false;
   }
   const std::size_t before = out.size();
+  std::vector<KeyEvent> got;
+  // Keys read go through the pace: one per frame while a line is typed.
+  auto collect = [&] {
+    take(got);
+    bool typing = false;
+    {
+      std::lock_guard lock(mutex_);
+      typing = writer_.typing();
+    }
+    pace_.arrived(got, typing, out);
+    if (framed && out.size() == before) pace_.release(out);
+  };
+  if (framed && pace_.release(out)) return arrived(out, before);
   for (;;) {
     const Nanos t = now();
     parser_.expire(t, inputs_);
-    take(out);
+    collect();
     serviceSignals();
     if (gone_) return false;
     if (out.size() > before) return arrived(out, before);
@@ -297,7 +314,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
           gone_ = true;  // the terminal hung up
         } else if (n > 0) {
           parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
-          take(out);
+          collect();
         }
       } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         gone_ = true;

@@ -43,6 +43,8 @@ class PlainWriter {
   // The game is about to wait until `deadline` (kForever: for a key) at time
   // `now`, showing `screen`. Appends the text to write to `out`.
   void frame(const Screen& screen, Nanos now, Nanos deadline, std::string& out);
+  // A typed line is open (its keys are best seen one frame each).
+  bool typing() const { return open_; }
   // When held-back changes are next due to be written (kForever: none are).
   Nanos due() const;
   // Writes the held-back changes that are due by `now`.

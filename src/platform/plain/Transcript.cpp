@@ -60,17 +60,28 @@ void TranscriptPlatform::present(const Screen& screen) {
 }
 
 bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  bool framed = false;
+  bool typing = false;
   {
     std::lock_guard lock(mutex_);
     std::string text;
     const Nanos t = inner_->now();
     writer_.tick(t, text);
+    framed = fresh_;
     if (fresh_) writer_.frame(screen_, t, deadline, text);
     fresh_ = false;
+    typing = writer_.typing();
     write(text);
   }
   const std::size_t before = out.size();
-  const bool alive = inner_->wait(deadline, out);
+  bool alive = true;
+  // Keys that came together while a line is typed: one per frame.
+  if (!(framed && pace_.release(out))) {
+    std::vector<KeyEvent> got;
+    alive = inner_->wait(deadline, got);
+    pace_.arrived(got, typing, out);
+    if (framed && out.size() == before) pace_.release(out);
+  }
   if (out.size() > before) {
     std::lock_guard lock(mutex_);
     std::string text;

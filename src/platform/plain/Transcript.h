@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainWriter.h"
 
 namespace kavrek::plain {
@@ -42,6 +43,7 @@ class TranscriptPlatform final : public Platform {
   int fd_;
   mutable std::mutex mutex_;
   PlainWriter writer_;
+  KeyPace pace_;
   Screen screen_{};
   bool fresh_ = false;
   bool finished_ = false;

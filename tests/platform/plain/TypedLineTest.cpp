@@ -84,6 +84,15 @@ TEST(TypedLine, PromptAndReplyShareALineAndEditsAreToldNotRedrawn) {
   }
 }
 
+TEST(TypedLine, KeysArrivingTogetherAreEachEchoed) {
+  SimPlatform sim;
+  for (const char* k : {"1", "2", "\b", "3", "\r"}) sim.keyAt(sim.now() + 50 * kMillis, k);
+  std::string reply;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
+  EXPECT_EQ(reply, "13");
+  EXPECT_EQ(heard, "> 12[gelöscht: 2]3\n");
+}
+
 TEST(TypedLine, ARefusedReplyAndTheNewPromptAreLinesOfTheirOwn) {
   SimPlatform sim;
   sim.type("1,2\r7\r");
