@@ -217,11 +217,13 @@ void PlainWriter::printScreen(const Rows& rows, int promptRow, Nanos now, std::s
 }
 
 void PlainWriter::printChanges(const Rows& rows, int promptRow, bool flushAll, Nanos now, std::string& out) {
-  // New text somewhere (a message) brings every held-back field with it.
+  // New text somewhere (a message, a row that had long stood still) brings
+  // every held-back field with it.
   bool news = false;
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
-    if (r != promptRow && !rows[i].empty() && shown_[i].empty()) news = true;
+    if (r == promptRow || rows[i] == shown_[i] || onlyTakenAway(shown_[i], rows[i])) continue;
+    if (shown_[i].empty() || !running_[i]) news = true;
   }
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);

@@ -103,7 +103,7 @@ std::vector<Told> runCountdown(PlainWriter& w, int ticks, Nanos step, int urgeAt
     }
     out.clear();
   };
-  Screen s = page({{2, "████ Tankstelle ████"}, {3, "████"}, {4, "████"}});
+  Screen s = page({{2, "████ Tankstelle ████"}, {3, "████"}, {4, "████"}, {17, "████"}});
   std::string out;
   w.frame(s, 0, timed(0), out);
   take(0, out);
@@ -145,6 +145,7 @@ TEST(PlainWriter, NewTextBringsTheHeldFieldsWithIt) {
   PlainWriter w;
   const std::vector<Told> told = runCountdown(w, 60, 165 * kMs, 40);
   std::size_t urge = 0;
+  // The message goes into a row the picture already has text in.
   while (urge < told.size() && told[urge].text != "Gib Gas!") ++urge;
   ASSERT_LT(urge, told.size());
   ASSERT_GT(urge, 0u);
