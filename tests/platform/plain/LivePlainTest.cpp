@@ -25,14 +25,26 @@ bool sameSettings(const termios& a, const termios& b) {
 }
 
 // In the pty: runs the game as a child, then says whether the terminal's
-// settings are what they were before, and how the game ended.
-int playAndCompare() {
+// settings are what they were before, and how the game ended. With
+// `closedOutput` the game writes into a pipe that nobody reads.
+int playAndCompare(bool closedOutput) {
   termios before{};
   tcgetattr(STDIN_FILENO, &before);
+  int out[2] = {-1, -1};
+  if (closedOutput && pipe(out) != 0) return 1;
   const pid_t pid = fork();
   if (pid == 0) {
+    if (closedOutput) {
+      dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+    }
     execl(KAVREK_BINARY, KAVREK_BINARY, "--plain", "--mute", static_cast<char*>(nullptr));
     _exit(127);
+  }
+  if (closedOutput) {
+    ::close(out[0]);
+    ::close(out[1]);
   }
   std::printf("PID=%d;\n", static_cast<int>(pid));
   std::fflush(stdout);
@@ -56,16 +68,20 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
     std::vector<std::string> keys;  // sent one after another, once the game answered the one before
     std::vector<std::string> waitFor;
     bool terminate;
+    bool closedOutput;
     const char* ended;
   };
   const Case cases[] = {
-      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, false, "ENDED 0 RESTORED"},
-      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, false, "ENDED 0 RESTORED"},
-      {"terminated from outside", {"\r"}, {"-- Start --"}, true, "ENDED 143 RESTORED"},
+      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, false, false,
+       "ENDED 0 RESTORED"},
+      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, false, false,
+       "ENDED 0 RESTORED"},
+      {"terminated from outside", {"\r"}, {"-- Start --"}, true, false, "ENDED 143 RESTORED"},
+      {"nobody reads the text", {}, {}, false, true, "ENDED 0 RESTORED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyGame pty(playAndCompare);
+    PtyGame pty([&] { return playAndCompare(c.closedOutput); });
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       ASSERT_TRUE(pty.waitForBytes(c.waitFor[i])) << pty.raw();
       pty.write(c.keys[i]);
