@@ -240,7 +240,6 @@ class LivePlainPlatform final : public Platform {
     inputs_.clear();
   }
 
-  WriterOptions options_;
   std::mutex mutex_;
   PlainWriter writer_;
   Screen screen_{};

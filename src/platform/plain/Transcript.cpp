@@ -14,7 +14,7 @@ namespace kavrek::plain {
 int openTranscriptFile(const std::string& path, std::string& error) {
   // Non-blocking for the open only: a FIFO with nobody reading fails at once
   // instead of holding up the start.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {

@@ -84,6 +84,17 @@ TEST(TypedLine, PromptAndReplyShareALineAndEditsAreToldNotRedrawn) {
   }
 }
 
+TEST(TypedLine, ALineLongerThanItsRowGoesOnInTheNextRow) {
+  SimPlatform sim;
+  const std::string typed = std::string(75, 'x') + "0123456789" + std::string(40, 'y');
+  sim.type(typed);
+  sim.type("\b\b\r");
+  std::string reply;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
+  EXPECT_EQ(reply, typed.substr(0, typed.size() - 2));
+  EXPECT_EQ(heard, "> " + typed + "[gelöscht: y][gelöscht: y]\n");
+}
+
 TEST(TypedLine, KeysArrivingTogetherAreEachEchoed) {
   SimPlatform sim;
   for (const char* k : {"1", "2", "\b", "3", "\r"}) sim.keyAt(sim.now() + 50 * kMillis, k);
