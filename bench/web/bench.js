@@ -4,7 +4,9 @@
 //    (a key press) to the first frame drawn;
 //  - the CPU the whole browser uses while the game waits: at the title menu,
 //    at the story's first prompt, and at a pause (from /proc, all of
-//    Chromium's processes together).
+//    Chromium's processes together);
+//  - how long the game-over tune's first tone takes from the game's call to
+//    the speakers, and whether any of its segments came too late.
 // Usage: node bench/web/bench.js   (after scripts/web --build)
 'use strict';
 
@@ -111,8 +113,39 @@ async function main() {
     await s.waitFor(page, ['Was nun?']);
     await new Promise((r) => setTimeout(r, 500));
     await cpuWhile('at the first prompt (cursor blinking)', pid, 10);
+    // Surrender: the losing screen waits for a key without a cursor.
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await s.waitUntilGone(page, 'Was nun?');
+    await cpuWhile('at a pause (a losing screen waiting for a key)', pid, 10);
     const wakes = await page.evaluate(() => kavrekPage.sleeps);
     console.log(`the game gave control to the page ${wakes} times in all`);
+
+    // The game-over tune: from the moment its first segment is sent to the
+    // moment its first sample leaves for the speakers (the audio context has
+    // slept through the pause and wakes for it).
+    for (let i = 0; i < 10; i++) {
+      if ((await s.rows(page)).join('\n').includes('Game Over!')) break;
+      await page.keyboard.press('Shift');
+      await page.waitForTimeout(300);
+    }
+    await s.waitFor(page, ['Game Over!']);
+    await page.waitForFunction(() => kavrekPage.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
+    const lat = await page.evaluate(() => kavrekPage.latencies.map(([a, b]) => b - a));
+    // The whole tune: let it play out (it lasts a few seconds).
+    await page.waitForTimeout(8000);
+    const out = await page.evaluate(() => kavrekPage.audioFacts());
+    const gaps = await page.evaluate(() => kavrekPage.gaps);
+    const segs = await page.evaluate(() => kavrekPage.soundLog.length);
+    if (lat.length) {
+      console.log(`tone latency (segment sent to first sample out, device latency included): ` +
+        `${lat.map((x) => x.toFixed(1)).join(', ')} ms at ${out.rate} Hz (goal: under 50 ms); the device's ` +
+        `own latency ${out.base.toFixed(1)} + ${out.output.toFixed(1)} ms, the worklet's margin ${out.margin.toFixed(1)} ms`);
+      console.log(`gaps: ${gaps.length} of ${segs} segments came after the one before had ended` +
+        (gaps.length ? ` (late by ${gaps.map((x) => x.toFixed(1)).join(', ')} ms)` : ''));
+    } else {
+      console.log('tone latency: no audio output here');
+    }
     await context.close();
   } finally {
     await browser.close();

@@ -88,6 +88,29 @@ test('the title screen is drawn exactly as the window draws it', async () => {
   await context.close();
 });
 
+test('keys the browser would act on go to the game', async () => {
+  const { page, context, errors } = await s.openPage(browser, server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  // Noted after the page's own handler has seen each key.
+  await page.evaluate(() => {
+    window.seen = [];
+    window.addEventListener('keydown', (e) => window.seen.push([e.key, e.defaultPrevented]));
+  });
+  const keys = ['Tab', 'Backspace', 'F1', 'F3', 'ArrowDown', 'PageDown', 'Space', 'Shift', "'", 'F5'];
+  for (const k of keys) await page.keyboard.press(k);
+  const seen = await page.evaluate(() => window.seen);
+  assert.deepStrictEqual(seen.map(([k]) => k), ['Tab', 'Backspace', 'F1', 'F3', 'ArrowDown', 'PageDown', ' ', 'Shift', "'", 'F5']);
+  // F5 (reload) stays the browser's; the others are the game's alone.
+  for (const [k, prevented] of seen) assert.strictEqual(prevented, k !== 'F5', `${k}: the browser ${prevented ? 'does not act' : 'acts'}`);
+  // Tab moved no focus, and the menu's highlight went down to Info.
+  assert.strictEqual(await page.evaluate(() => document.activeElement === document.body), true);
+  await s.waitFor(page, ['-- Info --']);
+  assert.ok(!(await s.rows(page))[11].includes('-- Start --'));
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
 test('the site is made of its own files only', () => {
   for (const name of fs.readdirSync(s.site)) {
     if (!/\.(html|js|css)$/.test(name)) continue;

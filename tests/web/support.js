@@ -95,9 +95,8 @@ async function reply(page, answer, next) {
   await waitFor(page, next);
 }
 
-// The cursor's row and column as the page's text model has no cursor: taken
-// from the game's screen through the canvas is not needed; the tests look at
-// texts only.
+// A program of the native default build (the reference the page is
+// compared with).
 function nativeTool(name) {
   const file = path.join(nativeBuild, 'tests/platform/web', name);
   if (!fs.existsSync(file)) throw new Error(`${file} is missing: build the default preset first`);

@@ -86,26 +86,66 @@
     gain = audio.createGain();
     gain.connect(audio.destination);
     audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
-      speaker = new AudioWorkletNode(audio, 'kavrek-speaker', { outputChannelCount: [1] });
+      speaker = new AudioWorkletNode(audio, 'kavrek-speaker', {
+        outputChannelCount: [1],
+        processorOptions: { margin: Math.round((MARGIN_MS / 1000) * audio.sampleRate) },
+      });
       speaker.connect(gain);
-      speaker.port.onmessage = (e) => { if (e.data === 'idle') speakerIdle(); };
-      if (!pending.length) speakerIdle();
-      while (pending.length) speaker.port.postMessage(pending.shift());
+      speaker.port.onmessage = (e) => {
+        if (e.data === 'idle') speakerIdle();
+        else if (e.data[0] === 'heard') heard(e.data[1], e.data[2]);
+        else if (e.data[0] === 'gap') page.gaps.push(e.data[2] / audio.sampleRate * 1000);
+      };
+      flush();
     }, (e) => page.notice('Kein Ton: ' + e));
   }
   // The audio device runs only while there is something to play: the worklet
   // says when it has played everything, and a second later the context is
   // suspended (a running context costs CPU all the time).
   const SUSPEND_AFTER_MS = 1000;
+  // How far behind its arrival the worklet plays a new stretch of play, so
+  // that the game's next segments are always there in time (the game steps
+  // its player in its waits, which the page's timers may wake a few
+  // milliseconds late).
+  const MARGIN_MS = 12;
   let suspendTimer = null;
+  // A context that wakes up renders ahead at once to fill the device's
+  // buffer, eating the margin: what the game plays meanwhile waits until it
+  // runs, and the stretch starts with those segments in hand.
+  let waking = false;
+  function flush() {
+    if (!speaker || waking) return;
+    if (!pending.length) speakerIdle();
+    while (pending.length) speaker.port.postMessage(pending.shift());
+  }
+  let sleeping = null;  // a suspend on its way
   function wakeAudio() {
     clearTimeout(suspendTimer);
     suspendTimer = null;
-    if (audio.state === 'suspended') audio.resume();
+    if (waking || (audio.state !== 'suspended' && !sleeping)) return;
+    waking = true;
+    Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
   }
   function speakerIdle() {
     clearTimeout(suspendTimer);
-    suspendTimer = setTimeout(() => { if (audio.state === 'running') audio.suspend(); }, SUSPEND_AFTER_MS);
+    suspendTimer = setTimeout(() => {
+      if (audio.state === 'running') sleeping = audio.suspend().finally(() => { sleeping = null; });
+    }, SUSPEND_AFTER_MS);
+  }
+  // How long the first tone of each stretch of play took from the game's
+  // call (its segment sent) until it leaves the speakers (for the
+  // benchmark): [sent, heard] in the page's milliseconds. `gaps` counts the
+  // segments that came after the one before had already ended (how late, in ms).
+  const sentAt = new Map();
+  const latencies = [];
+  let lastEnd = -1;
+  function heard(first, frame) {
+    const sent = sentAt.get(first);
+    sentAt.clear();
+    if (sent === undefined) return;
+    const ts = audio.getOutputTimestamp();
+    const at = ts.performanceTime + (frame / audio.sampleRate - ts.contextTime) * 1000;
+    latencies.push([sent, at]);
   }
   function setMuted(m) {
     muted = m;
@@ -210,8 +250,10 @@
     sound(data) {
       for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
       if (!audio) return;
+      if (data[3] !== lastEnd) sentAt.set(data[3], performance.now());
+      lastEnd = data[data.length - 2] + data[data.length - 1];
       wakeAudio();
-      if (speaker) speaker.port.postMessage(data);
+      if (speaker && !waking) speaker.port.postMessage(data);
       else pending.push(data);
     },
     notice(text) {
@@ -243,9 +285,15 @@
     sampleRate() {
       return audio ? audio.sampleRate : 48000;
     },
+    audioFacts() {
+      return { rate: audio.sampleRate, base: (audio.baseLatency || 0) * 1000,
+        output: (audio.outputLatency || 0) * 1000, margin: MARGIN_MS };
+    },
     // For checking the page from outside (the browser tests).
     screenText,
     soundLog,
+    latencies,
+    gaps: [],
     firstFrame: 0,
     sleeps: 0,
     get started() { return started; },

@@ -13,6 +13,8 @@ class KavrekSpeaker extends AudioWorkletProcessor {
     this.level = o.level !== undefined ? o.level : 0.25;
     this.queue = [];     // [frequency, first sample, samples]
     this.offset = null;  // output frame minus game sample
+    this.stretchStart = null;
+    this.lastEnd = null;
     this.phase = 0;
     this.sounding = false;
     this.add(o.segments || []);
@@ -26,9 +28,16 @@ class KavrekSpeaker extends AudioWorkletProcessor {
       // A segment that would start in the past (a new stretch of play, or
       // the game came late) moves the whole schedule to just ahead of now.
       if (this.offset === null || first + this.offset < currentFrame + 128) {
-        if (this.queue.length === 0) this.offset = currentFrame + this.margin - first;
+        if (this.queue.length === 0) {
+          // A segment that joins the one before but came too late leaves a
+          // gap: the page counts them (for the benchmark).
+          if (first === this.lastEnd) this.port.postMessage(['gap', first, currentFrame - (first + this.offset)]);
+          this.offset = currentFrame + this.margin - first;
+          this.stretchStart = first;
+        }
       }
       this.queue.push([data[i], first, samples]);
+      this.lastEnd = first + samples;
     }
   }
 
@@ -43,6 +52,12 @@ class KavrekSpeaker extends AudioWorkletProcessor {
           if (!this.queue.length) this.port.postMessage('idle');
         }
         const seg = this.queue[0];
+        if (s === this.stretchStart) {
+          // The first sample of a stretch of play goes out now: the page
+          // learns how long a tone takes from the game's call to the ear.
+          this.port.postMessage(['heard', s, currentFrame + i]);
+          this.stretchStart = null;
+        }
         if (seg && s >= seg[1]) {
           const f = seg[0];
           if (f > 0 && f < sampleRate / 2) {
