@@ -4,7 +4,8 @@
 //    (a key press) to the first frame drawn;
 //  - the CPU the whole browser uses while the game waits: at the title menu,
 //    at the story's first prompt, and at a pause (from /proc, all of
-//    Chromium's processes together);
+//    Chromium's processes together, and the page's main thread's share of
+//    it as DevTools counts it);
 //  - how long the game-over tune's first tone takes from the game's call to
 //    the speakers, and whether any of its segments came too late.
 // Usage: node bench/web/bench.js   (after scripts/web --build)
@@ -48,17 +49,33 @@ function treeTicks(root) {
   return sum;
 }
 
-async function cpuWhile(label, browserPid, seconds) {
+// The page's main thread as the browser counts it: all its tasks, and the
+// part of them that runs script (the page's and the game's code).
+async function mainThread(cdp) {
+  const m = (await cdp.send('Performance.getMetrics')).metrics;
+  const get = (name) => m.find((x) => x.name === name).value;
+  return { task: get('TaskDuration'), script: get('ScriptDuration') };
+}
+
+// `cdp`: the page's DevTools session, to split off its main thread's share.
+async function cpuWhile(label, browserPid, seconds, cdp = null) {
   const hz = 100;  // USER_HZ
   // Let what came before settle (closed pages, start-up work).
   await new Promise((r) => setTimeout(r, 3000));
   const t0 = treeTicks(browserPid);
+  const m0 = cdp && await mainThread(cdp);
   const w0 = process.hrtime.bigint();
   await new Promise((r) => setTimeout(r, seconds * 1000));
   const t1 = treeTicks(browserPid);
+  const m1 = cdp && await mainThread(cdp);
   const wall = Number(process.hrtime.bigint() - w0) / 1e9;
   const pct = ((t1 - t0) / hz / wall) * 100;
-  console.log(`cpu ${label}: ${pct.toFixed(2)} % of one core over ${wall.toFixed(1)} s (goal: under 1 %)`);
+  let own = '';
+  if (cdp) {
+    const share = (k) => (((m1[k] - m0[k]) / wall) * 100).toFixed(2);
+    own = `; the page's main thread ${share('task')} %, of which script ${share('script')} %`;
+  }
+  console.log(`cpu ${label}: ${pct.toFixed(2)} % of one core over ${wall.toFixed(1)} s (goal: under 1 %)${own}`);
 }
 
 async function main() {
@@ -105,19 +122,21 @@ async function main() {
 
     const { page, context } = await s.openPage(browser, server);
     const pid = browserPid;
-    await cpuWhile('page open, before the start', pid, 5);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    await cpuWhile('page open, before the start', pid, 5, cdp);
     await page.keyboard.press('Enter');
     await s.waitFor(page, ['-- Start --', 'Beenden']);
-    await cpuWhile('at the title menu', pid, 10);
+    await cpuWhile('at the title menu', pid, 10, cdp);
     await page.keyboard.press('Enter');
     await s.waitFor(page, ['Was nun?']);
     await new Promise((r) => setTimeout(r, 500));
-    await cpuWhile('at the first prompt (cursor blinking)', pid, 10);
+    await cpuWhile('at the first prompt (cursor blinking)', pid, 10, cdp);
     // Surrender: the losing screen waits for a key without a cursor.
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await s.waitUntilGone(page, 'Was nun?');
-    await cpuWhile('at a pause (a losing screen waiting for a key)', pid, 10);
+    await cpuWhile('at a pause (a losing screen waiting for a key)', pid, 10, cdp);
     const wakes = await page.evaluate(() => kavrekPage.sleeps);
     console.log(`the game gave control to the page ${wakes} times in all`);
 
