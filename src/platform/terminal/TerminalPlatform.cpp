@@ -119,6 +119,7 @@ class TerminalPlatform final : public Platform {
   int consoleShiftState() const;
   void checkConsoleShift(std::vector<KeyEvent>& out);
   void serviceSignals();
+  void pushFlags();
   void popFlags();
   void terminalGone();
   void takeNotice();
@@ -322,8 +323,8 @@ void TerminalPlatform::drawNotice() {
     return;
   }
   if (!term::titlePushed()) {
+    term::setTitlePushed(true);  // marked first, as the flags are
     output(kPushTitle);
-    term::setTitlePushed(true);
   }
   output(term::renderNoticeTitle("Kavrek: " + notice_));
 }
@@ -348,10 +349,7 @@ void TerminalPlatform::serviceSignals() {
     // terminal back, so raw mode may look set while the shell has put its
     // own settings in place and written over the screen: set it again.
     enterRaw();
-    if (answers_.keyboardProtocol() && !term::flagsPushed()) {
-      output(kPushFlags);
-      term::setFlagsPushed(true);
-    }
+    if (answers_.keyboardProtocol() && !term::flagsPushed()) pushFlags();
     output("\x1b[?7l");
     resized = true;
   }
@@ -362,6 +360,13 @@ void TerminalPlatform::serviceSignals() {
     colours_.forget();
     draw();
   }
+}
+
+// Marked before they are sent: a signal that comes in between pops flags
+// not yet pushed, which does no harm, rather than leave them pushed.
+void TerminalPlatform::pushFlags() {
+  term::setFlagsPushed(true);
+  output(kPushFlags);
 }
 
 void TerminalPlatform::popFlags() {
@@ -395,10 +400,7 @@ void TerminalPlatform::answer(const Input& in) {
       // Keys typed before this came in the usual encoding and were taken as
       // such; from now on they come as the protocol's reports.
       consoleShift_ = false;
-      if (open_ && !term::flagsPushed()) {
-        output(kPushFlags);
-        term::setFlagsPushed(true);
-      }
+      if (open_ && !term::flagsPushed()) pushFlags();
       break;
     case term::Answers::News::DirectColour:
       if (options_.colours != term::ColourMode::TrueColour) {

@@ -97,7 +97,7 @@ TEST(PtySignals, EverySignalThatEndsTheGameRestoresTheTerminal) {
     EXPECT_TRUE(t.c_oflag & OPOST);
     // The flags popped, autowrap on, the cursor shown.
     const std::string end = game.raw().substr(mark);
-    EXPECT_NE(end.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(end.find("\x1b[<u"), std::string::npos) << ::testing::PrintToString(end);
     EXPECT_NE(end.find("\x1b[?7h"), std::string::npos);
     EXPECT_TRUE(game.screen().cursorVisible);
   }
