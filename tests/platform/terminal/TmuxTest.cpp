@@ -71,6 +71,8 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
        0, true, true, false},
       {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false, true},  // the shell reports it
       {"SIGHUP", kill(SIGHUP), 0, true, true, true},
+      {"SIGUSR1", kill(SIGUSR1), 128 + SIGUSR1, true, false, true},
+      {"SIGALRM", kill(SIGALRM), 128 + SIGALRM, true, false, true},
       {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false, true},
   };
   for (const ExitPath& p : paths) {
@@ -92,6 +94,7 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
       EXPECT_EQ(readFile(s.path("stderr")), notices);
     }
     EXPECT_TRUE(s.cursorVisible());
+    EXPECT_EQ(s.format("#{wrap_flag}"), "1") << "lines wrap again";
     // The cursor waits below the game's 24 rows.
     EXPECT_EQ(s.format("#{cursor_y}"), "24");
     if (p.screenStays) {
