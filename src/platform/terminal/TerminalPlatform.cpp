@@ -21,11 +21,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string_view>
 
 #include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
+#include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
 #include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminalWrite.h"
@@ -45,13 +45,9 @@ constexpr Nanos kAnswerTimeout = 100 * kMilli;
 // keyboard layout decides what a shifted key gives.
 constexpr std::string_view kPushFlags = "\x1b[>31u";
 constexpr std::string_view kPopFlags = "\x1b[<u";
-constexpr std::string_view kPushTitle = "\x1b[22;2t";
-constexpr std::string_view kPopTitle = "\x1b[23;2t";
 // On the Linux console the modifier keys can be read directly; while the
 // game waits they are looked at this often.
 constexpr Nanos kShiftPoll = 40 * kMilli;
-// The row below the game, where a terminal has it.
-constexpr int kNoticeRow = 25;
 
 Nanos monotonic() {
   timespec ts{};
@@ -94,11 +90,7 @@ class TerminalPlatform final : public Platform {
   }
 
   void notice(std::string_view text) override {
-    {
-      const std::lock_guard<std::mutex> lock(noticeMutex_);
-      pendingNotice_ = std::string(text);
-    }
-    noticeChanged_.store(true);
+    notice_.set(text);
     poke();
   }
 
@@ -148,12 +140,7 @@ class TerminalPlatform final : public Platform {
   bool gone_ = false;  // the terminal hung up or went away
   std::atomic<bool> wakeRequested_{false};
 
-  // The program's notice: set from any thread, drawn by the game's.
-  std::mutex noticeMutex_;
-  std::string pendingNotice_;
-  std::atomic<bool> noticeChanged_{false};
-  std::string notice_;
-  bool noticeOnRow_ = false;  // shown on the row below the game
+  term::TerminalNotice notice_;  // set from any thread, drawn by the game's
 };
 
 bool TerminalPlatform::open(std::string& error) {
@@ -233,12 +220,7 @@ void TerminalPlatform::shutdown() {
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
   term::stopSignals();
   // The notice in force is said once more where it stays readable.
-  std::string last;
-  {
-    const std::lock_guard<std::mutex> lock(noticeMutex_);
-    last = noticeChanged_.load() ? pendingNotice_ : notice_;
-  }
-  if (!last.empty()) std::fprintf(stderr, "kavrek: %s\n", last.c_str());
+  if (const std::string last = notice_.last(); !last.empty()) std::fprintf(stderr, "kavrek: %s\n", last.c_str());
 }
 
 void TerminalPlatform::enterRaw() {
@@ -278,7 +260,7 @@ void TerminalPlatform::draw() {
     if (!sizeNoticeShown_) {
       output(term::renderSizeNotice(cols_, rows_));
       sizeNoticeShown_ = true;
-      noticeOnRow_ = false;
+      notice_.screenCleared();
       colours_.forget();
       drawNotice();
     }
@@ -293,49 +275,23 @@ void TerminalPlatform::draw() {
   shownValid_ = true;
   shownBlinkOn_ = blinkOn;
   if (full) {
-    noticeOnRow_ = false;  // the screen was cleared
+    notice_.screenCleared();
     drawNotice();
   }
 }
 
-// The notice goes on the row below the game where the terminal has one
-// (dim, out of the game's way); on a terminal of just 24 rows every row is
-// the game's, so it goes in the title instead, which the game never uses.
 void TerminalPlatform::drawNotice() {
-  if (gone_ || !term::isRaw()) return;
-  const bool room = rows_ >= kNoticeRow && cols_ >= Screen::kCols && haveModel_;
-  if (room) {
-    if (term::titlePushed()) {
-      output(kPopTitle);
-      term::setTitlePushed(false);
-    }
-    if (notice_.empty() && !noticeOnRow_) return;
-    output(term::renderNoticeRow(notice_, kNoticeRow, cols_));
-    noticeOnRow_ = !notice_.empty();
-    colours_.forget();
-    return;
-  }
-  if (notice_.empty()) {
-    if (term::titlePushed()) {
-      output(kPopTitle);
-      term::setTitlePushed(false);
-    }
-    return;
-  }
-  if (!term::titlePushed()) {
-    term::setTitlePushed(true);  // marked first, as the flags are
-    output(kPushTitle);
-  }
-  output(term::renderNoticeTitle("Kavrek: " + notice_));
+  // Before the first frame there is nothing to place it beside: the first
+  // frame draws it.
+  if (gone_ || !term::isRaw() || !haveModel_) return;
+  const std::string bytes = notice_.place(rows_, cols_);
+  if (bytes.empty()) return;
+  output(bytes);
+  colours_.forget();
 }
 
 void TerminalPlatform::takeNotice() {
-  if (!noticeChanged_.exchange(false)) return;
-  {
-    const std::lock_guard<std::mutex> lock(noticeMutex_);
-    notice_ = pendingNotice_;
-  }
-  drawNotice();
+  if (notice_.take()) drawNotice();
 }
 
 void TerminalPlatform::serviceSignals() {
