@@ -224,8 +224,15 @@ TEST(PtySignals, NoticeShownBesideTheGameAndSaidAtTheEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         platform->notice("no sound: the audio device is busy");
       });
-      while (keys.empty()) {
-        if (!platform->wait(kForever, keys)) return 3;
+      // "r": the window grows to 25 rows. "q": the end.
+      for (;;) {
+        keys.clear();
+        while (keys.empty()) {
+          if (!platform->wait(kForever, keys)) return 3;
+        }
+        if (keys[0].code != "r") break;
+        ws.ws_row = 25;
+        ioctl(STDIN_FILENO, TIOCSWINSZ, &ws);
       }
       from.join();
       platform->shutdown();
@@ -239,15 +246,20 @@ TEST(PtySignals, NoticeShownBesideTheGameAndSaidAtTheEnd) {
     } else {
       EXPECT_TRUE(game.waitForBytes("\x1b]2;Kavrek: no sound: the audio device is busy"));
       EXPECT_EQ(game.screen().text().find("no sound"), std::string::npos) << "nothing on the game's rows";
+      // Grown to 25 rows: the notice moves below the game, the title is
+      // given back.
+      const std::size_t mark = game.raw().size();
+      game.write("r");
+      ASSERT_TRUE(game.waitUntil(
+          [&] { return game.screen().rowText(25).find("no sound: the audio device is busy") == 0; }))
+          << game.screen().text();
+      EXPECT_NE(game.raw().find("\x1b[23;2t", mark), std::string::npos) << "title given back";
     }
     EXPECT_EQ(game.screen().glyph(1, 1), U'X');
     EXPECT_EQ(game.screen().glyph(24, 80), U'Y');
     game.write("q");
     EXPECT_EQ(game.exitStatus(), 0);
     EXPECT_EQ(game.stderrText(), "kavrek: no sound: the audio device is busy\n");
-    if (!c.onRow) {
-      EXPECT_NE(game.raw().find("\x1b[23;2t"), std::string::npos) << "title given back";
-    }
   }
 }
 

@@ -183,6 +183,9 @@ TEST_F(TmuxTest, SmallWindowShowsNoticeUntilLargeEnough) {
   s.resize(60, 20);
   ASSERT_TRUE(s.waitFor({"at least 80 x 24", "60 x 20"})) << s.screen();
   EXPECT_EQ(s.screen().find("-- Menü --"), std::string::npos);
+  // Narrower still: the notice wraps at word breaks, none of it cut off.
+  s.resize(50, 20);
+  ASSERT_TRUE(s.waitFor({"50 x 20", "characters.", "The game goes on meanwhile."})) << s.screen();
   // The game went on underneath: a key still moves the selection.
   s.send({"Down"});
   s.resize(80, 24);
