@@ -118,6 +118,7 @@ class TerminalPlatform final : public Platform {
   void drawNotice();
 
   bool open_ = false;
+  termios saved_{};  // the terminal's settings as we found them
   int wakeFd_ = -1;
   Nanos monoStart_ = 0;
   Nanos dayOffset_ = 0;
@@ -149,8 +150,7 @@ bool TerminalPlatform::open(std::string& error) {
     error = why + ", so it cannot show the game; play it as plain text with: kavrek --plain";
     return false;
   }
-  termios saved{};
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) {
+  if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
@@ -179,7 +179,7 @@ bool TerminalPlatform::open(std::string& error) {
   std::string restore = "\x1b[0m";
   restore += linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   restore += "\x1b[?7h\x1b[?25h\x1b[24;1H\r\n\x1b[K";
-  if (!term::startSignals(saved, restore, error)) return false;
+  if (!term::startSignals(saved_, restore, error)) return false;
 
   enterRaw();
   open_ = true;
@@ -224,8 +224,7 @@ void TerminalPlatform::shutdown() {
 }
 
 void TerminalPlatform::enterRaw() {
-  termios raw{};
-  tcgetattr(STDIN_FILENO, &raw);
+  termios raw = saved_;
   raw.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
