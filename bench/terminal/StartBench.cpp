@@ -3,19 +3,25 @@
 // the end (after the Enter on Beenden) to the program's end, with a terminal that answers the game's
 // questions at once and with one that never answers.
 // Usage: bench_terminal_start [runs] [program]
+#include <sys/wait.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "PtyChild.h"
+#include "PtyGame.h"
+#include "SteadyClock.h"
 
-using namespace kavrek::bench;
+using kavrek::testing::gameBinary;
+using kavrek::testing::PtyGame;
+using kavrek::testing::PtyOptions;
+using kavrek::testing::steadyNanos;
+using namespace std::chrono_literals;
 
 namespace {
-
-constexpr Clock kMs = 1'000'000;
 
 // What a terminal with the keyboard protocol and direct colour answers.
 const std::string kAnswers = "\x1b[?0u\x1bP1$r0;38:2::1:2:3m\x1b\\\x1b[?62;22c";
@@ -26,39 +32,46 @@ struct Run {
   int status = -1;
 };
 
+// Whether the program has ended, without collecting its status.
+bool ended(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
 Run once(const std::string& program, bool answers) {
   Run r;
-  const Clock t0 = nowNanos();
-  PtyChild game = PtyChild::exec(program, {"--mute"});
-  std::string out;
+  const long long t0 = steadyNanos();
+  // Bytes only: the emulator's time is not the game's.
+  PtyGame game(program, {"--mute"}, PtyOptions{"xterm-256color", nullptr, false});
   if (answers) {
-    if (!game.readUntil(out, "\x1b[c", 5000 * kMs)) return r;
+    if (!game.waitForBytes("\x1b[c", 0, 5s)) return r;
     game.write(kAnswers);
   }
-  if (!game.readUntil(out, "Beenden", 5000 * kMs)) return r;
-  r.firstFrameMs = static_cast<double>(nowNanos() - t0) / 1e6;
-  game.readFor(out, 150 * kMs);  // a redraw for the upgraded colours, the flags pushed
+  if (!game.waitForBytes("Beenden", 0, 5s)) return r;
+  r.firstFrameMs = static_cast<double>(steadyNanos() - t0) / 1e6;
+  game.readFor(150ms);  // a redraw for the upgraded colours, the flags pushed
   // To Beenden, one step per pass of the menu.
-  std::size_t mark = out.size();
+  std::size_t mark = game.raw().size();
   game.write("\x1b[B");
-  if (!game.readUntil(out, "-- Info --", 2000 * kMs, mark)) return r;
-  mark = out.size();
+  if (!game.waitForBytes("-- Info --", mark, 2s)) return r;
+  mark = game.raw().size();
   game.write("\x1b[B");
-  if (!game.readUntil(out, "-- Beenden --", 2000 * kMs, mark)) return r;
-  game.readFor(out, 20 * kMs);
-  mark = out.size();
+  if (!game.waitForBytes("-- Beenden --", mark, 2s)) return r;
+  game.readFor(20ms);
+  mark = game.raw().size();
   game.write("\r");
   // The end begins with the first byte after the Enter (the flags popped,
   // or the terminal given back); the menu's own pace comes before it.
-  while (out.size() == mark) {
-    if (game.readFor(out, 2 * kMs) == 0 && nowNanos() - t0 > 10'000 * kMs) return r;
-  }
-  const Clock t1 = nowNanos();
+  if (!game.waitUntil([&] { return game.raw().size() > mark; }, 10s)) return r;
+  const long long t1 = steadyNanos();
   // The game pops the keyboard protocol's flags and asks once more to know
   // that no report is left unread.
-  if (answers && game.readUntil(out, "\x1b[c", 2000 * kMs, mark)) game.write("\x1b[?62;22c");
-  r.status = game.finish(5000 * kMs);
-  r.endMs = static_cast<double>(nowNanos() - t1) / 1e6;
+  if (answers && game.waitForBytes("\x1b[c", mark, 2s)) game.write("\x1b[?62;22c");
+  // The end is when the process has ended, looked at every millisecond.
+  const long long deadline = t1 + 5'000'000'000LL;
+  while (!ended(game.pid()) && steadyNanos() < deadline) game.readSome(1ms);
+  r.endMs = static_cast<double>(steadyNanos() - t1) / 1e6;
+  r.status = game.finish(5s);
   return r;
 }
 
@@ -76,7 +89,7 @@ void report(const char* what, std::vector<double> ms) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-  const std::string program = argc > 2 ? argv[2] : KAVREK_BINARY;
+  const std::string program = argc > 2 ? argv[2] : gameBinary();
   std::printf("%s, TERM=xterm-256color, --mute\n", program.c_str());
   for (const bool answers : {true, false}) {
     std::vector<double> first, end;
