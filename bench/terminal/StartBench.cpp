@@ -1,7 +1,9 @@
 // Start and end through a pseudo-terminal: the time from starting the game
 // to reading its first frame (the title menu), and from the first byte of
 // the end (after the Enter on Beenden) to the program's end, with a terminal that answers the game's
-// questions at once and with one that never answers.
+// questions at once and with one that never answers; muted, and with sound
+// on as this machine has it (the program's own line about the sound is
+// printed, so that a missing device shows).
 // Usage: bench_terminal_start [runs] [program]
 #include <sys/wait.h>
 
@@ -38,11 +40,12 @@ bool ended(pid_t pid) {
   return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
 }
 
-Run once(const std::string& program, bool answers) {
+Run once(const std::string& program, bool answers, bool mute, std::string& said) {
   Run r;
   const long long t0 = steadyNanos();
   // Bytes only: the emulator's time is not the game's.
-  PtyGame game(program, {"--mute"}, PtyOptions{"xterm-256color", nullptr, false});
+  PtyGame game(program, mute ? std::vector<std::string>{"--mute"} : std::vector<std::string>{},
+               PtyOptions{"xterm-256color", nullptr, false});
   if (answers) {
     if (!game.waitForBytes("\x1b[c", 0, 5s)) return r;
     game.write(kAnswers);
@@ -72,6 +75,7 @@ Run once(const std::string& program, bool answers) {
   while (!ended(game.pid()) && steadyNanos() < deadline) game.readSome(1ms);
   r.endMs = static_cast<double>(steadyNanos() - t1) / 1e6;
   r.status = game.finish(5s);
+  said = game.stderrText();
   return r;
 }
 
@@ -90,23 +94,28 @@ void report(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
   const std::string program = argc > 2 ? argv[2] : gameBinary();
-  std::printf("%s, TERM=xterm-256color, --mute\n", program.c_str());
-  for (const bool answers : {true, false}) {
-    std::vector<double> first, end;
-    int failed = 0;
-    for (int i = 0; i < runs; ++i) {
-      const Run r = once(program, answers);
-      if (r.firstFrameMs < 0 || r.status != 0) {
-        ++failed;
-        continue;
+  std::printf("%s, TERM=xterm-256color\n", program.c_str());
+  for (const bool mute : {true, false}) {
+    std::string said;
+    std::printf("\n%s\n", mute ? "--mute" : "sound on");
+    for (const bool answers : {true, false}) {
+      std::vector<double> first, end;
+      int failed = 0;
+      for (int i = 0; i < runs; ++i) {
+        const Run r = once(program, answers, mute, said);
+        if (r.firstFrameMs < 0 || r.status != 0) {
+          ++failed;
+          continue;
+        }
+        first.push_back(r.firstFrameMs);
+        end.push_back(r.endMs);
       }
-      first.push_back(r.firstFrameMs);
-      end.push_back(r.endMs);
+      const char* who = answers ? "terminal answers" : "terminal never answers";
+      report((std::string(who) + ": start to first frame").c_str(), first);
+      report((std::string(who) + ": first byte of the end to exit").c_str(), end);
+      if (failed) std::printf("  %d runs failed\n", failed);
     }
-    const char* who = answers ? "terminal answers" : "terminal never answers";
-    report((std::string(who) + ": start to first frame").c_str(), first);
-    report((std::string(who) + ": first byte of the end to exit").c_str(), end);
-    if (failed) std::printf("  %d runs failed\n", failed);
+    if (!said.empty()) std::printf("  the program said: %s", said.c_str());
   }
   return 0;
 }

@@ -27,11 +27,6 @@ bool TerminalNotice::take() {
   return true;
 }
 
-std::string TerminalNotice::last() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return changed_.load() ? pending_ : text_;
-}
-
 std::string TerminalNotice::place(int rows, int cols) {
   std::string out;
   // Marked before it is sent, as the keyboard flags are: a signal in

@@ -26,8 +26,6 @@ class TerminalNotice {
   // The bytes that show the notice in force on a terminal of this size, and
   // take it from where it was shown before. Empty when nothing changes.
   std::string place(int rows, int cols);
-  // The text in force (or just set), for saying it once more at the end.
-  std::string last();
 
  private:
   std::mutex mutex_;

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -219,8 +218,6 @@ void TerminalPlatform::shutdown() {
   term::restoreTerminal();
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
   term::stopSignals();
-  // The notice in force is said once more where it stays readable.
-  if (const std::string last = notice_.last(); !last.empty()) std::fprintf(stderr, "kavrek: %s\n", last.c_str());
 }
 
 void TerminalPlatform::enterRaw() {
