@@ -197,7 +197,7 @@ TEST(PtySignals, TerminalThatCannotShowTheGameIsRefused) {
 
 // The program's notice, given from another thread while the game waits for
 // a key: below the game where the terminal has a 25th row, in the title
-// where it has only 24; said once more on stderr at the end.
+// where it has only 24.
 TEST(PtySignals, NoticeShownBesideTheGame) {
   struct Case {
     int rows;
