@@ -85,8 +85,8 @@ void report(const char* what, std::vector<double> ms) {
     return;
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("%-44s runs %3zu   min %7.2f ms   median %7.2f ms   max %7.2f ms\n", what, ms.size(), ms.front(),
-              ms[ms.size() / 2], ms.back());
+  std::printf("%-44s runs %3zu   min %7.2f ms   median %7.2f ms   max %7.2f ms\n", what, ms.size(),
+              ms.front(), ms[ms.size() / 2], ms.back());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ class TerminalNotice {
   std::mutex mutex_;
   std::string pending_;
   std::atomic<bool> changed_{false};
-  std::string text_;     // the game's thread's copy
-  bool onRow_ = false;   // shown on the row below the game
+  std::string text_;    // the game's thread's copy
+  bool onRow_ = false;  // shown on the row below the game
 };
 
 }  // namespace kavrek::term

@@ -266,7 +266,8 @@ void TerminalPlatform::draw() {
   sizeNoticeShown_ = false;
   const bool full = !shownValid_;
   const bool blinkOn = term::blinkOnAt(now());
-  output(term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, model_, blinkOn, options_, &colours_));
+  output(term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, model_, blinkOn, options_,
+                           &colours_));
   shown_ = model_;
   shownValid_ = true;
   shownBlinkOn_ = blinkOn;

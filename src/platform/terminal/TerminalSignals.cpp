@@ -47,8 +47,9 @@ struct EndingList {
 const EndingList& endingList() {
   static const EndingList list = [] {
     EndingList l;
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO, SIGXCPU,
-                    SIGXFSZ, SIGPWR, SIGSTKFLT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+    for (int sig :
+         {SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU,
+          SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS, SIGABRT}) {
       l.sigs[l.count++] = sig;
     }
     for (int sig = SIGRTMIN; sig <= SIGRTMAX && l.count < l.sigs.size(); ++sig) l.sigs[l.count++] = sig;
@@ -146,8 +147,8 @@ void install(int sig, void (*handler)(int), int flags, Kind kind) {
 }  // namespace
 
 bool isFault(int sig) {
-  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP || sig == SIGSYS ||
-         sig == SIGABRT;
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
 }
 
 std::span<const int> endingSignals() {
