@@ -77,9 +77,12 @@ Nanos GameClock::firstMomentPast(DatedReading limit) {
   }
 }
 
+DatedReading GameClock::readingAt(Nanos t) {
+  return {readingForTicks(tickAt(t % kDay)), t / kDay};
+}
+
 float GameClock::clock() {
-  const Nanos t = console_.platform().now();
-  return readingForTicks(tickAt(t % kDay));
+  return readingAt(console_.platform().now()).seconds;
 }
 
 void GameClock::pause(int seconds) {
@@ -98,6 +101,24 @@ void GameClock::delay(float seconds) {
   // Nothing ends the delay before the first clock step past its end: sleep
   // straight to it (keys arriving meanwhile are taken into the buffer).
   const Nanos end = firstMomentPast({start.seconds + seconds, start.day});
+  while (console_.platform().now() < end) console_.pumpUntil(end);
+}
+
+void GameClock::delayUntilKey(float seconds) {
+  const DatedReading start = datedClock();
+  Nanos end = firstMomentPast({start.seconds + seconds, start.day});
+  if (console_.keysWaiting() == 0) {
+    // Key-downs that leave nothing in the buffer (Shift) and wake-ups from
+    // the speaker change nothing either.
+    while (console_.keysWaiting() == 0) console_.pumpUntil(kForever);
+    // The delays go on one after another as the loop would have run them;
+    // the key is polled at the end of the one it came in.
+    const Nanos arrived = console_.platform().now();
+    while (end < arrived) {
+      const DatedReading from = readingAt(end);
+      end = firstMomentPast({from.seconds + seconds, from.day});
+    }
+  }
   while (console_.platform().now() < end) console_.pumpUntil(end);
 }
 

@@ -34,6 +34,8 @@ class GameClock {
   std::int64_t tickCount();
   // The reading for a number of ticks since midnight.
   static float readingForTicks(std::int64_t ticks);
+  // The reading and its day at a moment (nanoseconds since the first midnight).
+  static DatedReading readingAt(Nanos t);
 
   // True when `now` is past `limit`. On the same day this is the plain
   // comparison of readings; for a later day the days between count 86400 s
@@ -51,6 +53,13 @@ class GameClock {
   // Keys pressed meanwhile stay in the buffer. Sleeps straight to the clock
   // step at which it ends (keys that arrive meanwhile are taken in).
   void delay(float seconds);
+  // The delays of a loop that does nothing between them but poll for a key
+  // (and act on one it finds), run while no key is waiting. The passes that
+  // would find none change nothing, so they are slept through: the game
+  // wakes when a key comes and returns at the end of the delay that key came
+  // in, as the loop would have polled it. With a key waiting already, it is
+  // one delay.
+  void delayUntilKey(float seconds);
 
   void reseed(float reading);
   float random();

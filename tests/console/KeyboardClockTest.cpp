@@ -2,6 +2,9 @@
 // clock-seeded random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -37,6 +40,42 @@ TEST_F(ClockTest, KeysWaitInOrderAcrossPolls) {
   EXPECT_EQ(con.pollKey(), "\r");
   EXPECT_EQ(con.pollKey(), "");
 }
+
+// Every shape of key code comes out of the buffer as it went in, in order:
+// each byte alone (0 included), 0 with each scan code, and codes of any other
+// shape a front end might send.
+TEST_F(ClockTest, EveryCodeComesBackAsItWentIn) {
+  std::vector<std::string> codes;
+  for (int b = 0; b < 256; ++b) {
+    codes.push_back(std::string(1, static_cast<char>(b)));
+    codes.push_back(std::string{'\0', static_cast<char>(b)});
+  }
+  for (const char* odd : {"ab", "\x01\x02", "xyz"}) {
+    codes.insert(codes.begin() + 100, odd);
+    codes.push_back(odd);
+  }
+  codes.push_back(std::string("\0\0\0", 3));
+  for (const std::string& c : codes) sim.keyAt(sim.now(), c);
+  con.pumpNow();
+  ASSERT_EQ(con.keysWaiting(), codes.size());
+  const std::deque<std::string> copy = con.keyBuffer();
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), codes.begin(), codes.end()));
+  for (const std::string& c : codes) ASSERT_EQ(con.pollKey(), c);
+  EXPECT_EQ(con.pollKey(), "");
+  EXPECT_EQ(con.keysWaiting(), 0u);
+}
+
+TEST_F(ClockTest, DiscardingKeysForgetsEveryShape) {
+  for (const char* c : {"a", "odd", "\0H"}) sim.keyAt(sim.now(), std::string(c, c[0] ? std::strlen(c) : 2));
+  con.pumpNow();
+  con.discardKeys();
+  EXPECT_TRUE(con.keyBuffer().empty());
+  sim.keyAt(sim.now(), "zz");
+  EXPECT_EQ(con.pollKey(), "zz");
+}
+
+// A paste of millions of keys waits in full, a few bytes a key.
+static_assert(sizeof(Console::WaitingKey) <= 2);
 
 TEST_F(ClockTest, ReadingsMoveInWholeTicks) {
   const std::int64_t t0 = clock.tickCount();
@@ -129,6 +168,8 @@ TEST(ClockMidnight, DelaySpanningMidnightEndsAfterItsLength) {
 
 // Counts the game's waits that could block: each is a wake-up of the game
 // on a real platform.
+constexpr Nanos kDayStartNoon = 12 * 3600 * kSecond;
+
 class SleepCounter : public Platform {
  public:
   explicit SleepCounter(SimPlatform& sim) : sim_(sim) {}
@@ -206,6 +247,55 @@ TEST(ClockWakeUps, AKeyDuringADelayDoesNotMoveItsEnd) {
     EXPECT_EQ(con.keyBuffer().size(), static_cast<std::size_t>(withKey));
   }
   EXPECT_EQ(ends[0], ends[1]);
+}
+
+// A loop that only polls for a key between delays sleeps through the passes
+// that find none, and still polls each key at the end of the delay it came
+// in, as the loop running every pass does.
+TEST(ClockWakeUps, DelaysUntilAKeySleepThroughEmptyPasses) {
+  struct Arrival {
+    Nanos after;
+    bool shiftFirst;
+  };
+  for (const Arrival a : {Arrival{1, false}, Arrival{90 * kMillis, false}, Arrival{1234 * kMillis, false},
+                          Arrival{tickStart(55), true}, Arrival{7 * kSecond + 3, true}}) {
+    SCOPED_TRACE(a.after);
+    Nanos polledAt[2] = {0, 0};
+    for (int sleepThrough = 0; sleepThrough < 2; ++sleepThrough) {
+      SimPlatform sim(kDayStartNoon + 17 * kMillis);
+      SleepCounter counter(sim);
+      Console con(counter);
+      GameClock clock(con);
+      if (a.shiftFirst) sim.keyAt(sim.now() + a.after / 2, "");
+      sim.keyAt(sim.now() + a.after, "k");
+      if (sleepThrough) {
+        clock.delayUntilKey(0.1f);
+        EXPECT_LE(counter.sleeps, a.shiftFirst ? 3 : 2);
+      } else {
+        do {
+          clock.delay(0.1f);
+        } while (con.keysWaiting() == 0);
+      }
+      polledAt[sleepThrough] = sim.now();
+      EXPECT_EQ(con.pollKey(), "k");
+    }
+    EXPECT_EQ(polledAt[0], polledAt[1]);
+  }
+}
+
+TEST(ClockWakeUps, DelayUntilAKeyWithOneWaitingIsOneDelay) {
+  SimPlatform sim;
+  SleepCounter counter(sim);
+  Console con(counter);
+  GameClock clock(con);
+  sim.keyAt(sim.now(), "a");
+  con.pumpNow();
+  const std::int64_t t0 = clock.tickCount();
+  clock.delayUntilKey(0.1f);
+  const std::int64_t steps = clock.tickCount() - t0;
+  EXPECT_TRUE(steps == 2 || steps == 3) << steps;
+  EXPECT_EQ(counter.sleeps, 1);
+  EXPECT_EQ(con.pollKey(), "a");
 }
 
 // The moment a wait for a reading ends is the start of the first tick whose
