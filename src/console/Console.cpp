@@ -258,16 +258,6 @@ std::string repeatedString(int count, char ch) {
   return std::string(static_cast<std::size_t>(count < 0 ? 0 : count), ch);
 }
 
-std::string joinStrings(std::string_view a, std::string_view b) {
-  std::string out(a);
-  out += b;
-  return out;
-}
-
-bool stringsEqual(std::string_view a, std::string_view b) {
-  return a == b;
-}
-
 // --- numbers ----------------------------------------------------------------
 
 std::string plainNumber(float value) {

@@ -171,8 +171,6 @@ class Console {
 // String helpers of the game.
 std::string characterString(int code);
 std::string repeatedString(int count, char ch);
-std::string joinStrings(std::string_view a, std::string_view b);
-bool stringsEqual(std::string_view a, std::string_view b);
 
 // Number forms, as pure functions.
 std::string plainNumber(float value);

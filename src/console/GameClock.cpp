@@ -28,12 +28,6 @@ DatedReading GameClock::datedClock() {
   }
 }
 
-Nanos GameClock::nextReadingChange() {
-  const Nanos t = console_.platform().now();
-  const Nanos midnight = t / kDay * kDay;
-  return midnight + tickStart(tickAt(t - midnight) + 1);
-}
-
 float GameClock::readingForTicks(std::int64_t ticks) {
   // The time of day in hundredths, as the system derives it from the ticks.
   const std::int64_t hundredths = ticks * 65536 * 100 / kPitHz;

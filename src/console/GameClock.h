@@ -28,8 +28,6 @@ class GameClock {
   std::int64_t day();
   // The reading and its day, taken together (never torn by midnight).
   DatedReading datedClock();
-  // When the reading will next change: the start of the next tick.
-  Nanos nextReadingChange();
   // Timer ticks since the first midnight, never wrapped (pauses count these).
   std::int64_t tickCount();
   // The reading for a number of ticks since midnight.
