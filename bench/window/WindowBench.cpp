@@ -72,6 +72,7 @@ template <typename Scenario, typename Finish>
 void measure(const char* name, WindowPlatform& window, double seconds, Scenario scenario, Finish finish) {
   const long frames0 = window.frames();
   const long wakes0 = wakeUps();
+  const long waitWakes0 = window.wakeUps();
   const double cpu0 = cpuSeconds();
   const auto wall0 = Clock::now();
   std::thread ender([&] {
@@ -83,9 +84,13 @@ void measure(const char* name, WindowPlatform& window, double seconds, Scenario 
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
   const double cpu = cpuSeconds() - cpu0;
   const long wakes = wakeUps() - wakes0;
-  std::printf("%-34s %6.2f %% of a core  (%.3f s CPU in %.1f s, %.1f frames/s, %.1f wake-ups/s)\n", name,
-              100.0 * cpu / wall, cpu, wall, static_cast<double>(window.frames() - frames0) / wall,
-              static_cast<double>(wakes) / wall);
+  // The thread's context switches count each frame's round trip to the X
+  // server as well; the window's own count is the waits that woke.
+  std::printf(
+      "%-34s %6.2f %% of a core  (%.3f s CPU in %.1f s, %.1f frames/s, %.1f wake-ups/s of its waits, %.1f "
+      "context switches/s)\n",
+      name, 100.0 * cpu / wall, cpu, wall, static_cast<double>(window.frames() - frames0) / wall,
+      static_cast<double>(window.wakeUps() - waitWakes0) / wall, static_cast<double>(wakes) / wall);
 }
 
 }  // namespace
