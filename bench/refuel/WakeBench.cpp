@@ -5,26 +5,22 @@
 // /proc/PID/status; beside them, how often the screen changed (writes to the
 // terminal) and the bytes written.
 // Usage: bench_refuel_wakeups [seconds per screen]
-#include <poll.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 
-#include "Emulator.h"
-#include "GameProcess.h"
-#include "PtyChild.h"
+#include "PtyGame.h"
+#include "SteadyClock.h"
 
-using namespace kavrek::bench;
-using kavrek::testing::Emulator;
-using kavrek::testing::GameProcess;
+using kavrek::testing::gameBinary;
+using kavrek::testing::PtyGame;
+using kavrek::testing::steadyNanos;
+using namespace std::chrono_literals;
 
 namespace {
-
-constexpr Clock kSecond = 1'000'000'000LL;
 
 long long voluntarySwitches(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -41,66 +37,46 @@ long long voluntarySwitches(pid_t pid) {
 
 class Game {
  public:
-  Game() : child_(PtyChild::exec(KAVREK_BINARY, {"--mute"})), process_(child_.pid) {}
+  Game() : game_({"--mute"}) {}
 
-  bool until(const std::function<bool()>& done, Clock timeout = 10 * kSecond) {
-    const Clock end = nowNanos() + timeout;
-    while (!done()) {
-      if (nowNanos() >= end) return false;
-      drain(2'000'000);
-    }
-    return true;
-  }
-  bool shows(const char* text) {
-    return until([&] { return screen_.shows(text); });
-  }
+  bool until(const std::function<bool()>& done) { return game_.waitUntil(done, 10s); }
+  bool shows(const char* text) { return game_.waitForText(text, 10s); }
   // Reads what arrives within the timeout; true when something came.
-  bool drain(Clock timeout) {
-    pollfd fd{child_.master, POLLIN, 0};
-    const timespec ts{static_cast<time_t>(timeout / kSecond), static_cast<long>(timeout % kSecond)};
-    if (ppoll(&fd, 1, &ts, nullptr) <= 0) return false;
-    char buf[16384];
-    const ssize_t n = ::read(child_.master, buf, sizeof buf);
-    if (n <= 0) return false;
-    output_ += static_cast<std::size_t>(n);
-    screen_.feed(std::string(buf, static_cast<std::size_t>(n)));
-    return true;
-  }
-  void write(std::string_view bytes) { child_.write(bytes); }
+  bool drain(std::chrono::nanoseconds timeout) { return game_.readSome(timeout) > 0; }
+  void write(std::string_view bytes) { game_.write(bytes); }
   // One key for a pause: written once the game waits, followed until it has
   // read it and waits again.
   bool press(char key) {
-    const long long before = process_.bytesRead();
+    const long long before = game_.process().bytesRead();
     write(std::string(1, key));
-    return until([&] { return process_.bytesRead() > before && process_.waitingForInput(); });
+    return until([&] {
+      return game_.process().bytesRead() > before && game_.process().waitingForInput();
+    });
   }
-  const Emulator& screen() const { return screen_; }
-  pid_t pid() const { return child_.pid; }
-  std::size_t output() const { return output_; }
-  Clock cpu() const { return child_.cpuNanos(); }
-  int finish() { return child_.finish(5 * kSecond); }
+  const kavrek::testing::Emulator& screen() const { return game_.screen(); }
+  pid_t pid() const { return game_.pid(); }
+  std::size_t output() const { return game_.raw().size(); }
+  long long cpu() const { return game_.process().cpuNanos(); }
+  int finish() { return game_.finish(5s); }
 
  private:
-  PtyChild child_;
-  GameProcess process_;
-  Emulator screen_{25, 80};
-  std::size_t output_ = 0;
+  PtyGame game_;
 };
 
 // Watches the game for `seconds` with no key and prints its figures.
 void idle(Game& g, const char* what, double seconds) {
-  g.drain(300'000'000);
-  while (g.drain(1'000'000)) {
+  g.drain(300ms);
+  while (g.drain(1ms)) {
   }
   const long long sw0 = voluntarySwitches(g.pid());
   const std::size_t out0 = g.output();
-  const Clock cpu0 = g.cpu();
-  const Clock t0 = nowNanos();
+  const long long cpu0 = g.cpu();
+  const long long t0 = steadyNanos();
   long changes = 0;
-  while (nowNanos() - t0 < static_cast<Clock>(seconds * 1e9)) {
-    if (g.drain(20'000'000)) ++changes;
+  while (steadyNanos() - t0 < static_cast<long long>(seconds * 1e9)) {
+    if (g.drain(20ms)) ++changes;
   }
-  const double wall = static_cast<double>(nowNanos() - t0) / 1e9;
+  const double wall = static_cast<double>(steadyNanos() - t0) / 1e9;
   const long long sw = voluntarySwitches(g.pid()) - sw0;
   std::printf("%-30s %6.1f wake-ups/s  %5.1f screen changes/s  %7.0f bytes/s  CPU %.3f%%\n", what,
               static_cast<double>(sw) / wall, static_cast<double>(changes) / wall,
@@ -151,7 +127,7 @@ bool toRefuelling(Game& g) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  std::printf("game thread idle for %.1f s per screen (%s --mute in a pty)\n", seconds, KAVREK_BINARY);
+  std::printf("game thread idle for %.1f s per screen (%s --mute in a pty)\n", seconds, gameBinary().c_str());
   Game g;
   if (!g.shows("Beenden")) return fail("title menu", g), 1;
   idle(g, "title menu", seconds);

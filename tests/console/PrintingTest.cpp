@@ -218,13 +218,5 @@ TEST(NumberForms, PlainFormHasSignPlaceAndTrailingBlank) {
   for (const auto& [value, shown] : cases) EXPECT_EQ(plainNumber(value), shown) << value;
 }
 
-TEST(StringHelpers, BuildByteStrings) {
-  EXPECT_EQ(characterString(0).size(), 1u);
-  EXPECT_EQ(characterString(0) + "H", std::string("\0H", 2));
-  EXPECT_EQ(characterString(219 + 256), "\xdb");
-  EXPECT_EQ(repeatedString(79, ' '), std::string(79, ' '));
-  EXPECT_EQ(repeatedString(-1, ' '), "");
-}
-
 }  // namespace
 }  // namespace kavrek

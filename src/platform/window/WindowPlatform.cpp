@@ -512,9 +512,11 @@ bool WindowPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     if (until == kForever) {
       got = SDL_WaitEvent(&e);
     } else {
-      // SDL counts whole milliseconds of its own clock and may end up to one
-      // early: one more, so that the wake-up finds the blinker turned.
-      const Nanos ms = (until - t + 999'999) / 1'000'000 + 1;
+      // SDL counts whole milliseconds of its own clock, and its count of
+      // them may run up to two ahead of the time gone by (its millisecond
+      // is cut from seconds and nanoseconds apart): two more, so that the
+      // wake-up finds the blinker turned.
+      const Nanos ms = (until - t + 999'999) / 1'000'000 + 2;
       got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<Nanos>(ms, 1, INT_MAX / 2)));
     }
     ++wakeUps_;
