@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/audio/OpenSound.h"
@@ -68,14 +69,23 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Messages about the sound go beside the game once it is on screen, and
+  // the last one is said again once the display is given back. They come
+  // from the sound output's thread, which starts with the game.
+  std::mutex noticeMutex;
   std::string notice;
+  kavrek::Platform* shownOn = nullptr;
+  opts.sound.notice = [&](const std::string& text) {
+    std::lock_guard lock(noticeMutex);
+    notice = text;
+    if (shownOn) shownOn->notice(text);
+  };
   std::string error;
-  auto sound = kavrek::openSoundOutput(opts.sound, notice, error);
+  auto sound = kavrek::openSoundOutput(opts.sound, error);
   if (!sound) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
     return 1;
   }
-  if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
 
   auto platform = opts.window ? kavrek::openWindow(error) : kavrek::openTerminal(error);
   if (!platform) {
@@ -83,9 +93,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
     return 1;
   }
+  {
+    std::lock_guard lock(noticeMutex);
+    shownOn = platform.get();
+  }
 
   int status = kavrek::playKavrek(*platform, *sound);
-  // Said once the terminal is given back, so that it reads as one line.
+  {
+    std::lock_guard lock(noticeMutex);
+    shownOn = nullptr;
+    // Said once the terminal is given back, so that it reads as one line.
+    if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
+  }
   if (const std::string failed = sound->recordingError(); !failed.empty()) {
     std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());
     if (status == 0) status = 1;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/Console.h"
@@ -54,6 +55,13 @@ class RealTime : public Platform {
   bool woken_ = false;
 };
 
+SoundOptions soundOptions(bool mute, const std::string& wav) {
+  SoundOptions o;
+  o.mute = mute;
+  o.wavPath = wav;
+  return o;
+}
+
 std::size_t wavSamples(const std::string& path, std::vector<std::int16_t>* samples = nullptr) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -86,54 +94,164 @@ int crossings(const std::vector<std::int16_t>& s, std::size_t from, std::size_t 
   return n;
 }
 
+// Waits (briefly, in real time) until the device is closed or open, as asked.
+bool deviceBecomes(SoundOutput& out, bool open) {
+  const Nanos giveUp = steadyNow() + 10 * kSecond;
+  while (soundFacts(out).deviceOpen != open) {
+    if (steadyNow() > giveUp) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+// Checks that samples [from, ...) hold the two tones of playTwoTones and
+// their fade; returns where the fade ends.
+std::size_t expectTwoTones(const std::vector<std::int16_t>& s, std::size_t from) {
+  // 32 units at 48 kHz: 2636.8 samples, so 2636 or 2637 by where they fall,
+  // then the 1 ms fade after the last tone (48 samples), then nothing.
+  std::size_t end = from;
+  for (std::size_t i = from; i < s.size() && i < from + 2637 + 60; ++i) {
+    if (s[i] != 0) end = i + 1;
+  }
+  EXPECT_GE(end - from, 2636u + 44u);
+  EXPECT_LE(end - from, 2637u + 49u);
+  if (s.size() < from + 2636) return end;
+  // 16 units (27.5 ms) of each: 12 and 24 periods.
+  EXPECT_NEAR(crossings(s, from, from + 1318), 2 * 12, 1);
+  EXPECT_NEAR(crossings(s, from + 1318, from + 2636), 2 * 24, 1);
+  for (std::size_t i = from + 2637; i < end; ++i)
+    EXPECT_LE(std::abs(s[i]), 0.3 * 32767 * static_cast<double>(end - i) / 47 + 1) << i - from;
+  return end;
+}
+
 class OutputTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(OutputTest, RecordsExactlyWhatThePlayerSounded) {
   const bool mute = GetParam();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::string path = ::testing::TempDir() + (mute ? "kavrek_timer.wav" : "kavrek_device.wav");
-  std::string notice, error;
-  SoundFacts facts;
-  auto out = openSoundOutput(SoundOptions{mute, path}, notice, error, &facts);
+  std::string error, notice;
+  SoundOptions options = soundOptions(mute, path);
+  options.notice = [&](const std::string& text) { notice = text; };
+  auto out = openSoundOutput(options, error);
   ASSERT_TRUE(out) << error;
+  const SoundFacts facts = soundFacts(*out);
   EXPECT_EQ(facts.device, !mute) << notice;
-  EXPECT_EQ(notice.empty(), !mute) << notice;
+  // --mute is what the player asked for: nothing to say.
+  EXPECT_EQ(notice, "");
   playTwoTones(*out);
 
   std::vector<std::int16_t> s;
-  // 32 units at 48 kHz: 2636.8 samples, so 2636 or 2637 by where they fall,
-  // then the 1 ms fade after the last tone (at most 48 samples), then nothing.
   const std::size_t n = wavSamples(path, &s);
-  EXPECT_GE(n, 2636u);
-  EXPECT_LE(n, 2637u + 48u);
-  if (n >= 2636) {
-    // 16 units (27.5 ms) of each: 12 and 24 periods.
-    EXPECT_NEAR(crossings(s, 0, 1318), 2 * 12, 1);
-    EXPECT_NEAR(crossings(s, 1318, 2636), 2 * 24, 1);
-    for (std::size_t i = 2637; i < n; ++i)
-      EXPECT_LE(std::abs(s[i]), 0.3 * 32767 * static_cast<double>(n - i) / 47 + 1);
-  }
+  EXPECT_EQ(expectTwoTones(s, 0), n) << "the file ends with the fade";
   std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(DeviceAndTimer, OutputTest, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "SilentTimer" : "DummyDevice"; });
 
+// The device closes once all has been quiet for the idle time and opens
+// again for the next sound: each sound comes out whole, at its pitch, and
+// the recording (fed by the device's callback) keeps the pause between.
+TEST(Output, ADeviceAsleepWakesForATone) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string path = ::testing::TempDir() + "kavrek_asleep.wav";
+  std::string error;
+  SoundOptions options = soundOptions(false, path);
+  options.idleHold = 20'000'000;
+  auto out = openSoundOutput(options, error);
+  ASSERT_TRUE(out) << error;
+  ASSERT_TRUE(soundFacts(*out).device);
+  RealTime rt;
+  Console con(rt);
+  Speaker sp(con, *out);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(deviceBecomes(*out, false)) << "round " << round;
+    sp.tone(440, 0.5f);
+    sp.tone(880, 0.5f);
+    const Nanos giveUp = steadyNow() + 10 * kSecond;
+    while (sp.busy() && steadyNow() < giveUp) con.pumpUntil(steadyNow() + 20'000'000);
+    ASSERT_FALSE(sp.busy());
+  }
+  ASSERT_TRUE(deviceBecomes(*out, false));
+  out->close();
+
+  std::vector<std::int16_t> s;
+  const std::size_t n = wavSamples(path, &s);
+  const std::size_t first = expectTwoTones(s, 0);
+  std::size_t second = first;
+  while (second < n && s[second] == 0) ++second;
+  // Asleep for at least the idle time in between.
+  EXPECT_GE(second - first, 20u * 48u);
+  // A tone may begin at the zero of its wave: where its samples start is
+  // known to within a sample.
+  if (second > first) --second;
+  EXPECT_EQ(expectTwoTones(s, second), n);
+  std::remove(path.c_str());
+}
+
 TEST(Output, NoDeviceGivesANoticeAndKeepsTheTiming) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  std::string notice, error;
-  SoundFacts facts;
-  auto out = openSoundOutput(SoundOptions{}, notice, error, &facts);
-  ASSERT_TRUE(out);
-  EXPECT_FALSE(facts.device);
-  EXPECT_EQ(notice.rfind("sound is off: no audio device (", 0), 0u) << notice;
-  EXPECT_EQ(notice.find('\n'), std::string::npos);
-  playTwoTones(*out);
+  struct Case {
+    std::string wav;
+    std::string ends;
+  };
+  const std::string path = ::testing::TempDir() + "kavrek_nodevice.wav";
+  for (const Case& c : {Case{"", ")"}, Case{path, "); the recording to " + path + " goes on"}}) {
+    std::string error, notice;
+    SoundOptions options = soundOptions(false, c.wav);
+    options.notice = [&](const std::string& text) { notice = text; };
+    auto out = openSoundOutput(options, error);
+    ASSERT_TRUE(out);
+    EXPECT_FALSE(soundFacts(*out).device);
+    EXPECT_EQ(notice.rfind("sound is off: no audio device (", 0), 0u) << notice;
+    EXPECT_TRUE(notice.size() > c.ends.size() && notice.substr(notice.size() - c.ends.size()) == c.ends)
+        << notice;
+    EXPECT_EQ(notice.find('\n'), std::string::npos);
+    playTwoTones(*out);
+    if (!c.wav.empty()) {
+      std::vector<std::int16_t> s;
+      EXPECT_EQ(expectTwoTones(s, 0), wavSamples(path, &s));
+    }
+  }
+  std::remove(path.c_str());
+}
+
+// The program ends in the middle of a tone: the recording fades out
+// rather than stopping at full level.
+TEST(Output, ATuneCutOffFadesOutInTheRecording) {
+  const std::string path = ::testing::TempDir() + "kavrek_cut.wav";
+  std::string error;
+  auto out = openSoundOutput(soundOptions(true, path), error);
+  ASSERT_TRUE(out) << error;
+  {
+    RealTime rt;
+    Console con(rt);
+    Speaker sp(con, *out);
+    sp.tone(1000, 20.0f);  // about 1.1 s
+    const Nanos until = steadyNow() + 100'000'000;
+    while (steadyNow() < until) con.pumpUntil(until);
+    ASSERT_TRUE(sp.busy());
+    sp.stopSound();
+  }
+  out->close();
+  std::vector<std::int16_t> s;
+  const std::size_t n = wavSamples(path, &s);
+  ASSERT_GT(n, 4800u);
+  EXPECT_LT(n, 48000u);
+  const double full = 0.3 * 32767;
+  // Full level a little before the end, then down to silence over 1 ms.
+  int loud = 0;
+  for (std::size_t i = n - 200; i < n - 100; ++i) loud = std::max(loud, std::abs(static_cast<int>(s[i])));
+  EXPECT_GT(loud, full * 0.9);
+  for (std::size_t i = n - 48; i < n; ++i)
+    EXPECT_LE(std::abs(s[i]), full * static_cast<double>(n - i) / 47 + 1) << n - i << " from the end";
+  std::remove(path.c_str());
 }
 
 TEST(Output, AWavFileThatCannotBeCreatedIsAnError) {
-  std::string notice, error;
-  auto out = openSoundOutput(SoundOptions{true, "/nonexistent-dir/x.wav"}, notice, error);
+  std::string error;
+  auto out = openSoundOutput(soundOptions(true, "/nonexistent-dir/x.wav"), error);
   EXPECT_FALSE(out);
   EXPECT_EQ(error.rfind("cannot create /nonexistent-dir/x.wav: ", 0), 0u) << error;
 }
