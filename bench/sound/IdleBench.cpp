@@ -1,0 +1,115 @@
+// The built game in a pseudo-terminal, for what sound costs when nothing
+// sounds and how fast the game starts:
+//  - idle: at the first typed-line prompt of the story, the processor time
+//    and wake-ups (voluntary context switches) per second of all the game's
+//    threads, with a private PulseAudio server (null sink; its own processor
+//    time too) and with SDL's dummy driver;
+//  - start: the time from exec to the title menu on the screen, with the
+//    server, with the dummy driver, with no device at all, and with --mute.
+// Prints figures; asserts nothing. Usage: bench_sound_idle [seconds] [game]
+// (another build of the game may be given to compare).
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PtyChild.h"
+#include "PulseServer.h"
+
+using namespace kavrek::bench;
+
+namespace {
+
+std::string gGame = KAVREK_BINARY;
+
+void useDriver(const char* driver) {
+  if (driver)
+    setenv("SDL_AUDIODRIVER", driver, 1);
+  else
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+void idle(const char* label, double seconds, pid_t server) {
+  PtyChild game = PtyChild::exec(gGame, {});
+  std::string out;
+  if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) {
+    std::printf("%s: the title menu did not appear\n", label);
+    return;
+  }
+  game.readFor(out, 200'000'000);
+  game.write("\r");
+  if (!game.readUntil(out, "Was nun?", 5'000'000'000LL)) {
+    std::printf("%s: the story did not start\n", label);
+    return;
+  }
+  // The sound device has had its time to settle.
+  game.readFor(out, 2'000'000'000LL);
+  const ThreadCost g0 = ThreadCost::of(game.pid);
+  const ThreadCost s0 = server > 0 ? ThreadCost::of(server) : ThreadCost{};
+  const Clock t0 = nowNanos();
+  std::string more;
+  while (nowNanos() - t0 < static_cast<Clock>(seconds * 1e9)) game.readFor(more, 100'000'000);
+  const double wall = static_cast<double>(nowNanos() - t0) / 1e9;
+  const ThreadCost g1 = ThreadCost::of(game.pid);
+  const ThreadCost s1 = server > 0 ? ThreadCost::of(server) : ThreadCost{};
+  int threads = 0;
+  const auto g = g1.since(g0, &threads);
+  std::printf("%-22s game (%d threads): CPU %.3f%% of a core, %.1f wake-ups/s", label, threads,
+              100.0 * g.first / wall, static_cast<double>(g.second) / wall);
+  if (server > 0) {
+    const auto sv = s1.since(s0);
+    std::printf("   server: CPU %.3f%%, %.1f wake-ups/s", 100.0 * sv.first / wall,
+                static_cast<double>(sv.second) / wall);
+  }
+  std::printf("\n");
+  kill(game.pid, SIGTERM);
+  game.finish(5'000'000'000LL);
+}
+
+void startUp(const char* label, const std::vector<std::string>& args) {
+  std::vector<double> ms;
+  for (int i = 0; i < 10; ++i) {
+    const Clock t0 = nowNanos();
+    PtyChild game = PtyChild::exec(gGame, args);
+    std::string out;
+    if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) {
+      std::printf("%s: the title menu did not appear\n", label);
+      return;
+    }
+    ms.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+    game.write("\x1b[B\x1b[B\r");
+    game.finish(5'000'000'000LL);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::printf("%-22s exec -> title menu: median %.1f ms, min %.1f, max %.1f (10 starts)\n", label,
+              ms[ms.size() / 2], ms.front(), ms.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  if (argc > 2) gGame = argv[2];
+  std::printf("%s, idle at the first prompt for %.0f s\n", gGame.c_str(), seconds);
+  {
+    PulseServer pulse;
+    if (pulse.start()) {
+      useDriver("pulseaudio");
+      idle("PulseAudio null sink", seconds, pulse.pid());
+      startUp("PulseAudio null sink", {});
+    }
+  }
+  useDriver("dummy");
+  idle("SDL dummy driver", seconds, -1);
+  startUp("SDL dummy driver", {});
+  // No server, no sound card: SDL's own search finds nothing.
+  useDriver(nullptr);
+  setenv("PULSE_SERVER", "unix:/nonexistent/kavrek-no-server", 1);
+  startUp("no audio device", {});
+  unsetenv("PULSE_SERVER");
+  startUp("--mute", {"--mute"});
+  return 0;
+}
