@@ -45,8 +45,8 @@ void idle(const char* label, double seconds, pid_t server) {
     std::printf("%s: the story did not start\n", label);
     return;
   }
-  // The sound device has had its time to settle.
-  game.readFor(out, 2'000'000'000LL);
+  // The sound device (and the server's sink) have had their time to settle.
+  game.readFor(out, 4'000'000'000LL);
   const ThreadCost g0 = ThreadCost::of(game.pid);
   const ThreadCost s0 = server > 0 ? ThreadCost::of(server) : ThreadCost{};
   const Clock t0 = nowNanos();

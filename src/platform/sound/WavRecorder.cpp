@@ -26,6 +26,7 @@ bool WavRecorder::open(const std::string& path, int rate, std::string& error) {
   fedSamples_ = 0;
   lostAt_ = 0;
   begun_ = false;
+  unsettled_ = false;
   open_ = true;
   zeros_ = 0;
   filling_ = nullptr;
@@ -48,6 +49,7 @@ WavRecorder::Chunk* WavRecorder::current() {
   filling_ = &ring_[h % kChunks];
   filling_->silence = 0;
   filling_->n = 0;
+  filling_->settle = false;
   return filling_;
 }
 
@@ -70,6 +72,7 @@ void WavRecorder::sound(const std::int16_t* samples, std::size_t n) {
     zeros_ = 0;
   }
   begun_ = true;
+  unsettled_ = true;
   while (n > 0) {
     Chunk* c = current();
     if (!c) return;
@@ -85,7 +88,15 @@ void WavRecorder::sound(const std::int16_t* samples, std::size_t n) {
 
 void WavRecorder::idle(std::uint64_t n) {
   // Silence before the first sound is no part of the recording.
-  if (open_ && begun_) zeros_ += n;
+  if (!open_ || !begun_ || n == 0) return;
+  zeros_ += n;
+  if (unsettled_) {
+    unsettled_ = false;
+    if (Chunk* c = current()) {
+      c->settle = true;
+      publish();
+    }
+  }
 }
 
 void WavRecorder::writeLoop() {
@@ -105,6 +116,7 @@ void WavRecorder::writeLoop() {
     const Chunk& c = ring_[t % kChunks];
     if (c.silence > 0) wav_.writeSilence(c.silence);
     if (c.n > 0) wav_.write(c.s.data(), c.n);
+    if (c.settle) wav_.settle();
     tail_.store(++t, std::memory_order_release);
   }
   wav_.close();

@@ -43,6 +43,7 @@ class WavRecorder {
   // samples that sound (a tone, its fade, a rest inside a tune) ...
   void sound(const std::int16_t* samples, std::size_t n);
   // ... and silence while the speaker is idle (kept only if a sound follows).
+  // As it falls silent, the file is brought up to date with all before.
   void idle(std::uint64_t n);
 
   // Hands what is buffered to the file (giving a stalled reader `grace`
@@ -58,6 +59,7 @@ class WavRecorder {
   struct Chunk {
     std::uint64_t silence = 0;  // samples of silence before the samples
     std::uint32_t n = 0;
+    bool settle = false;  // the speaker fell silent: make the file whole
     std::array<std::int16_t, kChunkSamples> s{};
   };
   Chunk* current();
@@ -78,6 +80,7 @@ class WavRecorder {
   // Feeder only.
   bool begun_ = false;
   bool open_ = false;
+  bool unsettled_ = false;  // sound fed since the file was last made whole
   std::uint64_t zeros_ = 0;
   Chunk* filling_ = nullptr;
 

@@ -61,7 +61,6 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   rate_ = rate;
   samples_ = 0;
   dataBytes_ = 0;
-  checkpointAt_ = 0;
   buf_.clear();
   seekable_ = !pipeLike && lseek(fd_, 0, SEEK_SET) == 0;
   if (!header()) failErrno();
@@ -167,7 +166,6 @@ bool WavWriter::flush() {
 }
 
 void WavWriter::checkpoint() {
-  checkpointAt_ = samples_;
   if (!flush()) return;
   if (seekable_ && !header()) failErrno();
 }
@@ -176,13 +174,20 @@ void WavWriter::write(const std::int16_t* samples, std::size_t n) {
   if (fd_ < 0 || !error_.empty()) return;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxSamples - samples_));
   for (std::size_t i = 0; i < n; ++i) {
-    if (buf_.size() + 2 > kBuffer && !flush()) return;
+    if (buf_.size() + 2 > kBuffer) {
+      // What reaches the file is counted in the header at once.
+      checkpoint();
+      if (!error_.empty()) return;
+    }
     const auto v = static_cast<std::uint16_t>(samples[i]);
     buf_.push_back(static_cast<unsigned char>(v & 0xFF));
     buf_.push_back(static_cast<unsigned char>(v >> 8));
     ++samples_;
   }
-  if (samples_ - checkpointAt_ >= static_cast<std::uint64_t>(rate_)) checkpoint();
+}
+
+void WavWriter::settle() {
+  if (fd_ >= 0 && error_.empty()) checkpoint();
 }
 
 void WavWriter::writeSilence(std::uint64_t n) {

@@ -1,6 +1,8 @@
-// A 16-bit mono PCM WAV file, written as it goes. The sizes in the header are
-// brought up to date about once a second of sound and when it is closed, so a
-// program killed while recording still leaves a file that plays up to there.
+// A 16-bit mono PCM WAV file, written as it goes. The samples reach the file
+// in blocks of 64 KB (0.7 s at 48 kHz), each followed by the sizes in the
+// header brought up to date; settle() does the same at once, and close() at
+// the end. A program killed while recording thus leaves a file that plays up
+// to there, its header true to what it holds.
 // Long silences cost no writing: the file is extended with zeros. A file that
 // cannot seek (a pipe) gets a header saying its length is unknown.
 //
@@ -33,6 +35,8 @@ class WavWriter {
   bool isOpen() const { return fd_ >= 0; }
   void write(const std::int16_t* samples, std::size_t n);
   void writeSilence(std::uint64_t n);
+  // Hands every sample so far to the file and updates the header.
+  void settle();
   // Fixes up the header and closes the file.
   void close();
   // Ends a wait for a pipe's reader (any thread); writing fails from then on.
@@ -59,7 +63,6 @@ class WavWriter {
   std::vector<unsigned char> buf_;  // samples not yet handed to the file
   std::uint64_t samples_ = 0;       // accepted (buffered or in the file)
   std::uint64_t dataBytes_ = 0;     // sample bytes that reached the file
-  std::uint64_t checkpointAt_ = 0;  // samples when the header was last updated
   bool seekable_ = true;
 };
 

@@ -49,25 +49,31 @@ class WavWriterTest : public ::testing::Test {
 TEST_F(WavWriterTest, HeaderCountsWhatIsOnDiskWhileStillRecording) {
   WavWriter w;
   std::string error;
-  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
-  std::vector<std::int16_t> tone(8000 * 3 / 2);
+  ASSERT_TRUE(w.open(path_, 48000, error)) << error;
+  std::vector<std::int16_t> tone(48000 * 3 / 2);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 10) % 2 ? 8000 : -8000;
   w.write(tone.data(), tone.size());
 
-  // Not closed, as when the game is killed: the second gone by is on disk
-  // and the header says so.
+  // Not closed, as when the game is killed: most of it is on disk, and the
+  // header says exactly how much.
   const auto open = readBytes(path_);
-  ASSERT_GE(open.size(), 44u);
-  const std::uint32_t data = le32(open, 40);
-  EXPECT_GE(data, 2u * 8000);
-  EXPECT_LE(44 + data, open.size());
-  EXPECT_EQ(le32(open, 4), 36 + data);
+  ASSERT_GE(open.size(), 44u + 48000);
+  EXPECT_EQ(le32(open, 40), open.size() - 44);
+  EXPECT_EQ(le32(open, 4), open.size() - 8);
+
+  // Made whole (as when the speaker falls silent): all of it.
+  const std::int16_t more[3] = {1, 2, 3};
+  w.write(more, 3);
+  w.settle();
+  const auto settled = readBytes(path_);
+  EXPECT_EQ(settled.size(), 44 + 2 * (tone.size() + 3));
+  EXPECT_EQ(le32(settled, 40), settled.size() - 44);
 
   w.close();
   EXPECT_EQ(w.error(), "");
   const auto closed = readBytes(path_);
-  EXPECT_EQ(closed.size(), 44 + 2 * tone.size());
-  EXPECT_EQ(le32(closed, 40), 2 * tone.size());
+  EXPECT_EQ(closed.size(), 44 + 2 * (tone.size() + 3));
+  EXPECT_EQ(le32(closed, 40), 2 * (tone.size() + 3));
 }
 
 TEST_F(WavWriterTest, LongSilenceIsZerosWithoutWritingThem) {

@@ -1,0 +1,93 @@
+// The built game recording in a pseudo-terminal, ended from outside while a
+// tune plays: the terminal hangs up, or the game is asked to end. The WAV
+// file left behind must say in its header exactly what it holds.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PtyGame.h"
+
+namespace kavrek::testing {
+namespace {
+
+std::vector<unsigned char> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+// Our child running the game (the harness keeps its pid to itself).
+pid_t gameChild() {
+  const std::string me = std::to_string(getpid());
+  DIR* proc = opendir("/proc");
+  pid_t found = -1;
+  while (dirent* e = proc ? readdir(proc) : nullptr) {
+    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...
+    const auto close = line.rfind(')');
+    if (close == std::string::npos || line.find("(kavrek)") == std::string::npos) continue;
+    const std::string rest = line.substr(close + 2);
+    if (rest.substr(rest.find(' ') + 1, me.size() + 1) == me + " ") found = std::atoi(e->d_name);
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
+struct Ending {
+  const char* name;
+  bool hangUp;  // else SIGTERM
+};
+
+class SignalEndTest : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string path = ::testing::TempDir() + "kavrek_signal_" + GetParam().name + ".wav";
+  std::remove(path.c_str());
+  PtyGame game({"--wav", path});
+  ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
+  game.write("\r");
+  ASSERT_TRUE(game.waitForText("Was nun?")) << game.screen().text();
+  game.write("1\r");
+  ASSERT_TRUE(game.waitUntil([&] { return game.screen().text().find("Was nun?") == std::string::npos; }));
+  game.write(" ");
+  ASSERT_TRUE(game.waitForText("Game Over!")) << game.screen().text();
+  // Into the tune (the long one of the three tunes reaches the file in
+  // blocks while it plays, a short one once it is over).
+  struct stat st {};
+  ASSERT_TRUE(game.waitUntil([&] { return stat(path.c_str(), &st) == 0 && st.st_size > 44; }))
+      << "the tune is being recorded";
+  if (GetParam().hangUp) {
+    game.hangUp();
+  } else {
+    const pid_t pid = gameChild();
+    ASSERT_GT(pid, 0);
+    kill(pid, SIGTERM);
+  }
+  EXPECT_TRUE(game.exitStatus().has_value());
+  const auto b = readBytes(path);
+  ASSERT_GT(b.size(), 44u + 2 * 4800);
+  EXPECT_EQ(le32(b, 40), b.size() - 44);
+  EXPECT_EQ(le32(b, 4), b.size() - 8);
+  std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
+                         ::testing::Values(Ending{"HangUp", true}, Ending{"Terminate", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kavrek::testing
