@@ -142,8 +142,9 @@ class SpeakerOutput : public SoundOutput {
   void fill(std::int16_t* out, std::size_t n) {
     WavRecorder* rec = rec_.get();
     if (stopping_) {
-      // About to be closed: nothing more is stepped.
-      renderer_.silence(out, n, rec);
+      // About to be closed: nothing more is stepped, and the recording
+      // counts this time with the pause that follows.
+      renderer_.silence(out, n, nullptr);
       return;
     }
     const Nanos now = monotonicNow();

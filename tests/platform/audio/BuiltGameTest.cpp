@@ -1,6 +1,7 @@
-// The built game recording in a pseudo-terminal, ended from outside while a
-// tune plays: the terminal hangs up, or the game is asked to end. The WAV
-// file left behind must say in its header exactly what it holds.
+// The built game's sound seen from outside, in a pseudo-terminal: what it
+// says about the sound, and when; and a recording ended from outside while a
+// tune plays (the terminal hangs up, or the game is asked to end), whose WAV
+// file must say in its header exactly what it holds.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,47 @@ TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
                          ::testing::Values(Ending{"HangUp", true}, Ending{"Terminate", false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+struct Said {
+  const char* name;
+  const char* driver;
+  std::vector<std::string> args;
+  std::string after;  // what stderr holds after the end ("" : nothing)
+};
+
+void PrintTo(const Said& s, std::ostream* os) {
+  *os << s.name;
+}
+
+class NoticeTest : public ::testing::TestWithParam<Said> {};
+
+// Nothing is written over the game's screen; why the game is silent is said
+// again once the terminal is given back, where it stays readable. --mute
+// was asked for and needs no word.
+TEST_P(NoticeTest, WhySoundIsOffIsSaidAfterTheEnd) {
+  const Said& c = GetParam();
+  setenv("SDL_AUDIODRIVER", c.driver, 1);
+  PtyGame game(c.args);
+  ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
+  // Long enough for the device to have been tried.
+  game.waitUntil([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(game.stderrText(), "") << "written while the game is on screen";
+  game.write("\x1b[B\x1b[B\r");
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_EQ(game.stderrText(), c.after);
+}
+
+const std::string kWav = "/dev/null";
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NoticeTest,
+    ::testing::Values(
+        Said{"NoDevice", "no-such-driver", {},
+             "kavrek: sound is off: no audio device (Audio target 'no-such-driver' not available)\n"},
+        Said{"NoDeviceRecording", "no-such-driver", {"--wav", kWav},
+             "kavrek: sound is off: no audio device (Audio target 'no-such-driver' not available); the "
+             "recording to /dev/null goes on\n"},
+        Said{"Mute", "no-such-driver", {"--mute"}, ""}, Said{"Device", "dummy", {}, ""}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kavrek::testing
