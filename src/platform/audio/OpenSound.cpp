@@ -187,6 +187,8 @@ class SpeakerOutput : public SoundOutput {
     }
     closeDevice();
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // SDL keeps per-thread data (its error text) for threads it did not make.
+    if (!mute_) SDL_TLSCleanup();
   }
 
   // Once at the start: is there a device? It opens, and closes again after

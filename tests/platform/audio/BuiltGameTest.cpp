@@ -53,6 +53,10 @@ struct Ending {
   bool hangUp;  // else SIGTERM
 };
 
+void PrintTo(const Ending& e, std::ostream* os) {
+  *os << e.name;
+}
+
 class SignalEndTest : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
