@@ -68,7 +68,7 @@ void measure(const char* name, WindowPlatform& window, double seconds, Scenario 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
   std::string error;
-  auto font = loadVgaFont(fontSearchPaths(), error);
+  auto font = windowFont(error);
   if (!font) {
     std::fprintf(stderr, "bench_window: %s\n", error.c_str());
     return 1;

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
   const std::string shotText = argv[a + 1];
 
   std::string error;
-  auto font = loadVgaFont(fontSearchPaths(), error);
+  auto font = windowFont(error);
   if (!font) {
     std::fprintf(stderr, "window_shot: %s\n", error.c_str());
     return 1;

@@ -5,29 +5,29 @@
 
 namespace kavrek {
 
-const std::array<std::string, 9>& escapeEndingLines() {
-  static const std::array<std::string, 9> lines = {
+const std::array<std::string_view, 9>& escapeEndingLines() {
+  static const std::array<std::string_view, 9> lines = {
       "Schnell bezahlst du das Benzin: 90 Euro hat es gekostet. Die alte Dame ruft:"_cp,
       "»Die Ente ist jetzt vollgetankt! Nun steigen Sie schon ein, bevor uns die"_cp,
       "Polizei hier findet!«"_cp,
-      "",
+      ""_cp,
       "Ihr fahrt zu einem Hotel. Dort sagt die Omi: »Bleiben Sie die nächsten"_cp,
       "Wochen hier und fahren Sie dann nach Hause. Die Polizei weiß ja nicht, wer Sie"_cp,
       "sind. Und ändern Sie Ihre Frisur! Leben Sie wohl, es hat Spaß gemacht!«"_cp,
-      "",
-      "Return...",
+      ""_cp,
+      "Return..."_cp,
   };
   return lines;
 }
 
-const std::array<std::string, 8>& creditLines() {
-  static const std::array<std::string, 8> lines = {
+const std::array<std::string_view, 8>& creditLines() {
+  static const std::array<std::string_view, 8> lines = {
       "Tschüss und bis zum nächsten Mal! Dein Kavrek-Team"_cp,
-      "",
+      ""_cp,
       "Fragen und Vorschläge bitte an das Kavrek-Team im Issue-Tracker des Projekts."_cp,
-      "",
+      ""_cp,
       "Vielen Dank an den Autor der Routine, die den Titel in großen Buchstaben malt."_cp,
-      "",
+      ""_cp,
       "Lust auf mehr Textadventures? Schau in die Datenbank unter https://ifdb.org"_cp,
       "oder ins große Archiv der Textadventure-Gemeinde: https://www.ifarchive.org"_cp,
   };
@@ -40,7 +40,7 @@ Next runEscapeEnding(Game& game) {
 
   con.showCursor(3, 5);
   con.clearScreen();
-  for (const std::string& line : escapeEndingLines()) con.printLine(line);
+  for (std::string_view line : escapeEndingLines()) con.printLine(line);
 
   // Only Enter goes on; every other key is read and dropped, one per step.
   for (;;) {
@@ -49,7 +49,7 @@ Next runEscapeEnding(Game& game) {
     clock.delay(0.1f);
   }
 
-  for (const std::string& line : creditLines()) con.printLine(line);
+  for (std::string_view line : creditLines()) con.printLine(line);
   for (int i = 0; i < 5; ++i) clock.pause(3);
 
   con.clearScreen();

@@ -7,8 +7,8 @@
 
 namespace kavrek {
 
-const std::string kChantLine1 = "Die Polizeeeei ist daaaaa, die Polizeeeei ist daaaaa!!"_cp;
-const std::string kChantLine2 = "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
+const std::string_view kChantLine1 = "Die Polizeeeei ist daaaaa, die Polizeeeei ist daaaaa!!"_cp;
+const std::string_view kChantLine2 = "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
 
 namespace {
 

@@ -42,7 +42,7 @@ void eraseUrging(Console& con);
 void showChantScreen(Console& con);
 
 // The chant lines, light blue and red.
-extern const std::string kChantLine1;
-extern const std::string kChantLine2;
+extern const std::string_view kChantLine1;
+extern const std::string_view kChantLine2;
 
 }  // namespace kavrek

@@ -18,14 +18,14 @@ constexpr int kLitresColumn = 43;
 
 void showInstructions(Game& game) {
   Console& con = game.console;
-  const std::array<std::string, 5> lines = {
+  const std::array<std::string_view, 5> lines = {
       "Drücke abwechselnd die Tasten A und B und tanke so in höchstens einer Minute"_cp,
       "50 Liter in die Ente, denn die altersschwache Kiste braucht schon zum An-"_cp,
       "springen satte 30 Liter - sonst bewegt sie sich keinen Meter ;-)"_cp,
-      "",
+      ""_cp,
       "Schaffst du es nicht, kommt die Polizei. Auch das ist eine Möglichkeit."_cp,
   };
-  for (const std::string& line : lines) con.printLine(line);
+  for (std::string_view line : lines) con.printLine(line);
   for (int i = 0; i < 3; ++i) game.clock.pause(0);
 }
 

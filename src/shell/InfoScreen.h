@@ -8,7 +8,7 @@
 namespace kavrek {
 
 // Rows 3 to 14, green (UTF-8 in the source).
-extern const std::array<const char*, 12> kInfoBody;
+extern const std::array<std::string_view, 12> kInfoBody;
 
 Next showInfoScreen(Game& game);
 

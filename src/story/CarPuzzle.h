@@ -15,6 +15,6 @@ namespace kavrek {
 SceneId runCarPuzzle(Game& game);
 
 // The puzzle's fixed lines (UTF-8), for checking that they fit the screen.
-std::span<const char* const> carPuzzleLines();
+std::span<const std::string_view> carPuzzleLines();
 
 }  // namespace kavrek

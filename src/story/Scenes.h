@@ -56,10 +56,10 @@ struct Scene {
   };
 
   SceneId id;
-  // Lines in UTF-8, each printed on a row of its own; "" is a blank line.
-  std::initializer_list<const char*> body;
+  // Lines in code page 437, each printed on a row of its own; "" is a blank line.
+  std::initializer_list<std::string_view> body;
   Ending ending;
-  const char* prompt = nullptr;  // UTF-8
+  std::string_view prompt = {};
   std::initializer_list<Answer> answers = {};
   int waits = 0;
   SceneId next = SceneId::Opening;

@@ -15,7 +15,7 @@ void drawBody(Game& game, const Scene& s) {
     con.showCursor(3, 5);
     con.setColours(7);
   }
-  for (const char* line : s.body) con.printLine(cp437::fromUtf8(line));
+  for (std::string_view line : s.body) con.printLine(line);
 }
 
 // The screen the reply leads to; the same screen again for any other reply.
@@ -38,7 +38,7 @@ Next runStory(Game& game) {
     }
     drawBody(game, s);
     if (s.ending == Scene::Ending::Question) {
-      id = answer(s, game.console.readLine(cp437::fromUtf8(s.prompt)));
+      id = answer(s, game.console.readLine(s.prompt));
       continue;
     }
     // A key that ends a wait stays in the keyboard buffer: it reaches the

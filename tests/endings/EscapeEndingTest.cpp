@@ -81,8 +81,8 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
 }
 
 TEST(EscapeEnding, LinesFitTheScreen) {
-  for (const std::string& line : escapeEndingLines()) EXPECT_LE(line.size(), 79u) << line;
-  for (const std::string& line : creditLines()) EXPECT_LE(line.size(), 79u) << line;
+  for (std::string_view line : escapeEndingLines()) EXPECT_LE(line.size(), 79u) << line;
+  for (std::string_view line : creditLines()) EXPECT_LE(line.size(), 79u) << line;
 }
 
 // Keys left from the refuelling game are dropped one per 0.1 s step.

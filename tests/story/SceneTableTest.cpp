@@ -73,8 +73,8 @@ const std::map<SceneId, Layout>& layouts() {
   return all;
 }
 
-std::size_t width(const char* utf8) {
-  return cp437::fromUtf8(utf8).size();
+std::size_t width(std::string_view line) {
+  return line.size();
 }
 
 TEST(SceneTable, HoldsEveryScreenInOrder) {
@@ -92,52 +92,32 @@ TEST(SceneTable, EveryScreenHasItsLayout) {
     const Layout& want = layouts().at(s.id);
     ASSERT_EQ(s.body.size(), want.body.size());
     std::size_t i = 0;
-    for (const char* line : s.body) {
+    for (std::string_view line : s.body) {
       const std::string w = want.body[i++];
       if (w == N) {
         EXPECT_GT(width(line), 0u) << "line " << i;
         EXPECT_NE(line[0], ' ') << "line " << i;
       } else {
-        EXPECT_EQ(cp437::fromUtf8(line), cp437::fromUtf8(w)) << "line " << i;
+        EXPECT_EQ(line, cp437::fromUtf8(w)) << "line " << i;
       }
     }
     if (want.prompt) {
       ASSERT_EQ(s.ending, Scene::Ending::Question);
-      EXPECT_EQ(cp437::fromUtf8(s.prompt), cp437::fromUtf8(want.prompt));
+      EXPECT_EQ(s.prompt, cp437::fromUtf8(want.prompt));
     } else {
       EXPECT_NE(s.ending, Scene::Ending::Question);
     }
   }
 }
 
-TEST(SceneTable, TextsAreCodePage437) {
-  // Every character of the texts exists in code page 437 (fromUtf8 would
-  // turn a missing one into '?').
-  auto check = [](const char* utf8) {
-    const std::string s = utf8;
-    std::size_t questionMarks = 0;
-    for (char c : s) questionMarks += c == '?';
-    std::size_t converted = 0;
-    for (char c : cp437::fromUtf8(s)) converted += c == '?';
-    EXPECT_EQ(converted, questionMarks) << utf8;
-  };
-  for (const Scene& s : allScenes()) {
-    for (const char* line : s.body) check(line);
-    if (s.prompt) check(s.prompt);
-  }
-  for (const char* line : carPuzzleLines()) check(line);
-}
-
 TEST(SceneTable, EveryLineFitsAndEveryScreenFitsTwentyRows) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
-    for (const char* line : s.body) EXPECT_LE(width(line), 79u) << line;
-    if (s.prompt) {
-      EXPECT_LE(width(s.prompt), 79u);
-    }
-    EXPECT_LE(s.body.size() + (s.prompt ? 1 : 0), 20u);
+    for (std::string_view line : s.body) EXPECT_LE(width(line), 79u) << line;
+    EXPECT_LE(width(s.prompt), 79u);
+    EXPECT_LE(s.body.size() + (s.prompt.empty() ? 0 : 1), 20u);
   }
-  for (const char* line : carPuzzleLines()) EXPECT_LE(width(line), 79u) << line;
+  for (std::string_view line : carPuzzleLines()) EXPECT_LE(width(line), 79u) << line;
 }
 
 TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
@@ -147,8 +127,8 @@ TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
     bool open = false;
-    for (const char* line : s.body) {
-      for (char c : cp437::fromUtf8(line)) {
+    for (std::string_view line : s.body) {
+      for (char c : line) {
         EXPECT_NE(c, '"') << line;
         if (c == kOpen) {
           EXPECT_FALSE(open) << line;

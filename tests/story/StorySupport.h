@@ -35,7 +35,7 @@ inline std::vector<std::string> keysOf(const std::string& bytes) {
 
 // The first line of a screen: what a script waits for.
 inline std::string marker(SceneId id) {
-  return *scene(id).body.begin();
+  return cp437::toUtf8(*scene(id).body.begin());
 }
 
 inline std::string trimmed(std::string s) {
@@ -104,14 +104,14 @@ inline void expectScene(const SimPlatform& s, SceneId id) {
   SCOPED_TRACE(marker(id));
   const Scene& sc = scene(id);
   int r = 1;
-  for (const char* line : sc.body) {
-    const std::string l = cp437::fromUtf8(line);
+  for (std::string_view line : sc.body) {
+    const std::string l(line);
     EXPECT_EQ(s.shownRow(r), l + std::string(80 - l.size(), ' ')) << "row " << r;
     ++r;
   }
   int cursorCol = 1;
-  if (sc.prompt) {
-    const std::string p = cp437::fromUtf8(sc.prompt);
+  if (!sc.prompt.empty()) {
+    const std::string p(sc.prompt);
     EXPECT_EQ(s.shownRow(r), p + std::string(80 - p.size(), ' ')) << "prompt row " << r;
     cursorCol = static_cast<int>(p.size()) + 1;
   } else {

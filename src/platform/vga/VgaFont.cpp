@@ -9,6 +9,13 @@
 #include "platform/Cp437.h"
 
 namespace kavrek {
+
+namespace builtin_font {
+// Generated when the program is built (cmake/BuiltinFont.cmake).
+extern const unsigned char kPsf[];
+extern const std::size_t kPsfSize;
+}  // namespace builtin_font
+
 namespace {
 
 std::uint32_t le32(std::string_view b, std::size_t at) {
@@ -242,6 +249,22 @@ std::optional<VgaFont> loadVgaFont(const std::vector<std::string>& paths, std::s
       "/usr/share/consolefonts/default8x16.psf.gz, or set KAVREK_FONT to a PSF font file)" +
       unusable;
   return std::nullopt;
+}
+
+std::optional<VgaFont> builtinVgaFont(std::string& error) {
+  const std::string_view bytes(reinterpret_cast<const char*>(builtin_font::kPsf), builtin_font::kPsfSize);
+  std::string why;
+  auto font = parsePsfFont(bytes, why);
+  if (!font) error = "the font built into the program is unusable: " + why;
+  return font;
+}
+
+std::optional<VgaFont> windowFont(std::string& error) {
+  if (const char* own = std::getenv("KAVREK_FONT"); own && *own) {
+    std::string notFound;
+    if (auto font = loadVgaFont(fontSearchPaths(), notFound)) return font;
+  }
+  return builtinVgaFont(error);
 }
 
 }  // namespace kavrek

@@ -1,6 +1,7 @@
 // The character generator of the window: 256 glyphs of 8 x 16 pixels in code
-// page 437 order, read from a console font file (PSF version 1 or 2, plain
-// or gzip-compressed) of the kind Debian ships in /usr/share/consolefonts.
+// page 437 order, from a console font (PSF version 1 or 2, plain or
+// gzip-compressed) of the kind Debian ships in /usr/share/consolefonts. The
+// program carries one such font, console-data's VGA font, built in.
 #pragma once
 
 #include <array>
@@ -40,5 +41,14 @@ std::vector<std::string> fontSearchPaths();
 // The first of `paths` that holds a usable font. On failure `error` says what
 // was tried and which package provides the font.
 std::optional<VgaFont> loadVgaFont(const std::vector<std::string>& paths, std::string& error);
+
+// The font built into the program: console-data's 8 x 16 VGA font as it was
+// when the program was built. Fails only if the build was given an unusable
+// font.
+std::optional<VgaFont> builtinVgaFont(std::string& error);
+
+// The window's font: the built-in one, or with $KAVREK_FONT set the first
+// usable font of fontSearchPaths() (the built-in one if there is none).
+std::optional<VgaFont> windowFont(std::string& error);
 
 }  // namespace kavrek

@@ -6,7 +6,7 @@
 namespace kavrek {
 
 std::unique_ptr<Platform> openWindow(std::string& error) {
-  auto font = loadVgaFont(fontSearchPaths(), error);
+  auto font = windowFont(error);
   if (!font) return nullptr;
   return WindowPlatform::open(*font, windowOptionsFromEnvironment(), error);
 }

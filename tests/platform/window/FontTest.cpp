@@ -162,5 +162,53 @@ TEST(FontTest, OwnFontPathComesFirst) {
   EXPECT_NE(std::find(paths.begin(), paths.end(), "/usr/share/consolefonts/default8x16.psf.gz"), paths.end());
 }
 
+TEST(FontTest, BuiltInFontIsTheConsoleFontTheProgramWasBuiltFrom) {
+  std::string error;
+  const auto builtin = builtinVgaFont(error);
+  ASSERT_TRUE(builtin) << error;
+  const auto file = readFontFile(KAVREK_BUILTIN_FONT_FILE, error);
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(builtin->glyphs, file->glyphs);
+  EXPECT_EQ(builtin->glyphs, windowtest::font().glyphs);
+}
+
+TEST(FontTest, WindowTakesTheBuiltInFontUnlessKavrekFontNamesAnother) {
+  TempFile own("own.psf");
+  std::ofstream(own.path(), std::ios::binary)
+      << psf2(256, [](std::size_t g) { return static_cast<std::uint8_t>(~g); }, {});
+  TempFile junk("junk.psf");
+  std::ofstream(junk.path(), std::ios::binary) << "not a font";
+  std::string error;
+  const auto builtin = builtinVgaFont(error);
+  ASSERT_TRUE(builtin) << error;
+  const auto ownFont = readFontFile(own.path(), error);
+  ASSERT_TRUE(ownFont) << error;
+
+  struct Case {
+    const char* name;
+    const char* kavrekFont;  // nullptr: not set
+    const VgaFont& expected;
+  };
+  const Case cases[] = {
+      {"not set", nullptr, *builtin},
+      {"set but empty", "", *builtin},
+      {"a usable font", own.path().c_str(), *ownFont},
+      // As before: an unusable font is passed over for the default one.
+      {"not a font", junk.path().c_str(), *builtin},
+      {"no such file", "/nonexistent/font.psf", *builtin},
+  };
+  for (const Case& c : cases) {
+    if (c.kavrekFont) {
+      ::setenv("KAVREK_FONT", c.kavrekFont, 1);
+    } else {
+      ::unsetenv("KAVREK_FONT");
+    }
+    const auto font = windowFont(error);
+    ::unsetenv("KAVREK_FONT");
+    ASSERT_TRUE(font) << c.name << ": " << error;
+    EXPECT_EQ(font->glyphs, c.expected.glyphs) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kavrek

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The program's icon: the filling station of the refuelling game as the game
+// draws it (pump, hose, the yellow car and the ground line), cropped to what
+// shows, in the VGA's colours, centred on a black square. Written as SVG to
+// standard output, one rectangle per stretch of cells of one colour.
+//
+// Usage: station_icon > io.github.kavrek.Kavrek.svg   (see data/icons/update.sh)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "platform/vga/VgaRender.h"
+#include "platform/sim/SimPlatform.h"
+#include "refuel/StationPicture.h"
+
+namespace {
+
+using namespace kavrek;
+
+constexpr int kBlock = 219;
+constexpr int kBackground = 0;
+
+struct Rect {
+  int row, col, rows, cols;
+};
+
+}  // namespace
+
+int main() {
+  SimPlatform sim;
+  Console con{sim};
+  con.setColours(7, kBackground);
+  con.clearScreen();
+  drawStation(con);
+  const Screen& screen = con.screen();
+
+  // Each cell's colour as seen: a block shows its foreground, a blank the
+  // background. The picture is made of blocks; anything else would need the
+  // font and is refused.
+  auto colourAt = [&](int row, int col) -> int {
+    const Cell& c = screen.at(row, col);
+    if (c.ch == kBlock) return c.fg();
+    if (c.ch == ' ') return c.bg();
+    std::fprintf(stderr, "station_icon: character %d at %d,%d is neither a block nor a blank\n", c.ch, row, col);
+    std::exit(1);
+  };
+
+  // The picture's columns (the ground line runs on to the screen's left
+  // edge), and every row where something shows in them.
+  int left = Screen::kCols + 1, right = 0;
+  for (const StationCell& cell : stationCells()) {
+    if (cell.colour == kBackground) continue;
+    left = std::min(left, cell.column);
+    right = std::max(right, cell.column);
+  }
+  int top = Screen::kRows + 1, bottom = 0;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    for (int col = left; col <= right; ++col) {
+      if (colourAt(row, col) == kBackground) continue;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+  }
+  if (bottom == 0) {
+    std::fprintf(stderr, "station_icon: the station drew nothing\n");
+    return 1;
+  }
+
+  // Runs of one colour along each row, then runs of the same columns on
+  // consecutive rows joined into one rectangle.
+  std::map<int, std::vector<Rect>> byColour;
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = left; col <= right;) {
+      const int colour = colourAt(row, col);
+      int end = col;
+      while (end + 1 <= right && colourAt(row, end + 1) == colour) ++end;
+      if (colour != kBackground) {
+        auto& rects = byColour[colour];
+        bool joined = false;
+        for (Rect& r : rects) {
+          if (r.col == col && r.cols == end - col + 1 && r.row + r.rows == row) {
+            ++r.rows;
+            joined = true;
+            break;
+          }
+        }
+        if (!joined) rects.push_back({row, col, 1, end - col + 1});
+      }
+      col = end + 1;
+    }
+  }
+
+  const int w = (right - left + 1) * vga::kCellWidth;
+  const int h = (bottom - top + 1) * vga::kCellHeight;
+  const int margin = vga::kCellWidth * 2;
+  const int side = std::max(w, h) + 2 * margin;
+  const int x0 = (side - w) / 2;
+  const int y0 = (side - h) / 2;
+  auto hex = [](int colour) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(vga::kPalette[static_cast<std::size_t>(colour)]));
+    return std::string(buf);
+  };
+
+  std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  std::printf("<!-- Kavrek: the filling station, drawn from the game's own picture by data/icons/StationIcon.cpp -->\n");
+  std::printf(
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
+      "shape-rendering=\"crispEdges\">\n",
+      side, side, side, side);
+  std::printf("  <rect width=\"%d\" height=\"%d\" rx=\"%d\" fill=\"%s\"/>\n", side, side, side / 8,
+              hex(kBackground).c_str());
+  for (const auto& [colour, rects] : byColour) {
+    std::printf("  <g fill=\"%s\">\n", hex(colour).c_str());
+    for (const Rect& r : rects) {
+      std::printf("    <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", x0 + (r.col - left) * vga::kCellWidth,
+                  y0 + (r.row - top) * vga::kCellHeight, r.cols * vga::kCellWidth, r.rows * vga::kCellHeight);
+    }
+    std::printf("  </g>\n");
+  }
+  std::printf("</svg>\n");
+  return 0;
+}

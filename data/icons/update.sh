@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Draws the icon again from the game's filling-station picture: the SVG with
+# station_icon (built in the default preset), the PNG sizes from it with
+# rsvg-convert (Debian package librsvg2-bin, installed by hand). Commit what
+# changes; a test checks that the SVG is up to date.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+id=io.github.kavrek.Kavrek
+cmake --preset default >/dev/null
+cmake --build --preset default --target station_icon >/dev/null
+svg=data/icons/hicolor/scalable/apps/$id.svg
+mkdir -p "$(dirname "$svg")"
+build/tests/icon/station_icon >"$svg"
+for size in 16 24 32 48 64 128 256; do
+  png=data/icons/hicolor/${size}x${size}/apps/$id.png
+  mkdir -p "$(dirname "$png")"
+  rsvg-convert --width "$size" --height "$size" "$svg" --output "$png"
+done
+git status --short data/icons

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Debian package, built as a user would build it: a fresh clone of the
+# current commit, dpkg-buildpackage -b with the test-only libraries hidden
+# (the package build must not need them), lintian (errors fail), and the
+# .deb unpacked into a temporary folder (nothing is installed): what it must
+# hold, the desktop entry, metadata and manual page validated, and the
+# unpacked game run, once in a window with console-data hidden.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(git -C "$here" rev-parse --show-toplevel)
+commit=$(git -C "$repo" rev-parse HEAD)
+id=io.github.kavrek.Kavrek
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+ok() { echo "ok: $1"; }
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+# name, command...: runs the command; what it says is shown if it fails.
+check() {
+  local name=$1
+  shift
+  if "$@" >"$tmp/check.out" 2>&1; then
+    ok "$name"
+  else
+    fail "$name"
+    sed 's/^/  | /' "$tmp/check.out"
+  fi
+}
+
+git clone -q "$repo" "$tmp/src/kavrek" && git -C "$tmp/src/kavrek" checkout -q --detach "$commit" || {
+  echo "FAIL: cannot clone $repo at $commit"
+  exit 1
+}
+if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
+  echo "note: this checks commit ${commit:0:12}; changes not committed are not part of it"
+fi
+version=$(cd "$tmp/src/kavrek" && dpkg-parsechangelog -S Version)
+deb=$tmp/src/kavrek_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
+
+# The test-only packages, less debhelper and the manual-page tools it uses.
+mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
+echo "== dpkg-buildpackage -b -us -uc in a clone of ${commit:0:12}, without: ${hidden[*]}"
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+build=(bash -c 'cd "$1" && DEB_BUILD_OPTIONS="parallel=$2" dpkg-buildpackage -b -us -uc >"$3" 2>&1'
+  bash "$tmp/src/kavrek" "$jobs" "$tmp/build.log")
+"$here/without_packages.sh" "${hidden[@]}" -- "${build[@]}"
+status=$?
+if ((status == 77)); then
+  echo "note: no private mount namespace here: building with the test packages in sight"
+  "${build[@]}"
+  status=$?
+fi
+if ((status != 0)) || [[ ! -f $deb ]]; then
+  echo "FAIL: the package did not build (status $status); the end of the log:"
+  tail -n 40 "$tmp/build.log" | sed 's/^/  | /'
+  exit 1
+fi
+ok "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
+if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' >"$tmp/warnings"; then
+  fail "the compiler has warnings in the package build"
+  sed 's/^/  | /' "$tmp/warnings"
+fi
+
+echo "== lintian"
+lintian --fail-on error --display-info "$tmp/src/kavrek_${version}_"*.changes >"$tmp/lintian" 2>&1
+status=$?
+grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
+if ((status == 0)); then ok "lintian reports no error"; else fail "lintian reports errors (status $status)"; fi
+
+echo "== what the package holds"
+root=$tmp/root
+dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
+expected=(
+  usr/games/kavrek
+  usr/share/man/man6/kavrek.6.gz
+  usr/share/applications/$id.desktop
+  usr/share/metainfo/$id.metainfo.xml
+  usr/share/doc/kavrek/copyright
+  usr/share/doc/kavrek/README.md
+  usr/share/doc/kavrek/terminal.md
+)
+# Every icon the source has, in the hicolor theme.
+while IFS= read -r icon; do
+  expected+=("usr/share/icons/${icon#data/icons/}")
+done < <(cd "$tmp/src/kavrek" && find data/icons/hicolor -type f \( -name '*.png' -o -name '*.svg' \) | sort)
+missing=()
+for f in "${expected[@]}"; do
+  [[ -f $root/$f ]] || missing+=("$f")
+done
+if ((${#missing[@]})); then fail "the package lacks: ${missing[*]}"; else ok "it holds the game, manual page, desktop entry, metadata, copyright and ${#expected[@]} files in all"; fi
+[[ -x $root/usr/games/kavrek ]] && ok "the game is executable" || fail "usr/games/kavrek is not executable"
+
+desktop=$root/usr/share/applications/$id.desktop
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+check "desktop-file-validate" desktop-file-validate "$desktop"
+check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+icon=$(sed -n 's/^Icon=//p' "$desktop")
+[[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] && ok "the desktop entry's icon ($icon) is in the package" ||
+  fail "the desktop entry names icon '$icon', which the package does not hold"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" &&
+  ok "the metadata launches the desktop entry" || fail "the metadata does not name $id.desktop as its launchable"
+grep -qx 'Exec=kavrek --window' "$desktop" && ok "the desktop entry starts the window" ||
+  fail "the desktop entry does not run 'kavrek --window'"
+
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man6/kavrek.6.gz" >"$tmp/man.txt" 2>"$tmp/man.err"
+if [[ $? -eq 0 && ! -s $tmp/man.err ]] && grep -q '^NAME' "$tmp/man.txt"; then
+  ok "man renders kavrek(6) without warnings"
+else
+  fail "man kavrek(6) has warnings"
+  sed 's/^/  | /' "$tmp/man.err"
+fi
+for section in SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES 'EXIT STATUS'; do
+  grep -qx "$section" "$tmp/man.txt" || fail "the manual page has no $section section"
+done
+for word in KAVREK_ASPECT KAVREK_FONT --mute --wav --window --help --version; do
+  grep -q -- "$word" "$tmp/man.txt" || fail "the manual page does not mention $word"
+done
+
+echo "== the unpacked game"
+game=$root/usr/games/kavrek
+out=$("$game" --version 2>&1) && [[ $out == "kavrek $version" ]] && ok "--version says the package's version ($out)" ||
+  fail "--version says '$out', the package is $version"
+"$game" --help >"$tmp/help" 2>&1 && grep -q '^Usage: kavrek' "$tmp/help" && ok "--help prints the usage" ||
+  { fail "--help"; sed 's/^/  | /' "$tmp/help"; }
+"$here/without_packages.sh" console-data -- "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+status=$?
+if ((status == 77)); then
+  echo "note: no private mount namespace here: the window is tried with console-data in sight"
+  "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+  status=$?
+fi
+if ((status == 0)); then ok "the window opens and ends with console-data hidden (the font is built in)"; else
+  fail "the window with console-data hidden"
+  sed 's/^/  | /' "$tmp/window"
+fi
+
+if ((failures)); then
+  echo "package check: $failures failed"
+  exit 1
+fi
+echo "package check: all passed ($(basename "$deb"), $(stat -c %s "$deb") bytes)"
