@@ -4,7 +4,8 @@
 //    and wake-ups (voluntary context switches) per second of all the game's
 //    threads, with a private PulseAudio server (null sink; its own processor
 //    time too) and with SDL's dummy driver;
-//  - start: the time from exec to the title menu on the screen, with the
+//  - start: the time from exec to the title menu on the screen (the pty
+//    answering the game's terminal query as a terminal would), with the
 //    server, with the dummy driver, with no device at all, and with --mute.
 // Prints figures; asserts nothing. Usage: bench_sound_idle [seconds] [game]
 // (another build of the game may be given to compare).
@@ -75,6 +76,9 @@ void startUp(const char* label, const std::vector<std::string>& args) {
     const Clock t0 = nowNanos();
     PtyChild game = PtyChild::exec(gGame, args);
     std::string out;
+    // Answer the terminal query at once, as a terminal does (without an
+    // answer the game waits for one a little while).
+    if (game.readUntil(out, "\x1b[c", 5'000'000'000LL)) game.write("\x1b[?62;22c");
     if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) {
       std::printf("%s: the title menu did not appear\n", label);
       return;

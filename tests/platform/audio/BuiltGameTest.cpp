@@ -3,6 +3,7 @@
 // tune plays (the terminal hangs up, or the game is asked to end), whose WAV
 // file must say in its header exactly what it holds.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -48,6 +49,17 @@ pid_t gameChild() {
   return found;
 }
 
+// Plays to the first game-over screen and its tune.
+void loseOnce(PtyGame& game) {
+  ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
+  game.write("\r");
+  ASSERT_TRUE(game.waitForText("Was nun?")) << game.screen().text();
+  game.write("1\r");
+  ASSERT_TRUE(game.waitUntil([&] { return game.screen().text().find("Was nun?") == std::string::npos; }));
+  game.write(" ");
+  ASSERT_TRUE(game.waitForText("Game Over!")) << game.screen().text();
+}
+
 struct Ending {
   const char* name;
   bool hangUp;  // else SIGTERM
@@ -64,13 +76,7 @@ TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
   const std::string path = ::testing::TempDir() + "kavrek_signal_" + GetParam().name + ".wav";
   std::remove(path.c_str());
   PtyGame game({"--wav", path});
-  ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
-  game.write("\r");
-  ASSERT_TRUE(game.waitForText("Was nun?")) << game.screen().text();
-  game.write("1\r");
-  ASSERT_TRUE(game.waitUntil([&] { return game.screen().text().find("Was nun?") == std::string::npos; }));
-  game.write(" ");
-  ASSERT_TRUE(game.waitForText("Game Over!")) << game.screen().text();
+  ASSERT_NO_FATAL_FAILURE(loseOnce(game));
   // Into the tune (the long one of the three tunes reaches the file in
   // blocks while it plays, a short one once it is over).
   struct stat st {};
@@ -94,6 +100,47 @@ TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
                          ::testing::Values(Ending{"HangUp", true}, Ending{"Terminate", false}),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Recording to a pipe whose reader takes nothing: the game plays on (the
+// game-over screen takes its key, the menu comes back, Beenden ends it),
+// and after the end it says the recording is incomplete, status 1.
+TEST(BuiltGame, AStalledPipeNeverStopsTheGame) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string path = ::testing::TempDir() + "kavrek_stalled_game.fifo";
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const int readFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readFd, 0);
+  fcntl(readFd, F_SETPIPE_SZ, 4096);  // the smallest pipe: any tune fills it
+  PtyGame game({"--wav", path});
+  ASSERT_NO_FATAL_FAILURE(loseOnce(game));
+  // The screen waits for a key once the tune has had its say (the pipe
+  // long since full): press until it is taken.
+  bool back = false;
+  for (int i = 0; i < 30 && !back; ++i) {
+    game.write(" ");
+    back = game.waitForText("-- Start --", std::chrono::milliseconds(500));
+  }
+  ASSERT_TRUE(back) << "the game-over screen took no key: " << game.screen().text();
+  game.write("\x1b[B\x1b[B\r");
+  EXPECT_EQ(game.exitStatus(std::chrono::seconds(10)), 1);
+  const std::string err = game.stderrText();
+  EXPECT_EQ(err.rfind("kavrek: the recording is incomplete: ", 0), 0u) << err;
+  ::close(readFd);
+  unlink(path.c_str());
+}
+
+TEST(BuiltGame, AFifoWithoutAReaderIsSaidBeforeTheGameStarts) {
+  const std::string path = ::testing::TempDir() + "kavrek_noreader.fifo";
+  unlink(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  PtyGame game({"--mute", "--wav", path});
+  EXPECT_EQ(game.exitStatus(), 1);
+  EXPECT_EQ(game.stderrText(),
+            "kavrek: cannot record to " + path + ": no program is reading from it (start the reader first)\n");
+  EXPECT_EQ(game.screen().text().find("Beenden"), std::string::npos) << "nothing drawn";
+  unlink(path.c_str());
+}
 
 struct Said {
   const char* name;
