@@ -1,13 +1,17 @@
 // kavrek: a small German text adventure. The options choose only how the
 // screen, keyboard and speaker are provided; the game is always the same.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "platform/audio/OpenSound.h"
+#include "platform/plain/PlainPlatform.h"
+#include "platform/plain/Transcript.h"
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/window/OpenWindow.h"
 #include "shell/Game.h"
@@ -15,7 +19,7 @@
 namespace {
 
 const char* const kUsage =
-    "Usage: kavrek [--mute] [--wav FILE] [--window]\n"
+    "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet]] [--transcript FILE]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -23,12 +27,20 @@ const char* const kUsage =
     "  --mute        no sound (the game keeps its timing)\n"
     "  --wav FILE    also record what the speaker plays to FILE (16-bit mono WAV)\n"
     "  --window      play in a window instead of the terminal (Alt+Enter or F11: full screen)\n"
+    "  --plain       the game as plain lines of text, for screen readers and braille\n"
+    "                displays; keys from the terminal, or from a pipe or file as a\n"
+    "                script ({Esc}, {Up}, {Down}, ... for keys that type nothing)\n"
+    "  --plain=quiet the same without the [Taste] cue where any key goes on\n"
+    "  --transcript FILE  also write the game as plain text to FILE\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
 
 struct Options {
   kavrek::SoundOptions sound;
   bool window = false;
+  bool plain = false;
+  kavrek::plain::WriterOptions text;
+  std::string transcript;
 };
 
 }  // namespace
@@ -49,13 +61,23 @@ int main(int argc, char** argv) {
       opts.sound.mute = true;
     } else if (arg == "--window") {
       opts.window = true;
+    } else if (arg == "--plain") {
+      opts.plain = true;
+    } else if (arg == "--plain=quiet") {
+      opts.plain = true;
+      opts.text.cues = false;
+    } else if (arg == "--transcript" && i + 1 < argc) {
+      opts.transcript = argv[++i];
+    } else if (arg.rfind("--transcript=", 0) == 0 && arg.size() > 13) {
+      opts.transcript = arg.substr(13);
     } else if (arg == "--wav" && i + 1 < argc) {
       opts.sound.wavPath = argv[++i];
     } else if (arg.rfind("--wav=", 0) == 0 && arg.size() > 6) {
       opts.sound.wavPath = arg.substr(6);
     } else {
-      if (arg == "--wav" || arg == "--wav=") {
-        std::fprintf(stderr, "kavrek: --wav needs a file name\n");
+      if (arg == "--wav" || arg == "--wav=" || arg == "--transcript" || arg == "--transcript=") {
+        const std::string name = arg.substr(0, arg.find('='));
+        std::fprintf(stderr, "kavrek: %s needs a file name\n", name.c_str());
       } else {
         std::fprintf(stderr, "kavrek: unknown option '%s'\n", arg.c_str());
       }
@@ -64,8 +86,19 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!opts.window && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-    std::fprintf(stderr, "kavrek: needs a terminal on standard input and output (or use --window)\n");
+  if (opts.window && opts.plain) {
+    std::fprintf(stderr, "kavrek: --window and --plain cannot be used together\n");
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  // Plain text may go anywhere; the screen of the default front end needs a terminal.
+  const bool scripted = opts.plain && !isatty(STDIN_FILENO);
+  if (scripted && !opts.sound.wavPath.empty()) {
+    std::fprintf(stderr, "kavrek: --wav records live play only; scripted play is silent\n");
+    return 2;
+  }
+  if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+    std::fprintf(stderr, "kavrek: needs a terminal on standard input and output (or use --window or --plain)\n");
     return 1;
   }
 
@@ -81,17 +114,47 @@ int main(int argc, char** argv) {
     if (shownOn) shownOn->notice(text);
   };
   std::string error;
-  auto sound = kavrek::openSoundOutput(opts.sound, error);
-  if (!sound) {
-    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
-    return 1;
+  int transcriptFd = -1;
+  if (!opts.transcript.empty()) {
+    transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
+    if (transcriptFd < 0) {
+      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+      return 1;
+    }
   }
 
-  auto platform = opts.window ? kavrek::openWindow(error) : kavrek::openTerminal(error);
-  if (!platform) {
-    sound->close();
-    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
-    return 1;
+  std::unique_ptr<kavrek::SoundOutput> device;
+  std::unique_ptr<kavrek::Platform> platform;
+  kavrek::SoundOutput* sound = nullptr;
+  if (scripted) {
+    // Scripted play runs on the game's own clock, the speaker with it.
+    signal(SIGPIPE, SIG_IGN);
+    auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
+    sound = script.get();
+    platform = std::move(script);
+  } else {
+    device = kavrek::openSoundOutput(opts.sound, error);
+    if (!device) {
+      if (transcriptFd >= 0) close(transcriptFd);
+      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+      return 1;
+    }
+    sound = device.get();
+    platform = opts.window  ? kavrek::openWindow(error)
+               : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
+                            : kavrek::openTerminal(error);
+    if (!platform) {
+      device->close();
+      if (transcriptFd >= 0) close(transcriptFd);
+      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  kavrek::plain::TranscriptPlatform* transcript = nullptr;
+  if (transcriptFd >= 0) {
+    auto t = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(platform), transcriptFd, opts.text);
+    transcript = t.get();
+    platform = std::move(t);
   }
   {
     std::lock_guard lock(noticeMutex);
@@ -108,6 +171,12 @@ int main(int argc, char** argv) {
   if (const std::string failed = sound->recordingError(); !failed.empty()) {
     std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());
     if (status == 0) status = 1;
+  }
+  if (transcript != nullptr) {
+    if (const std::string failed = transcript->error(); !failed.empty()) {
+      std::fprintf(stderr, "kavrek: the transcript is incomplete: %s\n", failed.c_str());
+      if (status == 0) status = 1;
+    }
   }
   return status;
 }

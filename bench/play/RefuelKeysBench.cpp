@@ -2,9 +2,6 @@
 // it takes without losing one (litres == 0.05 x presses sent), how fast it
 // works off a burst, and its processor time while it waits for keys.
 // Usage: bench_play_refuel [idle seconds]
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,22 +11,26 @@
 #include <thread>
 #include <vector>
 
-#include "Emulator.h"
-#include "GameProcess.h"
-#include "PtyChild.h"
+#include "PtyGame.h"
+#include "SteadyClock.h"
 
-using namespace kavrek::bench;
 using kavrek::testing::Emulator;
 using kavrek::testing::GameProcess;
+using kavrek::testing::PtyGame;
 
 namespace {
 
+using Clock = long long;  // nanoseconds, monotonic
 constexpr Clock kSecond = 1'000'000'000LL;
+
+Clock nowNanos() {
+  return kavrek::testing::steadyNanos();
+}
 
 // The game, its screen read through a terminal emulator.
 class Game {
  public:
-  Game() : child_(PtyChild::exec(KAVREK_BINARY, {"--mute"})), process_(child_.pid) {}
+  Game() : pty_(std::vector<std::string>{"--mute"}), process_(pty_.process()) {}
 
   // Reads output until the condition holds; false after the timeout.
   bool until(const std::function<bool()>& done, Clock timeout = 10 * kSecond) {
@@ -41,20 +42,11 @@ class Game {
     return true;
   }
   bool shows(const char* text) {
-    return until([&] { return screen_.shows(text); });
+    return until([&] { return pty_.screen().shows(text); });
   }
   // Reads what arrives within the timeout, returning at the first bytes.
-  void drain(Clock timeout) {
-    pollfd fd{child_.master, POLLIN, 0};
-    const timespec ts{static_cast<time_t>(timeout / kSecond), static_cast<long>(timeout % kSecond)};
-    if (ppoll(&fd, 1, &ts, nullptr) <= 0) return;
-    char buf[16384];
-    const ssize_t n = ::read(child_.master, buf, sizeof buf);
-    if (n <= 0) return;
-    output_ += static_cast<std::size_t>(n);
-    screen_.feed(std::string(buf, static_cast<std::size_t>(n)));
-  }
-  void write(std::string_view bytes) { child_.write(bytes); }
+  void drain(Clock timeout) { pty_.readSome(std::chrono::nanoseconds(timeout)); }
+  void write(std::string_view bytes) { pty_.write(bytes); }
   // One key for a pause: written once the game waits, and followed until it
   // has read it and waits again.
   bool press(char key) {
@@ -64,20 +56,18 @@ class Game {
   }
   std::string litres() const {
     std::string out;
-    for (int c = 43; c <= 46; ++c) out += static_cast<char>(screen_.glyph(13, c));
+    for (int c = 43; c <= 46; ++c) out += static_cast<char>(pty_.screen().glyph(13, c));
     return out;
   }
-  std::string row(int r) const { return screen_.rowText(r); }
-  const Emulator& screen() const { return screen_; }
-  Clock cpu() const { return child_.cpuNanos(); }
-  std::size_t output() const { return output_; }
-  int finish() { return child_.finish(5 * kSecond); }
+  std::string row(int r) const { return pty_.screen().rowText(r); }
+  const Emulator& screen() const { return pty_.screen(); }
+  Clock cpu() const { return process_.cpuNanos(); }
+  std::size_t output() const { return pty_.raw().size(); }
+  int finish() { return pty_.finish(std::chrono::seconds(5)); }
 
  private:
-  PtyChild child_;
+  PtyGame pty_;
   GameProcess process_;
-  Emulator screen_{25, 80};
-  std::size_t output_ = 0;
 };
 
 bool fail(const char* where, Game& g) {
@@ -136,7 +126,7 @@ std::string presses(int from, int count) {
 
 int main(int argc, char** argv) {
   const double idleSeconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-  std::printf("refuelling game in a pty, 80 x 25, %s --mute\n", KAVREK_BINARY);
+  std::printf("refuelling game in a pty, 80 x 25, %s --mute\n", kavrek::testing::gameBinary().c_str());
 
   Game g;
   const Clock t0 = nowNanos();

@@ -12,19 +12,32 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "PtyChild.h"
+#include "PtyGame.h"
 #include "PulseServer.h"
+#include "SteadyClock.h"
 
 using namespace kavrek::bench;
+using kavrek::testing::PtyGame;
+using kavrek::testing::PtyOptions;
+using kavrek::testing::steadyNanos;
+using namespace std::chrono_literals;
 
 namespace {
 
-std::string gGame = KAVREK_BINARY;
+std::string gGame = kavrek::testing::gameBinary();
+
+// The game (or the build given) in a pseudo-terminal, its bytes unread by
+// any emulator so that the figures are the game's alone.
+std::unique_ptr<PtyGame> run(const std::vector<std::string>& args) {
+  return std::make_unique<PtyGame>(gGame, args, PtyOptions{"xterm-256color", nullptr, false});
+}
 
 void useDriver(const char* driver) {
   if (driver)
@@ -34,27 +47,27 @@ void useDriver(const char* driver) {
 }
 
 void idle(const char* label, double seconds, pid_t server) {
-  PtyChild game = PtyChild::exec(gGame, {});
-  std::string out;
-  if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) {
+  auto run0 = run({});
+  PtyGame& game = *run0;
+  if (!game.waitForBytes("Beenden", 0, 5s)) {
     std::printf("%s: the title menu did not appear\n", label);
     return;
   }
-  game.readFor(out, 200'000'000);
+  game.readFor(200ms);
+  const std::size_t from = game.raw().size();
   game.write("\r");
-  if (!game.readUntil(out, "Was nun?", 5'000'000'000LL)) {
+  if (!game.waitForBytes("Was nun?", from, 5s)) {
     std::printf("%s: the story did not start\n", label);
     return;
   }
   // The sound device (and the server's sink) have had their time to settle.
-  game.readFor(out, 4'000'000'000LL);
-  const ThreadCost g0 = ThreadCost::of(game.pid);
+  game.readFor(4s);
+  const ThreadCost g0 = ThreadCost::of(game.pid());
   const ThreadCost s0 = server > 0 ? ThreadCost::of(server) : ThreadCost{};
-  const Clock t0 = nowNanos();
-  std::string more;
-  while (nowNanos() - t0 < static_cast<Clock>(seconds * 1e9)) game.readFor(more, 100'000'000);
-  const double wall = static_cast<double>(nowNanos() - t0) / 1e9;
-  const ThreadCost g1 = ThreadCost::of(game.pid);
+  const long long t0 = steadyNanos();
+  while (steadyNanos() - t0 < static_cast<long long>(seconds * 1e9)) game.readFor(100ms);
+  const double wall = static_cast<double>(steadyNanos() - t0) / 1e9;
+  const ThreadCost g1 = ThreadCost::of(game.pid());
   const ThreadCost s1 = server > 0 ? ThreadCost::of(server) : ThreadCost{};
   int threads = 0;
   const auto g = g1.since(g0, &threads);
@@ -66,26 +79,26 @@ void idle(const char* label, double seconds, pid_t server) {
                 static_cast<double>(sv.second) / wall);
   }
   std::printf("\n");
-  kill(game.pid, SIGTERM);
-  game.finish(5'000'000'000LL);
+  kill(game.pid(), SIGTERM);
+  game.finish(5s);
 }
 
 void startUp(const char* label, const std::vector<std::string>& args) {
   std::vector<double> ms;
   for (int i = 0; i < 10; ++i) {
-    const Clock t0 = nowNanos();
-    PtyChild game = PtyChild::exec(gGame, args);
-    std::string out;
+    const long long t0 = steadyNanos();
+    auto run0 = run(args);
+    PtyGame& game = *run0;
     // Answer the terminal query at once, as a terminal does (without an
     // answer the game waits for one a little while).
-    if (game.readUntil(out, "\x1b[c", 5'000'000'000LL)) game.write("\x1b[?62;22c");
-    if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) {
+    if (game.waitForBytes("\x1b[c", 0, 5s)) game.write("\x1b[?62;22c");
+    if (!game.waitForBytes("Beenden", 0, 5s)) {
       std::printf("%s: the title menu did not appear\n", label);
       return;
     }
-    ms.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+    ms.push_back(static_cast<double>(steadyNanos() - t0) / 1e6);
     game.write("\x1b[B\x1b[B\r");
-    game.finish(5'000'000'000LL);
+    game.finish(5s);
   }
   std::sort(ms.begin(), ms.end());
   std::printf("%-22s exec -> title menu: median %.1f ms, min %.1f, max %.1f (10 starts)\n", label,

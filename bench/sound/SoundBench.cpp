@@ -29,6 +29,8 @@
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
 
+#include "RealTimePlatform.h"
+
 namespace kavrek {
 namespace {
 
@@ -48,34 +50,7 @@ double cpuSeconds() {
 }
 
 // Real time, no screen, no keys: waits end at their deadline or at wake().
-class BenchPlatform : public Platform {
- public:
-  Nanos now() override { return wallNow(); }
-  void present(const Screen&) override {}
-  bool wait(Nanos deadline, std::vector<KeyEvent>&) override {
-    std::unique_lock lock(m_);
-    while (!woken_) {
-      const Nanos left = deadline - wallNow();
-      if (left <= 0) break;
-      cv_.wait_for(lock, std::chrono::nanoseconds(std::min<Nanos>(left, kSecond)));
-    }
-    woken_ = false;
-    return true;
-  }
-  void wake() override {
-    {
-      std::lock_guard lock(m_);
-      woken_ = true;
-    }
-    cv_.notify_one();
-  }
-  void shutdown() override {}
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-};
+using BenchPlatform = testing::RealTimePlatform;
 
 // Sits between the output and the speaker and notes when the output first
 // sees the frequency it waits for.

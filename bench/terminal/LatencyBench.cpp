@@ -16,10 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "PtyChild.h"
+#include "PtyGame.h"
+#include "SteadyClock.h"
 #include "platform/terminal/TerminalPlatform.h"
 
-using namespace kavrek::bench;
+using kavrek::testing::PtyGame;
+using kavrek::testing::PtyOptions;
+using kavrek::testing::steadyNanos;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,43 +65,42 @@ int main(int argc, char** argv) {
   const int menuKeys = argc > 2 ? std::atoi(argv[2]) : 1000;
 
   {
-    PtyChild echo = PtyChild::run(echoLoop);
-    std::string out;
-    echo.readUntil(out, "\x1b[?25l", 5'000'000'000LL);  // the first frame is complete
-    echo.readFor(out, 200'000'000);
+    // Bytes only: the figures must not include an emulator's time.
+    PtyGame echo(echoLoop, PtyOptions{"xterm-256color", nullptr, false});
+    echo.waitForBytes("\x1b[?25l", 0, 5s);  // the first frame is complete
+    echo.readFor(200ms);
     std::vector<double> ms;
     for (int i = 0; i < echoKeys; ++i) {
       const char key = i % 2 ? 'b' : 'a';
-      const std::size_t from = out.size();
-      const Clock t0 = nowNanos();
+      const std::size_t from = echo.raw().size();
+      const long long t0 = steadyNanos();
       echo.write(std::string(1, key));
-      if (!echo.readUntil(out, std::string(1, key), 2'000'000'000LL, from)) break;
-      ms.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+      if (!echo.waitForBytes(std::string(1, key), from, 2s)) break;
+      ms.push_back(static_cast<double>(steadyNanos() - t0) / 1e6);
     }
     echo.write("q");
-    echo.finish(2'000'000'000LL);
+    echo.finish(2s);
     report("front end (wait, present, write)", ms);
   }
 
   {
-    PtyChild game = PtyChild::exec(KAVREK_BINARY, {"--mute"});
-    std::string out;
-    if (!game.readUntil(out, "Beenden", 5'000'000'000LL)) return 1;
-    game.readFor(out, 300'000'000);
+    PtyGame game({"--mute"}, PtyOptions{"xterm-256color", nullptr, false});
+    if (!game.waitForBytes("Beenden", 0, 5s)) return 1;
+    game.readFor(300ms);
     std::vector<double> ms;
     std::mt19937 rng(1);
     for (int i = 0; i < menuKeys; ++i) {
       const bool down = i % 2 == 0;
       std::this_thread::sleep_for(std::chrono::microseconds(rng() % 110'000));
-      const std::size_t from = out.size();
-      const Clock t0 = nowNanos();
+      const std::size_t from = game.raw().size();
+      const long long t0 = steadyNanos();
       game.write(down ? "\x1b[B" : "\x1b[A");
-      if (!game.readUntil(out, down ? "-- Info --" : "-- Start --", 2'000'000'000LL, from)) break;
-      ms.push_back(static_cast<double>(nowNanos() - t0) / 1e6);
+      if (!game.waitForBytes(down ? "-- Info --" : "-- Start --", from, 2s)) break;
+      ms.push_back(static_cast<double>(steadyNanos() - t0) / 1e6);
     }
     if (menuKeys % 2) game.write("\x1b[A");
     game.write("\x1b[B\x1b[B\r");
-    const int status = game.finish(5'000'000'000LL);
+    const int status = game.finish(5s);
     report("game title menu (Down/Up)", ms);
     std::printf("game exit status %d\n", status);
   }

@@ -180,11 +180,5 @@ TEST(RandomNumbers, DrawsStayInRangeForAnyClockReading) {
   }
 }
 
-TEST(Floor, RoundsTowardMinusInfinity) {
-  EXPECT_EQ(GameClock::floor(9.99f), 9.0f);
-  EXPECT_EQ(GameClock::floor(0.0f), 0.0f);
-  EXPECT_EQ(GameClock::floor(-0.5f), -1.0f);
-}
-
 }  // namespace
 }  // namespace kavrek

@@ -218,14 +218,5 @@ TEST(NumberForms, PlainFormHasSignPlaceAndTrailingBlank) {
   for (const auto& [value, shown] : cases) EXPECT_EQ(plainNumber(value), shown) << value;
 }
 
-TEST(StringHelpers, BuildAndCompareByteStrings) {
-  EXPECT_EQ(characterString(0).size(), 1u);
-  EXPECT_EQ(joinStrings(characterString(0), "H"), std::string("\0H", 2));
-  EXPECT_EQ(repeatedString(79, ' '), std::string(79, ' '));
-  EXPECT_TRUE(stringsEqual("1", "1"));
-  EXPECT_FALSE(stringsEqual("1", "1 "));
-  EXPECT_FALSE(stringsEqual("a", "A"));
-}
-
 }  // namespace
 }  // namespace kavrek

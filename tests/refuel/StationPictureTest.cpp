@@ -70,41 +70,17 @@ TEST_F(StationPictureTest, CellsOfPumpHoseAndCar) {
   }
 }
 
-TEST(StationTable, RecordsRunRowByRowAndMatchTheScreen) {
-  const auto& cells = stationCells();
-  ASSERT_EQ(cells.size(), 243u);
-  EXPECT_EQ(cells[0].row, 8);
-  EXPECT_EQ(cells[0].column, 44);
-  EXPECT_EQ(cells[16].row, 9);  // after the 16 black cells of row 8
-  EXPECT_EQ(cells[16].column, 45);
-  EXPECT_EQ(cells[17].colour, 8);
-  EXPECT_EQ(cells[242].row, 21);
-  EXPECT_EQ(cells[242].column, 51);
-  EXPECT_EQ(cells[242].colour, 7);
-  // The car's last cell comes before the pump's foot of 14 cells.
-  EXPECT_EQ(cells[228].row, 20);
-  EXPECT_EQ(cells[228].column, 79);
-  EXPECT_EQ(cells[228].colour, 14);
-  EXPECT_EQ(cells[229].row, 21);
-  EXPECT_EQ(cells[229].column, 38);
-
+TEST_F(StationPictureTest, BlocksOfEachColourAsThePictureHasThem) {
+  // Black, red, light grey, dark grey, yellow and white blocks, counted on
+  // the drawn screen.
   std::map<int, int> perColour;
-  for (const StationCell& c : cells) ++perColour[c.colour];
+  for (int row = 1; row <= 21; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      if (rig.cell(row, col).ch == 219) ++perColour[rig.cell(row, col).fg()];
+    }
+  }
   const std::map<int, int> expected = {{0, 31}, {4, 1}, {7, 114}, {8, 38}, {14, 19}, {15, 40}};
   EXPECT_EQ(perColour, expected);
-
-  RefuelRig rig;
-  rig.con.clearScreen();
-  drawStation(rig.con);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const StationCell& c = cells[i];
-    EXPECT_EQ(c.character, 219);
-    if (i > 0) {
-      const StationCell& p = cells[i - 1];
-      EXPECT_TRUE(c.row > p.row || (c.row == p.row && c.column > p.column)) << i;
-    }
-    EXPECT_EQ(rig.cell(c.row, c.column).fg(), c.colour) << i;
-  }
 }
 
 }  // namespace

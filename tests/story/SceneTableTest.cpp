@@ -1,17 +1,25 @@
 // The scene table as a whole: every screen's layout (its fixed lines byte for
-// byte, its narrative lines where they belong), and that everything fits.
+// byte, its narrative lines where they belong), that everything fits, and
+// the story as a graph: every screen reached, every way ending, every
+// offered choice an answer that leads, in the played game, to its screen.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <queue>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/Cp437.h"
 #include "story/CarPuzzle.h"
 #include "story/Scenes.h"
+#include "story/StorySupport.h"
 
 namespace kavrek {
 namespace {
+
+using namespace storytest;
 
 constexpr const char* N = "*";  // a narrative line of our own
 
@@ -143,42 +151,148 @@ TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
   }
 }
 
-TEST(SceneTable, AnswersLeadWhereTheStoryGoes) {
-  // The way through and every branch, as replies to screens.
-  const std::vector<std::tuple<SceneId, std::string, SceneId>> edges = {
-      {SceneId::Opening, "1", SceneId::Surrender},
-      {SceneId::Opening, "2", SceneId::RunToStation},
-      {SceneId::Opening, "3", SceneId::SideStreet},
-      {SceneId::SideStreet, "1", SceneId::Roadblock},
-      {SceneId::SideStreet, "2", SceneId::ClingToRearBar},
-      {SceneId::SideStreet, "3", SceneId::Surrender},
-      {SceneId::Roadblock, "1", SceneId::RamRoadblock},
-      {SceneId::Roadblock, "2", SceneId::Braking},
-      {SceneId::Roadblock, "3", SceneId::AskAboutFlight},
-      {SceneId::Roadblock, "4", SceneId::OtherCarriageway},
-      {SceneId::Braking, "1", SceneId::Surrender},
-      {SceneId::Braking, "2", SceneId::CarPuzzle},
-      {SceneId::Braking, "3", SceneId::CrawlOn},
-      {SceneId::OtherCarriageway, "1", SceneId::StraightOnShot},
-      {SceneId::OtherCarriageway, "2", SceneId::OldLadyDeadEnd},
-      {SceneId::StolenCar, "1", SceneId::TyreShot},
-      {SceneId::StolenCar, "2", SceneId::ExitDeadEnd},
-      {SceneId::Bear, "1", SceneId::OldLadyObjects},
-      {SceneId::Bear, "2", SceneId::BearAnswers},
-  };
-  std::map<SceneId, std::size_t> count;
-  for (const auto& [from, reply, to] : edges) {
-    ++count[from];
-    bool found = false;
-    for (const Answer& a : scene(from).answers) {
-      if (a.reply == reply) {
-        EXPECT_EQ(a.next, to) << static_cast<int>(from) << " " << reply;
-        found = true;
+// --- the story as a graph of screens ------------------------------------------
+
+// Where a screen can lead: its answers, its next screen after the waits, or
+// the puzzle's two outcomes (the right car, any other).
+std::vector<SceneId> waysOn(const Scene& s) {
+  switch (s.ending) {
+    case Scene::Ending::Question: {
+      std::vector<SceneId> out;
+      for (const Answer& a : s.answers) out.push_back(a.next);
+      return out;
+    }
+    case Scene::Ending::Continue: return {s.next};
+    case Scene::Ending::Puzzle: return {SceneId::PuzzleSolved, SceneId::WrongCar};
+    default: return {};
+  }
+}
+
+std::string name(SceneId id) {
+  return std::to_string(static_cast<int>(id)) + " (" + marker(id) + ")";
+}
+
+// The shortest way from the opening to every screen it reaches: the legs a
+// script follows to stand at that screen, its keys not yet pressed.
+std::map<SceneId, std::vector<Leg>> waysFromTheOpening() {
+  std::map<SceneId, std::vector<Leg>> way{{SceneId::Opening, {}}};
+  std::queue<SceneId> todo;
+  todo.push(SceneId::Opening);
+  while (!todo.empty()) {
+    const Scene& s = scene(todo.front());
+    todo.pop();
+    for (const SceneId to : waysOn(s)) {
+      if (way.count(to)) continue;
+      std::vector<Leg> legs = way[s.id];
+      switch (s.ending) {
+        case Scene::Ending::Question:
+          for (const Answer& a : s.answers) {
+            if (a.next == to) {
+              legs.push_back({marker(s.id), keysOf(std::string(a.reply) + "\r")});
+              break;
+            }
+          }
+          break;
+        case Scene::Ending::Puzzle:
+          legs.push_back({kQuestionMarker, keysOf("2\r")});
+          legs.push_back({kCarPrompt, keysOf(to == SceneId::PuzzleSolved ? "3\r" : "5\r")});
+          break;
+        default:
+          legs.push_back({marker(s.id), std::vector<std::string>(static_cast<std::size_t>(s.waits), kShift)});
+      }
+      way[to] = legs;
+      todo.push(to);
+    }
+  }
+  return way;
+}
+
+TEST(StoryGraph, EveryScreenIsReachedFromTheOpening) {
+  const auto way = waysFromTheOpening();
+  for (const Scene& s : allScenes()) EXPECT_TRUE(way.count(s.id)) << name(s.id) << " is never reached";
+}
+
+TEST(StoryGraph, FromEveryScreenTheStoryCanEndAndOnlyTheStationHandsOver) {
+  // Screens from which an end (the filling station or a game over) can be
+  // reached, found backwards from the ends: none is a trap.
+  std::set<SceneId> ending;
+  for (const Scene& s : allScenes()) {
+    if (s.ending == Scene::Ending::GameOver || s.ending == Scene::Ending::RefuelGame) {
+      ending.insert(s.id);
+      EXPECT_EQ(s.answers.size(), 0u) << name(s.id);
+      EXPECT_GE(s.waits, 1) << name(s.id) << ": a last screen waits for a key";
+    }
+    if (s.ending == Scene::Ending::RefuelGame) {
+      EXPECT_EQ(s.id, SceneId::FillingStation);
+    }
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const Scene& s : allScenes()) {
+      if (ending.count(s.id)) continue;
+      for (const SceneId to : waysOn(s)) {
+        if (ending.count(to)) {
+          ending.insert(s.id);
+          grew = true;
+          break;
+        }
       }
     }
-    EXPECT_TRUE(found) << static_cast<int>(from) << " " << reply;
   }
-  for (const Scene& s : allScenes()) EXPECT_EQ(s.answers.size(), count[s.id]) << static_cast<int>(s.id);
+  for (const Scene& s : allScenes()) EXPECT_TRUE(ending.count(s.id)) << name(s.id) << " leads nowhere";
+  // The station is reached, and every losing screen ends the game.
+  EXPECT_TRUE(waysFromTheOpening().count(SceneId::FillingStation));
+  for (SceneId id = SceneId::Surrender; id <= SceneId::ExitDeadEnd;
+       id = static_cast<SceneId>(static_cast<int>(id) + 1)) {
+    EXPECT_EQ(scene(id).ending, Scene::Ending::GameOver) << name(id);
+  }
+}
+
+TEST(StoryGraph, EveryChoiceOfferedOnAScreenIsAnAnswerAndNoOther) {
+  // Choices are offered as "(1)" anywhere or as "1." at the start of a line.
+  for (const Scene& s : allScenes()) {
+    if (s.ending != Scene::Ending::Question) continue;
+    SCOPED_TRACE(name(s.id));
+    std::set<std::string> offered;
+    std::vector<std::string> lines(s.body.begin(), s.body.end());
+    lines.emplace_back(s.prompt);
+    for (const std::string& line : lines) {
+      for (std::size_t i = 0; i + 2 < line.size(); ++i) {
+        if (line[i] == '(' && std::isdigit(static_cast<unsigned char>(line[i + 1])) && line[i + 2] == ')')
+          offered.insert(line.substr(i + 1, 1));
+      }
+      if (line.size() > 1 && std::isdigit(static_cast<unsigned char>(line[0])) && line[1] == '.')
+        offered.insert(line.substr(0, 1));
+    }
+    std::set<std::string> replies;
+    for (const Answer& a : s.answers) {
+      EXPECT_TRUE(replies.insert(std::string(a.reply)).second) << "reply " << a.reply << " twice";
+    }
+    EXPECT_EQ(replies, offered);
+  }
+}
+
+TEST(StoryGraph, EveryReplyLeadsToItsScreenInThePlayedGame) {
+  // Each screen with a question is played to from the title menu; each of
+  // its replies must bring up the screen the story names, freshly drawn.
+  const auto way = waysFromTheOpening();
+  for (const Scene& s : allScenes()) {
+    if (s.ending != Scene::Ending::Question) continue;
+    for (const Answer& a : s.answers) {
+      SCOPED_TRACE(name(s.id) + " reply " + std::string(a.reply));
+      World w;
+      w.follow(way.at(s.id));
+      w.script.when(marker(s.id), keysOf(std::string(a.reply) + "\r"));
+      const bool puzzle = scene(a.next).ending == Scene::Ending::Puzzle;
+      const std::string next = puzzle ? kQuestionMarker : marker(a.next);
+      w.script.check(next, [&](SimPlatform& sim) {
+        if (!puzzle) expectScene(sim, a.next);
+        throw Stop{};
+      });
+      EXPECT_THROW(w.playStory(), Stop) << w.sim.dump();
+      EXPECT_TRUE(w.script.done()) << w.sim.dump();
+    }
+  }
 }
 
 }  // namespace

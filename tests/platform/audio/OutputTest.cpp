@@ -19,6 +19,8 @@
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
 
+#include "RealTimePlatform.h"
+
 namespace kavrek {
 namespace {
 
@@ -29,31 +31,7 @@ Nanos steadyNow() {
 }
 
 // Real time with no screen and no keys: waits end at their deadline or wake().
-class RealTime : public Platform {
- public:
-  Nanos now() override { return steadyNow(); }
-  void present(const Screen&) override {}
-  bool wait(Nanos deadline, std::vector<KeyEvent>&) override {
-    std::unique_lock lock(m_);
-    cv_.wait_for(lock, std::chrono::nanoseconds(std::max<Nanos>(deadline - steadyNow(), 0)),
-                 [this] { return woken_; });
-    woken_ = false;
-    return true;
-  }
-  void wake() override {
-    {
-      std::lock_guard lock(m_);
-      woken_ = true;
-    }
-    cv_.notify_one();
-  }
-  void shutdown() override {}
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-};
+using RealTime = testing::RealTimePlatform;
 
 SoundOptions soundOptions(bool mute, const std::string& wav) {
   SoundOptions o;

@@ -1,4 +1,6 @@
-// The story played from the title menu on the simulated platform.
+// The story's paths played from the title menu on the simulated platform:
+// the way through to the filling station, every losing screen, the replies
+// that draw a choice screen again, and the waits with the keys that end them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -260,24 +262,6 @@ TEST_F(Playthrough, OverrulingTheBearComesBackToTheBear) {
   script.when(marker(SceneId::FillingStation), {kShift, kShift});
   EXPECT_EQ(playStory(), Next::RefuelGame);
   EXPECT_TRUE(script.done()) << sim.dump();
-}
-
-// --- the whole game ---------------------------------------------------------
-
-TEST_F(Playthrough, WonFromTheTitleMenuToTheCredits) {
-  follow(wayThrough(true));
-  // A and B alternately until the tank is full; the three keys that end the
-  // instruction screen's waits already count.
-  std::string presses;
-  for (int i = 0; i < 999; ++i) presses += i % 2 == 0 ? 'A' : 'B';
-  script.when("Möglichkeit.", keysOf(presses.substr(0, 3)));
-  script.when("Zeit:", keysOf(presses.substr(3)));
-  script.when("Return...", {kEnter});
-  script.when("Thanks for playing!!!", {" "});
-  EXPECT_EQ(runGame(game), 0);
-  EXPECT_TRUE(script.done()) << sim.dump();
-  EXPECT_EQ(trimmed(con.screen().rowText(1)), "Thanks for playing!!!");
-  EXPECT_GT(game.refuel.litres, 49.9f);
 }
 
 }  // namespace

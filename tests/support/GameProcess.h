@@ -1,9 +1,10 @@
 // What the kernel says about the running game: how many bytes it has read
-// from its terminal and whether its main thread is asleep in its wait for
-// input. A key that ends a pause leaves the screen as it was, so this is how
-// a player's helper knows the key was taken and the next pause has begun.
+// from its terminal, whether its main thread is asleep in its wait for
+// input, and the processor time its threads have used. A key that ends a pause leaves the screen as it was,
+// so this is how a player's helper knows the key was taken and the next pause has begun.
 #pragma once
 
+#include <dirent.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -37,6 +38,23 @@ class GameProcess {
 
   // The main thread sleeps in its poll for input or the clock.
   bool waitingForInput() const { return firstLine("wchan").find("poll") != std::string::npos; }
+
+  // Processor time used by all the process's threads so far, in
+  // nanoseconds.
+  long long cpuNanos() const {
+    long long total = 0;
+    const std::string dir = "/proc/" + std::to_string(pid_) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return 0;
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::ifstream in(dir + "/" + e->d_name + "/schedstat");
+      long long onCpu = 0;
+      if (in >> onCpu) total += onCpu;
+    }
+    closedir(d);
+    return total;
+  }
 
   // Polls until the process has read `before + count` bytes and is asleep
   // in its wait again: a key sent is then taken and the pause after it runs.

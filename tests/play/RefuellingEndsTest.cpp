@@ -34,7 +34,7 @@ std::vector<std::string> keysOf(const std::string& s) {
   return out;
 }
 
-TEST(Playthrough, WinningTheRefuellingGame) {
+TEST(RefuellingEnds, WinningTheRefuellingGame) {
   RefuelRig rig;
   Script script(rig.sim);
   // The keys that end the three pauses stay in the buffer and count.
@@ -56,7 +56,7 @@ TEST(Playthrough, WinningTheRefuellingGame) {
   EXPECT_EQ(c.bg(), rig.cell(24, 80).bg());
 }
 
-TEST(Playthrough, RunningOutOfTime) {
+TEST(RefuellingEnds, RunningOutOfTime) {
   RefuelRig rig;
   Script script(rig.sim);
   script.when("Möglichkeit.", {" ", " ", " "}).when("Zeit:", keysOf("ABABAB"));
@@ -76,7 +76,7 @@ TEST(Playthrough, RunningOutOfTime) {
   EXPECT_LT(seconds, 107.3 + 4 * 3.66);
 }
 
-TEST(Playthrough, EscDuringTheGame) {
+TEST(RefuellingEnds, EscDuringTheGame) {
   RefuelRig rig;
   Script script(rig.sim);
   script.when("Möglichkeit.", {" ", " ", " "}).when("Zeit:", {"A", "B", "a", keys::kEsc, "b"});

@@ -1,6 +1,9 @@
-// Every way the game ends once it is under way, in a real terminal: the exit
-// status is 0, and the terminal is left as it was found (settings, cursor
-// shown, default colours). The win is the whole game played through.
+// The built game played in a real terminal (tmux). The story's one way
+// through: every prompt where the player expects it, the keys that ended
+// waits standing typed at the next prompt, and the refuelling game starting
+// with an empty tank. Then every way the game ends once it is under way: the
+// exit status is 0, and the terminal is left as it was found (settings,
+// cursor shown, default colours). The win is the whole game played through.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,6 +127,13 @@ void timeOut(PlaySession& s) {
     std::this_thread::sleep_for(50ms);
   }
   ASSERT_TRUE(chant()) << s.screen();
+}
+
+TEST(StoryInTmux, WinningPathReachesTheRefuellingGame) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  PlaySession s;
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
 }
 
 class PlayExit : public ::testing::TestWithParam<ExitPath> {

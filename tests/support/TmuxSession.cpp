@@ -80,10 +80,6 @@ std::string shellQuote(std::string_view s) {
   return out + "'";
 }
 
-std::string gameBinary() {
-  return KAVREK_BINARY;
-}
-
 bool tmuxAvailable() {
   int status = -1;
   run({"tmux", "-V"}, &status);

@@ -11,7 +11,7 @@
 //   EXPECT_EQ(s.exitStatus(), 0);
 //   EXPECT_EQ(readFile(s.path("before")), readFile(s.path("after")));  // stty -g
 //
-// Link the target kavrek_test_terminal to use it from another test folder.
+// Link the target kavrek_test_support to use it from another test folder.
 #pragma once
 
 #include <chrono>
@@ -20,12 +20,11 @@
 #include <string>
 #include <string_view>
 
+#include "GameBinary.h"
+
 namespace kavrek::testing {
 
 using namespace std::chrono_literals;
-
-// The built game (set by the build).
-std::string gameBinary();
 
 // `s` in single quotes for the shell, any single quotes in it kept.
 std::string shellQuote(std::string_view s);

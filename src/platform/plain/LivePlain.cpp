@@ -1,0 +1,343 @@
+// Live plain play: keys from the terminal on standard input, one by one in
+// raw mode, parsed as the terminal front end parses them; the text goes to
+// standard output, which may be the same terminal, a pipe or a file. Only the
+// terminal's input settings are changed (nothing is ever drawn), and they are
+// given back on every way out: the game's end, a hang-up, a signal or a crash.
+#include <poll.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <termios.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/plain/KeyPace.h"
+#include "platform/plain/PlainPlatform.h"
+#include "platform/terminal/KeyParser.h"
+#include "platform/terminal/TerminalWrite.h"
+
+namespace kavrek::plain {
+namespace {
+
+// What the signal handlers need, set before they are installed.
+struct Shared {
+  termios saved{};
+  volatile sig_atomic_t raw = 0;
+  int notifyWrite = -1;
+};
+Shared g;
+
+constexpr int kFatal[] = {SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// Async-signal-safe.
+void giveBack() {
+  if (!g.raw) return;
+  g.raw = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
+}
+
+void notify(char what) {
+  if (g.notifyWrite >= 0) [[maybe_unused]] const ssize_t w = ::write(g.notifyWrite, &what, 1);
+}
+
+void defaultAction(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+}
+
+// Ended from outside, or a crash: the terminal back, then the signal's own end.
+void onFatal(int sig) {
+  giveBack();
+  defaultAction(sig);
+  raise(sig);
+}
+
+void onHangup(int) {
+  const int saved = errno;
+  notify('H');
+  errno = saved;
+}
+
+// Ctrl+Z or a stop from outside: the terminal back while we are stopped.
+void onStop(int) {
+  const int saved = errno;
+  giveBack();
+  defaultAction(SIGTSTP);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stopped here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction ours {};
+  ours.sa_handler = onStop;
+  ours.sa_flags = SA_RESTART;
+  sigemptyset(&ours.sa_mask);
+  sigaction(SIGTSTP, &ours, nullptr);
+  notify('C');
+  errno = saved;
+}
+
+void onContinue(int) {
+  const int saved = errno;
+  notify('C');
+  errno = saved;
+}
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction before {};
+  sigaction(sig, nullptr, &before);
+  // A signal ignored by whoever started us (nohup) stays ignored.
+  if (before.sa_handler == SIG_IGN && sig != SIGTSTP) return;
+  struct sigaction act {};
+  act.sa_handler = handler;
+  act.sa_flags = flags;
+  sigemptyset(&act.sa_mask);
+  sigaction(sig, &act, nullptr);
+}
+
+void enterRaw() {
+  termios raw = g.saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  g.raw = 1;
+}
+
+Nanos monotonic() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
+}
+
+timespec span(Nanos n) {
+  n = std::max<Nanos>(n, 0);
+  return timespec{static_cast<time_t>(n / kSecond), static_cast<long>(n % kSecond)};
+}
+
+class LivePlainPlatform final : public Platform {
+ public:
+  explicit LivePlainPlatform(WriterOptions options) : writer_(options) {}
+  ~LivePlainPlatform() override {
+    shutdown();
+    for (int fd : {wakeFd_, notify_[0], notify_[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  bool open(std::string& error) {
+    if (tcgetattr(STDIN_FILENO, &g.saved) != 0) {
+      error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+      return false;
+    }
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0 || pipe2(notify_, O_NONBLOCK | O_CLOEXEC) != 0) {
+      error = std::string("cannot set up waiting: ") + std::strerror(errno);
+      return false;
+    }
+    start_ = monotonic();
+    timespec real{};
+    clock_gettime(CLOCK_REALTIME, &real);
+    tm local{};
+    localtime_r(&real.tv_sec, &local);
+    dayOffset_ = static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
+
+    g.notifyWrite = notify_[1];
+    install(SIGHUP, onHangup, 0);
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGCONT, onContinue, SA_RESTART);
+    for (int sig : kFatal) install(sig, onFatal, 0);
+    signal(SIGPIPE, SIG_IGN);  // a closed output pipe is an error, not a death
+    static const bool hooked = std::atexit(giveBack) == 0;
+    (void)hooked;
+    enterRaw();
+    open_ = true;
+    return true;
+  }
+
+  Nanos now() override { return monotonic() - start_ + dayOffset_; }
+
+  void present(const Screen& screen) override {
+    std::lock_guard lock(mutex_);
+    screen_ = screen;
+    fresh_ = true;
+  }
+
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+
+  void wake() override {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
+  }
+
+  void shutdown() override {
+    if (!open_) return;
+    open_ = false;
+    {
+      std::lock_guard lock(mutex_);
+      std::string text;
+      writer_.finish(text);
+      emit(text);
+    }
+    giveBack();
+    tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
+    for (int sig : kFatal) defaultAction(sig);
+    for (int sig : {SIGHUP, SIGTSTP, SIGCONT}) defaultAction(sig);
+    g.notifyWrite = -1;
+  }
+
+  void notice(std::string_view text) override {
+    std::lock_guard lock(mutex_);
+    std::string line;
+    writer_.notice(text, line);
+    emit(line);
+  }
+
+ private:
+  bool emit(const std::string& text) {
+    if (!text.empty() && !gone_ && !term::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
+    return !gone_;
+  }
+  bool arrived(const std::vector<KeyEvent>& out, std::size_t from) {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (std::size_t i = from; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
+    return emit(text);
+  }
+  void serviceSignals() {
+    char buf[32];
+    ssize_t n;
+    while ((n = ::read(notify_[0], buf, sizeof buf)) > 0) {
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] == 'H') gone_ = true;
+        if (buf[i] == 'C' && open_ && !gone_) enterRaw();  // back from the shell
+      }
+    }
+    if (gone_) giveBack();
+  }
+  void take(std::vector<KeyEvent>& out) {
+    for (term::Input& in : inputs_) {
+      if (in.kind == term::Input::Kind::Key) {
+        out.push_back(std::move(in.key));
+      } else if (in.kind == term::Input::Kind::Suspend) {
+        struct sigaction before {};
+        sigaction(SIGTSTP, nullptr, &before);
+        if (before.sa_handler != SIG_IGN) {
+          raise(SIGTSTP);  // returns once we are continued
+          serviceSignals();
+        }
+      }
+    }
+    inputs_.clear();
+  }
+
+  std::mutex mutex_;
+  PlainWriter writer_;
+  Screen screen_{};
+  bool fresh_ = false;
+  bool open_ = false;
+  bool gone_ = false;
+  int wakeFd_ = -1;
+  int notify_[2] = {-1, -1};
+  Nanos start_ = 0;
+  Nanos dayOffset_ = 0;
+  term::KeyParser parser_;
+  KeyPace pace_;
+  std::vector<term::Input> inputs_;
+};
+
+bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  if (gone_) return false;
+  bool framed = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    framed = fresh_;
+    if (fresh_) writer_.frame(screen_, now(), deadline, text);
+    fresh_ = false;
+    if (!emit(text)) return false;
+  }
+  const std::size_t before = out.size();
+  std::vector<KeyEvent> got;
+  // Keys read go through the pace: one per frame while a line is typed.
+  auto collect = [&] {
+    take(got);
+    bool typing = false;
+    {
+      std::lock_guard lock(mutex_);
+      typing = writer_.typing();
+    }
+    pace_.arrived(got, typing, out);
+    if (framed && out.size() == before) pace_.release(out);
+  };
+  if (framed && pace_.release(out)) return arrived(out, before);
+  for (;;) {
+    const Nanos t = now();
+    parser_.expire(t, inputs_);
+    collect();
+    serviceSignals();
+    if (gone_) return false;
+    if (out.size() > before) return arrived(out, before);
+    Nanos until = std::min(deadline, parser_.deadline());
+    {
+      std::lock_guard lock(mutex_);
+      std::string text;
+      writer_.tick(t, text);
+      if (!emit(text)) return false;
+      until = std::min(until, writer_.due());
+    }
+    const bool last = t >= deadline;
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {notify_[0], POLLIN, 0}};
+    const timespec ts = span(last ? 0 : until - t);
+    const int ready = ppoll(fds, 3, &ts, nullptr);
+    bool woken = false;
+    if (ready > 0) {
+      if (fds[1].revents & POLLIN) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
+        woken = true;
+      }
+      if (fds[0].revents & POLLIN) {
+        char buf[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+          gone_ = true;  // the terminal hung up
+        } else if (n > 0) {
+          parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
+          collect();
+        }
+      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        gone_ = true;
+      }
+      if (gone_) {
+        giveBack();
+        return false;
+      }
+    }
+    if (out.size() > before) return arrived(out, before);
+    if (woken || last) return true;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> openPlainTerminal(WriterOptions options, std::string& error) {
+  if (!isatty(STDIN_FILENO)) {
+    error = "standard input is not a terminal";
+    return nullptr;
+  }
+  auto platform = std::make_unique<LivePlainPlatform>(options);
+  if (!platform->open(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace kavrek::plain

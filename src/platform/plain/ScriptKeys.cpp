@@ -1,0 +1,147 @@
+#include "platform/plain/ScriptKeys.h"
+
+#include <cctype>
+#include <utility>
+
+#include "platform/Cp437.h"
+#include "platform/KeyCodes.h"
+
+namespace kavrek::plain {
+namespace {
+
+// Longer than any name: a brace that runs on is no brace form.
+constexpr std::size_t kLongestBrace = 16;
+
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool namedKey(std::string_view name, std::string& code) {
+  static const std::pair<std::string_view, const std::string*> kNames[] = {
+      {"Esc", &keys::kEsc},           {"Enter", &keys::kEnter},         {"Tab", &keys::kTab},
+      {"Backspace", &keys::kBackspace}, {"Up", &keys::kUp},             {"Down", &keys::kDown},
+      {"Left", &keys::kLeft},         {"Right", &keys::kRight},         {"Home", &keys::kHome},
+      {"End", &keys::kEnd},           {"PgUp", &keys::kPageUp},         {"PgDn", &keys::kPageDown},
+      {"Ins", &keys::kIns},           {"Del", &keys::kDel},             {"Ctrl+Left", &keys::kCtrlLeft},
+      {"Ctrl+Right", &keys::kCtrlRight}, {"Ctrl+Home", &keys::kCtrlHome}, {"Ctrl+End", &keys::kCtrlEnd},
+      {"Shift+Tab", &keys::kShiftTab}, {"Ctrl+C", &keys::kCtrlC},      {"Break", &keys::kCtrlBreak},
+  };
+  for (const auto& [n, c] : kNames) {
+    if (sameName(name, n)) {
+      code = *c;
+      return true;
+    }
+  }
+  if (sameName(name, "Shift")) {  // a key that types nothing
+    code.clear();
+    return true;
+  }
+  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
+    int n = 0;
+    for (char c : name.substr(1)) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > 12 || (name.size() == 3 && name[1] == '0')) return false;
+    code = keys::function(n);
+    return true;
+  }
+  return false;
+}
+
+void ScriptKeys::feed(std::string_view bytes, std::deque<std::string>& keys) {
+  for (char c : bytes) byte(static_cast<unsigned char>(c), keys);
+}
+
+void ScriptKeys::end(std::deque<std::string>& keys) {
+  utf8Need_ = 0;
+  if (inBrace_) {
+    inBrace_ = false;
+    for (char c : brace_) keys.emplace_back(1, c);
+    brace_.clear();
+  }
+}
+
+void ScriptKeys::byte(unsigned char b, std::deque<std::string>& keys) {
+  if (utf8Need_ > 0) {
+    if ((b & 0xC0) == 0x80) {
+      utf8_ = (utf8_ << 6) | (b & 0x3F);
+      if (--utf8Need_ == 0) character(utf8_, keys);
+      return;
+    }
+    utf8Need_ = 0;  // a broken character is dropped
+  }
+  if (b < 0x80) {
+    character(b, keys);
+  } else if ((b & 0xE0) == 0xC0) {
+    utf8_ = b & 0x1F;
+    utf8Need_ = 1;
+  } else if ((b & 0xF0) == 0xE0) {
+    utf8_ = b & 0x0F;
+    utf8Need_ = 2;
+  } else if ((b & 0xF8) == 0xF0) {
+    utf8_ = b & 0x07;
+    utf8Need_ = 3;
+  }
+}
+
+void ScriptKeys::character(char32_t cp, std::deque<std::string>& keys) {
+  const bool cr = cp == '\r';
+  if (cp == '\n' && afterCr_) {  // CR LF is one Enter
+    afterCr_ = false;
+    return;
+  }
+  afterCr_ = cr;
+  if (inBrace_) {
+    if (cp == '{' && brace_ == "{") {
+      inBrace_ = false;
+      brace_.clear();
+      keys.emplace_back("{");
+      return;
+    }
+    if (cp == '}') {
+      closeBrace(keys);
+      return;
+    }
+    if (cp < 0x80 && cp >= 0x20 && brace_.size() < kLongestBrace) {
+      brace_ += static_cast<char>(cp);
+      return;
+    }
+    end(keys);  // not a brace form after all: typed as it stands
+  }
+  if (cp == '{') {
+    inBrace_ = true;
+    brace_.assign(1, '{');
+    return;
+  }
+  if (cp == '\n' || cp == '\r') {
+    keys.push_back(keys::kEnter);
+  } else if (cp == 127 || cp == 8) {
+    keys.push_back(keys::kBackspace);
+  } else if (cp < 0x80) {
+    keys.emplace_back(1, static_cast<char>(cp));
+  } else if (auto b = cp437::fromUnicode(cp); b && *b >= 0x80) {
+    keys.emplace_back(1, static_cast<char>(*b));
+  }
+}
+
+void ScriptKeys::closeBrace(std::deque<std::string>& keys) {
+  inBrace_ = false;
+  std::string code;
+  if (namedKey(std::string_view(brace_).substr(1), code)) {
+    keys.push_back(std::move(code));
+  } else {
+    for (char c : brace_) keys.emplace_back(1, c);
+    keys.emplace_back("}");
+  }
+  brace_.clear();
+}
+
+}  // namespace kavrek::plain

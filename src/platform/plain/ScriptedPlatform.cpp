@@ -1,0 +1,128 @@
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/plain/PlainPlatform.h"
+#include "platform/terminal/TerminalWrite.h"
+
+namespace kavrek::plain {
+
+ScriptedPlatform::ScriptedPlatform(int inFd, int outFd, WriterOptions options, Nanos start)
+    : in_(inFd), out_(outFd), writer_(options), now_(start) {}
+
+void ScriptedPlatform::present(const Screen& screen) {
+  screen_ = screen;
+  fresh_ = true;
+}
+
+bool ScriptedPlatform::emit(const std::string& text) {
+  if (text.empty() || gone_) return !gone_;
+  if (!term::writeAll(out_, text.data(), text.size())) gone_ = true;  // nobody reads us any more
+  return !gone_;
+}
+
+void ScriptedPlatform::finish() {
+  std::lock_guard lock(mutex_);
+  if (finished_) return;
+  finished_ = true;
+  std::string text;
+  writer_.finish(text);
+  emit(text);
+}
+
+bool ScriptedPlatform::nextKey(std::string& key) {
+  while (keys_.empty() && !ended_) {
+    char buf[4096];
+    const ssize_t n = ::read(in_, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      decoder_.end(keys_);
+      if (keys_.empty()) {
+        ended_ = true;
+        endedAt_ = now_;
+      }
+      break;
+    }
+    decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+  }
+  if (keys_.empty()) return false;
+  key = std::move(keys_.front());
+  keys_.pop_front();
+  return true;
+}
+
+void ScriptedPlatform::started() {
+  if (!source_ || soundRunning_) return;
+  soundRunning_ = true;
+  nextUnit_ = unitAt(now_) + 1;
+}
+
+void ScriptedPlatform::advanceTo(Nanos t) {
+  while (soundRunning_ && source_ && unitStart(nextUnit_) <= t) {
+    now_ = unitStart(nextUnit_);
+    ++nextUnit_;
+    source_->stepUnit();
+    if (!source_->busy()) soundRunning_ = false;
+    if (woken_) return;
+  }
+  now_ = std::max(now_, t);
+}
+
+bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  if (gone_) return false;
+  woken_ = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    if (fresh_) writer_.frame(screen_, now_, deadline, text);
+    fresh_ = false;
+    if (!emit(text)) return false;
+  }
+  if (deadline <= now_) {
+    polled_ = true;  // the game looked at the keyboard
+    return true;
+  }
+  for (;;) {
+    std::string key;
+    if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
+      std::lock_guard lock(mutex_);
+      std::string text;
+      writer_.keyArrived(key, text);
+      out.push_back(KeyEvent{std::move(key)});
+      polled_ = false;
+      return emit(text);
+    }
+    if (ended_ && (deadline == kForever || now_ >= endedAt_ + kAfterEnd)) {
+      finish();
+      gone_ = true;
+      return false;
+    }
+    if (now_ >= deadline || woken_) return true;
+    Nanos next = deadline;
+    {
+      std::lock_guard lock(mutex_);
+      next = std::min(next, writer_.due());
+    }
+    if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
+    if (ended_) next = std::min(next, endedAt_ + kAfterEnd);
+    advanceTo(std::max(next, now_));
+    std::lock_guard lock(mutex_);
+    std::string text;
+    writer_.tick(now_, text);
+    if (!emit(text)) return false;
+  }
+}
+
+void ScriptedPlatform::shutdown() {
+  finish();
+}
+
+void ScriptedPlatform::notice(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  std::string line;
+  writer_.notice(text, line);
+  emit(line);
+}
+
+}  // namespace kavrek::plain

@@ -1,0 +1,121 @@
+#include "platform/plain/Transcript.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/terminal/TerminalWrite.h"
+
+namespace kavrek::plain {
+
+int openTranscriptFile(const std::string& path, std::string& error) {
+  // Non-blocking for the open only: a FIFO with nobody reading fails at once
+  // instead of holding up the start.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ELOOP) {
+      error = "will not write the transcript through the symbolic link " + path;
+    } else if (e == ENXIO) {
+      error = "nobody reads the FIFO " + path;
+    } else {
+      error = "cannot write the transcript " + path + ": " + std::strerror(e);
+    }
+    return -1;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options)
+    : inner_(std::move(inner)), fd_(fd), writer_(options) {}
+
+TranscriptPlatform::~TranscriptPlatform() {
+  close();
+}
+
+void TranscriptPlatform::write(const std::string& text) {
+  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  if (!term::writeAll(fd_, text.data(), text.size())) {
+    error_ = std::strerror(errno);
+    if (error_.empty()) error_ = "write failed";
+  }
+}
+
+void TranscriptPlatform::close() {
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
+  fd_ = -1;
+}
+
+void TranscriptPlatform::present(const Screen& screen) {
+  inner_->present(screen);
+  std::lock_guard lock(mutex_);
+  screen_ = screen;
+  fresh_ = true;
+}
+
+bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  bool framed = false;
+  bool typing = false;
+  {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    const Nanos t = inner_->now();
+    writer_.tick(t, text);
+    framed = fresh_;
+    if (fresh_) writer_.frame(screen_, t, deadline, text);
+    fresh_ = false;
+    typing = writer_.typing();
+    write(text);
+  }
+  const std::size_t before = out.size();
+  bool alive = true;
+  // Keys that came together while a line is typed: one per frame.
+  if (!(framed && pace_.release(out))) {
+    std::vector<KeyEvent> got;
+    alive = inner_->wait(deadline, got);
+    pace_.arrived(got, typing, out);
+    if (framed && out.size() == before) pace_.release(out);
+  }
+  if (out.size() > before) {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (std::size_t i = before; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
+    write(text);
+  }
+  return alive;
+}
+
+void TranscriptPlatform::shutdown() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!finished_) {
+      finished_ = true;
+      std::string text;
+      writer_.finish(text);
+      write(text);
+      close();
+    }
+  }
+  inner_->shutdown();
+}
+
+void TranscriptPlatform::notice(std::string_view text) {
+  inner_->notice(text);
+  std::lock_guard lock(mutex_);
+  std::string line;
+  writer_.notice(text, line);
+  write(line);
+}
+
+std::string TranscriptPlatform::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+}  // namespace kavrek::plain

@@ -1,0 +1,53 @@
+// A transcript: the game written as plain text to a file while it is played
+// on another front end. TranscriptPlatform passes every call on to the real
+// front end and tells the text writer what it presented.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/plain/KeyPace.h"
+#include "platform/plain/PlainWriter.h"
+
+namespace kavrek::plain {
+
+// Opens (creates or empties) the file for a transcript without following a
+// symbolic link, and without waiting for a reader should it be a FIFO.
+// Returns the descriptor, or -1 with a one-line reason in `error`.
+int openTranscriptFile(const std::string& path, std::string& error);
+
+class TranscriptPlatform final : public Platform {
+ public:
+  // Takes over `fd` (closed at the end).
+  TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options = {});
+  ~TranscriptPlatform() override;
+
+  Nanos now() override { return inner_->now(); }
+  void present(const Screen& screen) override;
+  [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override { inner_->wake(); }
+  void shutdown() override;
+  void notice(std::string_view text) override;
+
+  // After shutdown(): why the transcript could not be written in full, or
+  // empty when it was.
+  std::string error() const;
+
+ private:
+  void write(const std::string& text);
+  void close();
+
+  std::unique_ptr<Platform> inner_;
+  int fd_;
+  mutable std::mutex mutex_;
+  PlainWriter writer_;
+  KeyPace pace_;
+  Screen screen_{};
+  bool fresh_ = false;
+  bool finished_ = false;
+  std::string error_;
+};
+
+}  // namespace kavrek::plain

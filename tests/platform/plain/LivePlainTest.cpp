@@ -1,0 +1,116 @@
+// Live plain play in a real pseudo-terminal: keys read raw, the text plain,
+// and the terminal's settings as they were on every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "PtyGame.h"
+
+namespace kavrek::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool sameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// In the pty: runs the game as a child, then says whether the terminal's
+// settings are what they were before, and how the game ended. With
+// `closedOutput` the game writes into a pipe that nobody reads.
+int playAndCompare(bool closedOutput) {
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  int out[2] = {-1, -1};
+  if (closedOutput && pipe(out) != 0) return 1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (closedOutput) {
+      dup2(out[1], STDOUT_FILENO);
+      ::close(out[0]);
+      ::close(out[1]);
+    }
+    execl(KAVREK_BINARY, KAVREK_BINARY, "--plain", "--mute", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (closedOutput) {
+    ::close(out[0]);
+    ::close(out[1]);
+  }
+  std::printf("PID=%d;\n", static_cast<int>(pid));
+  std::fflush(stdout);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  termios after{};
+  tcgetattr(STDIN_FILENO, &after);
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::printf("\nENDED %d %s\n", code, sameSettings(before, after) ? "RESTORED" : "CHANGED");
+  std::fflush(stdout);
+  return 0;
+}
+
+bool hasEscape(const std::string& bytes) {
+  return bytes.find('\x1b') != std::string::npos;
+}
+
+TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // sent one after another, once the game answered the one before
+    std::vector<std::string> waitFor;
+    bool terminate;
+    bool closedOutput;
+    const char* ended;
+  };
+  const Case cases[] = {
+      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, false, false,
+       "ENDED 0 RESTORED"},
+      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, false, false,
+       "ENDED 0 RESTORED"},
+      {"terminated from outside", {"\r"}, {"-- Start --"}, true, false, "ENDED 143 RESTORED"},
+      {"nobody reads the text", {}, {}, false, true, "ENDED 0 RESTORED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyGame pty([&] { return playAndCompare(c.closedOutput); });
+    for (std::size_t i = 0; i < c.keys.size(); ++i) {
+      ASSERT_TRUE(pty.waitForBytes(c.waitFor[i])) << pty.raw();
+      pty.write(c.keys[i]);
+    }
+    if (c.terminate) {
+      ASSERT_TRUE(pty.waitForBytes("? ")) << pty.raw();
+      const auto at = pty.raw().find("PID=");
+      ASSERT_NE(at, std::string::npos);
+      kill(std::atoi(pty.raw().c_str() + at + 4), SIGTERM);
+    }
+    ASSERT_TRUE(pty.waitForBytes(c.ended)) << pty.raw();
+    EXPECT_EQ(pty.exitStatus(), 0);
+    EXPECT_FALSE(hasEscape(pty.raw())) << pty.raw();
+  }
+}
+
+TEST(LivePlain, TypedReplyFollowsItsPromptAndHangUpEndsCleanly) {
+  PtyGame pty({"--plain", "--mute"});
+  ASSERT_TRUE(pty.waitForBytes("-- Start --")) << pty.raw();
+  pty.write("\r");
+  ASSERT_TRUE(pty.waitForBytes("\r\n? ")) << pty.raw();
+  pty.write("3");
+  ASSERT_TRUE(pty.waitForBytes("? 3")) << pty.raw();
+  pty.write("\x7f");
+  ASSERT_TRUE(pty.waitForBytes("? 3[gelöscht: 3]")) << pty.raw();
+  pty.hangUp();
+  EXPECT_EQ(pty.exitStatus(), 0);
+  EXPECT_FALSE(hasEscape(pty.raw())) << pty.raw();
+}
+
+}  // namespace
+}  // namespace kavrek::testing

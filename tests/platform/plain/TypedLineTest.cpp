@@ -1,0 +1,145 @@
+// Typed-line input as the listener hears it: the game's own line editor on
+// the simulated platform, told through a transcript.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "console/Console.h"
+#include "platform/KeyCodes.h"
+#include "platform/plain/Transcript.h"
+#include "platform/sim/SimPlatform.h"
+
+namespace kavrek::plain {
+namespace {
+
+// Hands every call to the simulated platform the test keeps.
+class Borrowed final : public Platform {
+ public:
+  explicit Borrowed(SimPlatform& sim) : sim_(sim) {}
+  Nanos now() override { return sim_.now(); }
+  void present(const Screen& s) override { sim_.present(s); }
+  bool wait(Nanos d, std::vector<KeyEvent>& out) override { return sim_.wait(d, out); }
+  void wake() override { sim_.wake(); }
+  void shutdown() override { sim_.shutdown(); }
+  void notice(std::string_view t) override { sim_.notice(t); }
+
+ private:
+  SimPlatform& sim_;
+};
+
+std::string readAll(int fd) {
+  std::string text;
+  char buf[4096];
+  lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+// Runs `play` on a console whose every frame goes to a transcript; returns
+// the transcript.
+template <class Play>
+std::string transcriptOf(SimPlatform& sim, Play play, WriterOptions options = {}) {
+  const int fd = memfd_create("transcript", 0);
+  const int reader = dup(fd);
+  {
+    TranscriptPlatform t(std::make_unique<Borrowed>(sim), fd, options);
+    Console con(t);
+    con.showCursor(6, 7);
+    play(con, t);
+    t.shutdown();
+    EXPECT_EQ(t.error(), "");
+  }
+  std::string text = readAll(reader);
+  ::close(reader);
+  return text;
+}
+
+TEST(TypedLine, PromptAndReplyShareALineAndEditsAreToldNotRedrawn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    const char* heard;
+  };
+  const std::string bs = keys::kBackspace;
+  const Case cases[] = {
+      {"typed", {"1", "2"}, "Ihre Wahl? 12\n"},
+      {"backspace", {"1", "2", bs, "3"}, "Ihre Wahl? 12[gelöscht: 2]3\n"},
+      {"esc clears the line", {"1", "2", keys::kEsc, "4"}, "Ihre Wahl? 12[gelöscht: 12]4\n"},
+      {"overwritten after left", {"1", "2", keys::kLeft, "3"}, "Ihre Wahl? 12[gelöscht: 2]3\n"},
+      {"moving alone says nothing", {"1", keys::kLeft, keys::kHome, keys::kEnd}, "Ihre Wahl? 1\n"},
+      {"inserted at the start", {"1", "2", keys::kHome, keys::kIns, "3"}, "Ihre Wahl? 12[gelöscht: 12]312\n"},
+      {"a blank typed and taken back", {" ", bs}, "Ihre Wahl?  [gelöscht: Leerzeichen]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimPlatform sim;
+    for (const std::string& k : c.keys) sim.press(k);
+    sim.press(keys::kEnter);
+    std::string reply;
+    const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("Ihre Wahl? "); });
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST(TypedLine, ALineLongerThanItsRowGoesOnInTheNextRow) {
+  SimPlatform sim;
+  const std::string typed = std::string(75, 'x') + "0123456789" + std::string(40, 'y');
+  sim.type(typed);
+  sim.type("\b\b\r");
+  std::string reply;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
+  EXPECT_EQ(reply, typed.substr(0, typed.size() - 2));
+  EXPECT_EQ(heard, "> " + typed + "[gelöscht: y][gelöscht: y]\n");
+}
+
+TEST(TypedLine, KeysArrivingTogetherAreEachEchoed) {
+  SimPlatform sim;
+  for (const char* k : {"1", "2", "\b", "3", "\r"}) sim.keyAt(sim.now() + 50 * kMillis, k);
+  std::string reply;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
+  EXPECT_EQ(reply, "13");
+  EXPECT_EQ(heard, "> 12[gelöscht: 2]3\n");
+}
+
+TEST(TypedLine, ARefusedReplyAndTheNewPromptAreLinesOfTheirOwn) {
+  SimPlatform sim;
+  sim.type("1,2\r7\r");
+  std::string reply;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
+  EXPECT_EQ(reply, "7");
+  EXPECT_EQ(heard, "> 1,2\nKorrigieren Sie die Eingabe\n> 7\n");
+}
+
+TEST(TypedLine, NoticeWhileTypingComesBetweenAndThePromptFollowsAgain) {
+  SimPlatform sim;
+  sim.press("4");
+  sim.setIdleHandler([](SimPlatform& s) { s.press(keys::kEnter); });
+  bool noticed = false;
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform& t) {
+    sim.setIdleHandler([&](SimPlatform& s) {
+      if (!noticed) t.notice("kein Ton: kein Audiogerät");
+      noticed = true;
+      s.press(keys::kEnter);
+    });
+    con.readLine("> ");
+  });
+  EXPECT_EQ(heard, "> 4\n[kavrek: kein Ton: kein Audiogerät]\n> 4\n");
+}
+
+TEST(TypedLine, AnyKeyWaitIsCuedButNotWhereTheScreenAsksForAKey) {
+  SimPlatform sim;
+  sim.type("  ");
+  const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) {
+    con.printLine("Die Geschichte geht weiter.");
+    con.waitForKeyDown(kForever);
+    con.writeText("Beliebige Taste zum Fortsetzen dr\x81" "cken");
+    con.waitForKeyDown(kForever);
+  });
+  EXPECT_EQ(heard, "Die Geschichte geht weiter.\n[Taste]\nBeliebige Taste zum Fortsetzen drücken\n");
+}
+
+}  // namespace
+}  // namespace kavrek::plain

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The plain front end's ways out, through the built program: a closed output
+# pipe, and transcripts that cannot be written or must not be followed.
+# Usage: ends.sh KAVREK GOLDEN_DIR
+set -uo pipefail
+kavrek=$1
+golden=$2
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Nobody reads on after the first line: the game ends quietly, status 0.
+"$kavrek" --plain --mute < "$golden/win.keys" 2> "$dir/err" | head -n 1 > /dev/null
+status=${PIPESTATUS[0]}
+[[ $status -eq 0 ]] || fail "closed output pipe: status $status"
+[[ ! -s "$dir/err" ]] || fail "closed output pipe said: $(cat "$dir/err")"
+
+# A transcript beside scripted play holds the same text as standard output.
+"$kavrek" --plain --mute --transcript "$dir/t.txt" < "$golden/lose-run-to-station.keys" > "$dir/out.txt" ||
+  fail "transcript beside --plain: status $?"
+cmp -s "$dir/t.txt" "$dir/out.txt" || fail "the transcript differs from standard output"
+cmp -s "$dir/t.txt" "$golden/lose-run-to-station.txt" || fail "the transcript differs from the stored one"
+
+# The disk is full: the game is played to its end, then the failure is said.
+"$kavrek" --plain --mute --transcript=/dev/full < "$golden/lose-run-to-station.keys" > /dev/null 2> "$dir/err"
+status=$?
+[[ $status -eq 1 ]] || fail "/dev/full: status $status"
+grep -q "^kavrek: the transcript is incomplete: No space left on device$" "$dir/err" ||
+  fail "/dev/full said: $(cat "$dir/err")"
+
+# A symbolic link is not followed, and what it points to stays untouched.
+echo precious > "$dir/target"
+ln -s "$dir/target" "$dir/link"
+"$kavrek" --plain --mute --transcript "$dir/link" < /dev/null > /dev/null 2> "$dir/err"
+status=$?
+[[ $status -eq 1 ]] || fail "symbolic link: status $status"
+grep -q "symbolic link" "$dir/err" || fail "symbolic link said: $(cat "$dir/err")"
+[[ $(cat "$dir/target") == precious ]] || fail "the link's target was written"
+
+# A FIFO nobody reads does not hold up the start.
+mkfifo "$dir/fifo"
+timeout 5 "$kavrek" --plain --mute --transcript "$dir/fifo" < /dev/null > /dev/null 2> "$dir/err"
+status=$?
+[[ $status -eq 1 ]] || fail "FIFO without a reader: status $status"
+grep -q "nobody reads" "$dir/err" || fail "FIFO said: $(cat "$dir/err")"
+
+# A missing file name, and --plain with --window, are usage errors.
+"$kavrek" --transcript > /dev/null 2> "$dir/err"
+[[ $? -eq 2 ]] && grep -q "^kavrek: --transcript needs a file name$" "$dir/err" || fail "--transcript alone"
+"$kavrek" --plain --window > /dev/null 2> "$dir/err"
+[[ $? -eq 2 ]] && grep -q "cannot be used together" "$dir/err" || fail "--plain --window"
+# Scripted play is silent: a recording of it is refused.
+"$kavrek" --plain --wav "$dir/x.wav" < /dev/null > /dev/null 2> "$dir/err"
+[[ $? -eq 2 ]] && [[ ! -e "$dir/x.wav" ]] || fail "--wav with scripted play"
+echo ok

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Plays one scripted game through the plain front end and compares its text
+# with the stored transcript, byte for byte.
+# Usage: golden.sh KAVREK NAME.keys   (expects NAME.txt beside it)
+set -euo pipefail
+kavrek=$1
+keys=$2
+expected=${keys%.keys}.txt
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+status=0
+"$kavrek" --plain --mute < "$keys" > "$out" || status=$?
+if [[ $status -ne 0 ]]; then
+  echo "exit status $status, expected 0" >&2
+  exit 1
+fi
+if LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f]' "$out"; then
+  echo "the plain text holds a control byte:" >&2
+  LC_ALL=C grep -n $'[\x01-\x09\x0b-\x1f\x7f]' "$out" | cat -v | head -5 >&2
+  exit 1
+fi
+if ! cmp -s "$expected" "$out"; then
+  echo "the transcript differs from $expected (scripts/update-transcripts writes it anew):" >&2
+  diff -u "$expected" "$out" | head -60 >&2
+  exit 1
+fi
