@@ -1,7 +1,7 @@
 // The sound outputs themselves, in real time but briefly: SDL's "dummy"
 // audio driver stands in for a device (it calls back like one and plays
 // nothing); --mute gives the silent timer. Each plays two short tones with
-// --wav and checks that the recording holds exactly their 32 units.
+// --wav and checks that the recording holds their 32 units sample for sample.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,11 +13,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
+#include "platform/sound/SoundSynth.h"
 
 #include "RealTimePlatform.h"
 
@@ -66,12 +68,6 @@ void playTwoTones(SoundOutput& out) {
   out.close();
 }
 
-int crossings(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
-  int n = 0;
-  for (std::size_t i = from + 1; i < to; ++i) n += (s[i - 1] < 0) != (s[i] < 0);
-  return n;
-}
-
 // Waits (briefly, in real time) until the device is closed or open, as asked.
 bool deviceBecomes(SoundOutput& out, bool open) {
   const Nanos giveUp = steadyNow() + 10 * kSecond;
@@ -82,24 +78,46 @@ bool deviceBecomes(SoundOutput& out, bool open) {
   return true;
 }
 
-// Checks that samples [from, ...) hold the two tones of playTwoTones and
-// their fade; returns where the fade ends.
-std::size_t expectTwoTones(const std::vector<std::int16_t>& s, std::size_t from) {
-  // 32 units at 48 kHz: 2636.8 samples, so 2636 or 2637 by where they fall,
-  // then the 1 ms fade after the last tone (48 samples), then nothing.
-  std::size_t end = from;
-  for (std::size_t i = from; i < s.size() && i < from + 2637 + 60; ++i) {
-    if (s[i] != 0) end = i + 1;
+// The two tones of playTwoTones as the synthesiser makes them from silence:
+// 16 units of 440 Hz, 16 of 880 Hz, then the 1 ms fade (47 samples above
+// level 0). A unit spans 82 or
+// 83 samples by where it falls, so each tone spans 1318 or 1319 and the two
+// together 2636 or 2637 (32 units are 2636.8 samples); this gives each way
+// they may fall.
+std::vector<std::vector<std::int16_t>> twoTonesAsRendered() {
+  std::vector<std::vector<std::int16_t>> ways;
+  for (const auto& [a, b] : {std::pair{1318, 1318}, std::pair{1318, 1319}, std::pair{1319, 1318}}) {
+    SquareSynth synth(48000);
+    std::vector<std::int16_t> s(static_cast<std::size_t>(a + b + 48));
+    synth.render(440, s.data(), static_cast<std::size_t>(a));
+    synth.render(880, s.data() + a, static_cast<std::size_t>(b));
+    // The recording keeps the fade up to its last sample above level 0.
+    s.resize(static_cast<std::size_t>(a + b) + synth.render(0, s.data() + a + b, 48));
+    EXPECT_TRUE(synth.silent());
+    ways.push_back(std::move(s));
   }
-  EXPECT_GE(end - from, 2636u + 44u);
-  EXPECT_LE(end - from, 2637u + 49u);
-  if (s.size() < from + 2636) return end;
-  // 16 units (27.5 ms) of each: 12 and 24 periods.
-  EXPECT_NEAR(crossings(s, from, from + 1318), 2 * 12, 1);
-  EXPECT_NEAR(crossings(s, from + 1318, from + 2636), 2 * 24, 1);
-  for (std::size_t i = from + 2637; i < end; ++i)
-    EXPECT_LE(std::abs(s[i]), 0.3 * 32767 * static_cast<double>(end - i) / 47 + 1) << i - from;
-  return end;
+  return ways;
+}
+
+// Checks that samples [from, ...) are the two tones of playTwoTones, sample
+// for sample as the synthesiser renders them: each tone at its pitch and
+// exact length, faded in from silence and out to it (no click either end).
+// Returns where the fade ends.
+std::size_t expectTwoTones(const std::vector<std::int16_t>& s, std::size_t from) {
+  std::size_t closest = 0;
+  std::size_t closestEnd = from;
+  for (const auto& way : twoTonesAsRendered()) {
+    std::size_t same = 0;
+    while (same < way.size() && from + same < s.size() && s[from + same] == way[same]) ++same;
+    if (same == way.size()) return from + way.size();
+    if (same >= closest) {
+      closest = same;
+      closestEnd = from + way.size();
+    }
+  }
+  ADD_FAILURE() << "the recording from sample " << from << " differs from the two tones at sample "
+                << from + closest << (from + closest < s.size() ? "" : " (the recording ends there)");
+  return std::min(closestEnd, s.size());
 }
 
 class OutputTest : public ::testing::TestWithParam<bool> {};
@@ -161,8 +179,8 @@ TEST(Output, ADeviceAsleepWakesForATone) {
   while (second < n && s[second] == 0) ++second;
   // Asleep for at least the idle time in between.
   EXPECT_GE(second - first, 20u * 48u);
-  // A tone may begin at the zero of its wave: where its samples start is
-  // known to within a sample.
+  // A tone from silence begins at the zero of its wave (its first sample,
+  // at the first step of the fade, is exactly 0).
   if (second > first) --second;
   EXPECT_EQ(expectTwoTones(s, second), n);
   std::remove(path.c_str());
