@@ -132,9 +132,23 @@ class SpeakerOutput : public SoundOutput {
   void start() {
     std::call_once(startOnce_, [this] { control_ = std::thread([this] { run(); }); });
   }
-  void say(const std::string& text) {
+  // Why sound is off, said with what becomes of the recording: it goes on,
+  // or (once it has stopped short) it has stopped; why it stopped is said
+  // when the game is over.
+  void sayOff(const std::string& why) {
+    offWhy_ = why;
     if (!notice_) return;
-    notice_(rec_ ? text + "; the recording to " + wavPath_ + " goes on" : text);
+    std::string text = "sound is off: " + why;
+    if (rec_) {
+      recStopSaid_ = rec_->stopped();
+      text += "; the recording to " + wavPath_ + (recStopSaid_ ? " has stopped" : " goes on");
+    }
+    notice_(text);
+  }
+  // The silent timer's check, once a unit: a recording said to go on that
+  // has stopped short is said to have stopped.
+  void checkRecording() {
+    if (!offWhy_.empty() && !recStopSaid_ && rec_->stopped()) sayOff(offWhy_);
   }
 
   // The audio thread. Never waits for anything but the device lock SDL
@@ -209,7 +223,7 @@ class SpeakerOutput : public SoundOutput {
     }
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlUp_ = false;
-    say("sound is off: no audio device (" + reason + ")");
+    sayOff("no audio device (" + reason + ")");
   }
 
   bool openDevice(std::string& reason) {
@@ -273,7 +287,7 @@ class SpeakerOutput : public SoundOutput {
       std::string reason;
       if (openDevice(reason)) return;
       available_ = false;
-      say("sound is off: the audio device could not be opened again (" + reason + ")");
+      sayOff("the audio device could not be opened again (" + reason + ")");
     }
     stepByTimer();
   }
@@ -297,7 +311,10 @@ class SpeakerOutput : public SoundOutput {
           f = source_->frequency();
         }
       }
-      if (rec_) renderer_.unit(f, busy, *rec_);
+      if (rec_) {
+        renderer_.unit(f, busy, *rec_);
+        checkRecording();
+      }
       endWall_ = t0 + unitStart(k + 1);
     }
   }
@@ -306,6 +323,10 @@ class SpeakerOutput : public SoundOutput {
   const std::int64_t hold_;  // quiet samples before the device closes
   const std::function<void(const std::string&)> notice_;
   const std::string wavPath_;
+  // Control thread: why sound is off ("" while it is on), and whether the
+  // notice has said that the recording stopped.
+  std::string offWhy_;
+  bool recStopSaid_ = false;
 
   UnitRenderer renderer_;  // the callback's, or the control thread's while no device is open
   std::unique_ptr<WavRecorder> rec_;

@@ -34,7 +34,8 @@ struct SoundFacts {
 };
 
 // Never fails for want of a device: without one it falls back to the silent
-// timer and tells `options.notice` why sound is off. `error` is set (and
+// timer and tells `options.notice` why sound is off, and whether a recording
+// goes on (told again should the recording stop short). `error` is set (and
 // nullptr returned) only when the WAV file cannot be created, before any
 // device is tried.
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundOptions& options, std::string& error);

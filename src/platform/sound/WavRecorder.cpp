@@ -23,6 +23,7 @@ bool WavRecorder::open(const std::string& path, int rate, std::string& error) {
   tail_.store(0);
   closing_.store(false);
   overflow_.store(false);
+  failed_.store(!wav_.error().empty());
   fedSamples_ = 0;
   lostAt_ = 0;
   begun_ = false;
@@ -117,6 +118,7 @@ void WavRecorder::writeLoop() {
     if (c.silence > 0) wav_.writeSilence(c.silence);
     if (c.n > 0) wav_.write(c.s.data(), c.n);
     if (c.settle) wav_.settle();
+    if (!wav_.error().empty()) failed_.store(true, std::memory_order_release);
     tail_.store(++t, std::memory_order_release);
   }
   wav_.close();

@@ -54,6 +54,9 @@ class WavRecorder {
   int rate() const { return rate_; }
   // After close(): why the recording is incomplete; empty when it is whole.
   std::string error() const;
+  // The recording has stopped short (the file failed, or could not keep
+  // up); safe from any thread, at any time.
+  bool stopped() const { return overflow_.load(std::memory_order_acquire) || failed_.load(std::memory_order_acquire); }
 
  private:
   struct Chunk {
@@ -74,6 +77,7 @@ class WavRecorder {
   std::atomic<std::uint32_t> signal_{0};  // bumped on every publish and at close
   std::atomic<bool> closing_{false};
   std::atomic<bool> overflow_{false};
+  std::atomic<bool> failed_{false};  // set by the writer once the file has failed
   std::uint64_t fedSamples_ = 0;  // feeder: samples kept, silences included
   std::uint64_t lostAt_ = 0;      // feeder: where the recording stopped
 

@@ -3,6 +3,10 @@
 // nothing); --mute gives the silent timer. Each plays two short tones with
 // --wav and checks that the recording holds their 32 units sample for sample.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -210,6 +214,68 @@ TEST(Output, NoDeviceGivesANoticeAndKeepsTheTiming) {
       EXPECT_EQ(expectTwoTones(s, 0), wavSamples(path, &s));
     }
   }
+  std::remove(path.c_str());
+}
+
+// Without a device the notice says the recording goes on only while it
+// does. Here the file may grow by one pair of tones and no more: once the
+// next pair has failed to reach it, the notice says the recording has
+// stopped, and after the end the output says why.
+TEST(Output, NoDeviceNoticeSaysWhenTheRecordingStops) {
+  const std::string path = ::testing::TempDir() + "kavrek_nodevice_full.wav";
+  std::remove(path.c_str());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlim_t limit = 44 + 2 * 2684 + 100;
+    const rlimit l{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &l) != 0) _exit(3);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::mutex m;
+    std::vector<std::string> notices;
+    std::string error;
+    SoundOptions options = soundOptions(false, path);
+    options.notice = [&](const std::string& text) {
+      std::lock_guard lock(m);
+      notices.push_back(text);
+    };
+    auto out = openSoundOutput(options, error);
+    if (!out || soundFacts(*out).device) _exit(4);
+    const std::string goesOn = "; the recording to " + path + " goes on";
+    const std::string stopped = "; the recording to " + path + " has stopped";
+    auto last = [&] {
+      std::lock_guard lock(m);
+      return notices.empty() ? std::string() : notices.back();
+    };
+    auto endsWith = [](const std::string& text, const std::string& end) {
+      return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    if (!endsWith(last(), goesOn)) _exit(5);
+    {
+      RealTime rt;
+      Console con(rt);
+      Speaker sp(con, *out);
+      for (int round = 0; round < 10 && !endsWith(last(), stopped); ++round) {
+        sp.tone(440, 0.5f);
+        sp.tone(880, 0.5f);
+        const Nanos giveUp = steadyNow() + 10 * kSecond;
+        while (sp.busy() && steadyNow() < giveUp) con.pumpUntil(steadyNow() + 20'000'000);
+        con.pumpUntil(steadyNow() + 20'000'000);
+      }
+    }
+    out->close();
+    if (!endsWith(last(), stopped)) _exit(6);
+    if (last().rfind("sound is off: no audio device (", 0) != 0) _exit(7);
+    if (out->recordingError().rfind("cannot write " + path + ": ", 0) != 0) _exit(8);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no file size limit, 4: a device opened, 5: the first notice did not "
+                                       "say the recording goes on, 6: never said it stopped, 7: no longer said "
+                                       "why sound is off, 8: the end did not say why";
   std::remove(path.c_str());
 }
 
