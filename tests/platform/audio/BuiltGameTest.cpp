@@ -2,7 +2,6 @@
 // says about the sound, and when; and a recording ended from outside while a
 // tune plays (the terminal hangs up, or the game is asked to end), whose WAV
 // file must say in its header exactly what it holds.
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -28,25 +27,6 @@ std::vector<unsigned char> readBytes(const std::string& path) {
 
 std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-// Our child running the game (the harness keeps its pid to itself).
-pid_t gameChild() {
-  const std::string me = std::to_string(getpid());
-  DIR* proc = opendir("/proc");
-  pid_t found = -1;
-  while (dirent* e = proc ? readdir(proc) : nullptr) {
-    std::ifstream stat(std::string("/proc/") + e->d_name + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) continue;
-    // pid (comm) state ppid ...
-    const auto close = line.rfind(')');
-    if (close == std::string::npos || line.find("(kavrek)") == std::string::npos) continue;
-    const std::string rest = line.substr(close + 2);
-    if (rest.substr(rest.find(' ') + 1, me.size() + 1) == me + " ") found = std::atoi(e->d_name);
-  }
-  if (proc) closedir(proc);
-  return found;
 }
 
 // Plays to the first game-over screen and its tune.
@@ -85,9 +65,7 @@ TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
   if (GetParam().hangUp) {
     game.hangUp();
   } else {
-    const pid_t pid = gameChild();
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
+    kill(game.pid(), SIGTERM);
   }
   EXPECT_TRUE(game.exitStatus().has_value());
   const auto b = readBytes(path);
