@@ -161,5 +161,21 @@ INSTANTIATE_TEST_SUITE_P(
         Said{"Mute", "no-such-driver", {"--mute"}, ""}, Said{"Device", "dummy", {}, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Where the player reads: the plain-text front end tells why the game is
+// silent among the game's own lines, while it plays, with what becomes of
+// the recording; and the same is said again after the end.
+TEST(BuiltGame, WhySoundIsOffIsToldWhereThePlayerReads) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const std::string why =
+      "sound is off: no audio device (Audio target 'no-such-driver' not available); the recording to /dev/null "
+      "goes on";
+  PtyGame game({"--plain", "--wav", "/dev/null"});
+  ASSERT_TRUE(game.waitForBytes("[kavrek: " + why + "]")) << game.raw();
+  EXPECT_EQ(game.stderrText(), "") << "written while the game is on screen";
+  game.write("\x1b[B\x1b[B\r");
+  EXPECT_EQ(game.exitStatus(), 0);
+  EXPECT_EQ(game.stderrText(), "kavrek: " + why + "\n");
+}
+
 }  // namespace
 }  // namespace kavrek::testing
