@@ -101,13 +101,17 @@ class MonitorReader {
     thread_ = std::thread([this] { read(); });
     return true;
   }
-  ~MonitorReader() {
+  ~MonitorReader() { stop(); }
+  // Stops reading (its thread's time is then no longer ours).
+  void stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
     if (thread_.joinable()) thread_.join();
     if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
   }
   // The first time at or after t at which a loud sample arrived (0: none yet).
   Nanos loudAfter(Nanos t) {
@@ -181,6 +185,9 @@ void measure(const char* label, SoundOutput& out, MonitorReader* monitor) {
     std::printf("%s: device buffer %d samples at %d Hz = %.2f ms\n", label, facts.bufferSamples, facts.rate,
                 1000.0 * facts.bufferSamples / facts.rate);
 
+  // From here on the figures are the program's own: the monitor's reader,
+  // which reads the sink all the time, is stopped.
+  if (monitor) monitor->stop();
   // Processor time while the first game-over tune plays (about 4.7 s).
   double c0 = cpuSeconds();
   Nanos w0 = wallNow();
