@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/audio/OpenSound.h"
@@ -101,7 +102,17 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Messages about the sound go beside the game once it is on screen, and
+  // the last one is said again once the display is given back. They come
+  // from the sound output's thread, which starts with the game.
+  std::mutex noticeMutex;
   std::string notice;
+  kavrek::Platform* shownOn = nullptr;
+  opts.sound.notice = [&](const std::string& text) {
+    std::lock_guard lock(noticeMutex);
+    notice = text;
+    if (shownOn) shownOn->notice(text);
+  };
   std::string error;
   int transcriptFd = -1;
   if (!opts.transcript.empty()) {
@@ -122,13 +133,12 @@ int main(int argc, char** argv) {
     sound = script.get();
     platform = std::move(script);
   } else {
-    device = kavrek::openSoundOutput(opts.sound, notice, error);
+    device = kavrek::openSoundOutput(opts.sound, error);
     if (!device) {
       if (transcriptFd >= 0) close(transcriptFd);
       std::fprintf(stderr, "kavrek: %s\n", error.c_str());
       return 1;
     }
-    if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
     sound = device.get();
     platform = opts.window  ? kavrek::openWindow(error)
                : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
@@ -146,9 +156,18 @@ int main(int argc, char** argv) {
     transcript = t.get();
     platform = std::move(t);
   }
+  {
+    std::lock_guard lock(noticeMutex);
+    shownOn = platform.get();
+  }
 
   int status = kavrek::playKavrek(*platform, *sound);
-  // Said once the terminal is given back, so that it reads as one line.
+  {
+    std::lock_guard lock(noticeMutex);
+    shownOn = nullptr;
+    // Said once the terminal is given back, so that it reads as one line.
+    if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
+  }
   if (const std::string failed = sound->recordingError(); !failed.empty()) {
     std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());
     if (status == 0) status = 1;

@@ -1,9 +1,15 @@
 // Sound figures: the delay from a tone call to the first sample of that tone
-// rendered for the audio device (and to the step of the silent timer), and
-// the processor time used while a tune plays and while the speaker is idle.
-// With no audio device it uses SDL's "dummy" driver, which paces the callback
-// like a device but plays nothing. Prints figures; asserts nothing.
+// rendered (by the audio device's callback or the silent timer), each tone
+// started while the device sleeps, and, with a private PulseAudio server,
+// to the tone arriving at the server's null sink (read back from its monitor
+// with parec); the processor time used while a tune plays and while the
+// speaker is idle. Runs with the server (when pulseaudio is installed), with
+// SDL's "dummy" driver (paced like a device, plays nothing) and with the
+// silent timer. Prints figures; asserts nothing.
 #include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -14,7 +20,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "PulseServer.h"
 
 #include "console/Console.h"
 #include "console/Speaker.h"
@@ -71,39 +80,114 @@ void waitIdle(Console& con, const Speaker& sp) {
   while (sp.busy()) con.pumpUntil(wallNow() + 10 * 1'000'000);
 }
 
-void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
+// What the server played, read back from its monitor: the times at which
+// loud samples arrived.
+class MonitorReader {
+ public:
+  bool start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      execlp("parec", "parec", "-d", bench::PulseServer::monitor(), "--raw", "--format=s16le", "--rate=48000",
+             "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+    thread_ = std::thread([this] { read(); });
+    return true;
+  }
+  ~MonitorReader() { stop(); }
+  // Stops reading (its thread's time is then no longer ours).
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // The first time at or after t at which a loud sample arrived (0: none yet).
+  Nanos loudAfter(Nanos t) {
+    std::lock_guard lock(m_);
+    for (Nanos at : loud_) {
+      if (at >= t) return at;
+    }
+    return 0;
+  }
+
+ private:
+  void read() {
+    std::int16_t buf[96];
+    for (;;) {
+      const ssize_t r = ::read(fd_, buf, sizeof buf);
+      if (r <= 0) return;
+      const Nanos at = wallNow();
+      bool loud = false;
+      for (ssize_t i = 0; i < r / 2; ++i) loud = loud || std::abs(buf[i]) > 2000;
+      if (loud) {
+        std::lock_guard lock(m_);
+        if (loud_.empty() || at - loud_.back() > 20'000'000) loud_.push_back(at);
+      }
+    }
+  }
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::thread thread_;
+  std::mutex m_;
+  std::vector<Nanos> loud_;
+};
+
+void printSpread(const char* label, const char* what, std::vector<double> ms) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  double sum = 0;
+  for (double v : ms) sum += v;
+  std::printf("%s: %s: mean %.2f ms, median %.2f, max %.2f (%zu tones)\n", label, what,
+              sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms.back(), ms.size());
+}
+
+void measure(const char* label, SoundOutput& out, MonitorReader* monitor) {
   BenchPlatform platform;
   Console con(platform);
   Speaker sp(con, out);
   Watch watch(sp);
   out.attach(&watch);
+  const SoundFacts facts = soundFacts(out);
 
-  // Latency: 40 single tones, each from an idle speaker.
-  std::vector<double> ms;
-  for (int i = 0; i < 40; ++i) {
+  // Latency: single tones, each from an idle speaker with the device asleep.
+  std::vector<double> rendered, heard;
+  for (int i = 0; i < 20; ++i) {
+    const Nanos giveUp = wallNow() + 5 * kSecond;
+    while (soundFacts(out).deviceOpen && wallNow() < giveUp) con.pumpUntil(wallNow() + 5'000'000);
+    con.pumpUntil(wallNow() + 37'000'000 * (i % 5));  // vary the moment
     const int f = 400 + i;
     watch.expect(f);
     const Nanos t0 = wallNow();
-    sp.tone(f, 0.5f);
-    while (watch.seenAt() == 0) con.pumpUntil(wallNow() + 1'000'000);
-    ms.push_back(static_cast<double>(watch.seenAt() - t0) / 1e6);
+    sp.tone(f, 2.0f);
+    while (watch.seenAt() == 0 && wallNow() < giveUp) con.pumpUntil(wallNow() + 1'000'000);
+    rendered.push_back(static_cast<double>(watch.seenAt() - t0) / 1e6);
     waitIdle(con, sp);
-    con.pumpUntil(wallNow() + 3 * 1'000'000 + i * 137'000);  // vary the phase against the callback
+    if (monitor) {
+      con.pumpUntil(wallNow() + 300'000'000);
+      if (const Nanos at = monitor->loudAfter(t0); at != 0) heard.push_back(static_cast<double>(at - t0) / 1e6);
+    }
   }
-  std::sort(ms.begin(), ms.end());
-  double sum = 0;
-  for (double v : ms) sum += v;
-  const double buffer = facts.device ? 1000.0 * facts.bufferSamples / facts.rate : 0.0;
-  std::printf("%s: tone call -> first sample rendered: mean %.2f ms, median %.2f, max %.2f (40 tones)\n",
-              label, sum / static_cast<double>(ms.size()), ms[ms.size() / 2], ms.back());
-  if (facts.device) {
-    std::printf(
-        "%s: device buffer %d samples at %d Hz = %.2f ms; estimated call -> audible: mean %.2f ms, max "
-        "%.2f\n",
-        label, facts.bufferSamples, facts.rate, buffer, sum / static_cast<double>(ms.size()) + buffer,
-        ms.back() + buffer);
-  }
+  printSpread(label, "tone call, device asleep -> first sample rendered", rendered);
+  printSpread(label, "tone call, device asleep -> arrived at the server's sink (read back by parec)", heard);
+  if (facts.device)
+    std::printf("%s: device buffer %d samples at %d Hz = %.2f ms\n", label, facts.bufferSamples, facts.rate,
+                1000.0 * facts.bufferSamples / facts.rate);
 
+  // From here on the figures are the program's own: the monitor's reader,
+  // which reads the sink all the time, is stopped.
+  if (monitor) monitor->stop();
   // Processor time while the first game-over tune plays (about 4.7 s).
   double c0 = cpuSeconds();
   Nanos w0 = wallNow();
@@ -114,10 +198,12 @@ void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
   std::printf("%s: tune 1 played in %.3f s wall (expected %.3f s), CPU %.1f ms = %.2f%%\n", label, wall,
               2733.0 * 2048.0 / 1193182.0, cpu * 1000, 100 * cpu / wall);
 
-  // Processor time while nothing plays, 2 s.
+  // Processor time while nothing plays, 3 s once the device sleeps.
+  const Nanos giveUp = wallNow() + 5 * kSecond;
+  while (soundFacts(out).deviceOpen && wallNow() < giveUp) con.pumpUntil(wallNow() + 5'000'000);
   c0 = cpuSeconds();
   w0 = wallNow();
-  con.pumpUntil(w0 + 2 * kSecond);
+  con.pumpUntil(w0 + 3 * kSecond);
   cpu = cpuSeconds() - c0;
   wall = static_cast<double>(wallNow() - w0) / 1e9;
   std::printf("%s: idle %.2f s, CPU %.1f ms = %.3f%%\n", label, wall, cpu * 1000, 100 * cpu / wall);
@@ -129,27 +215,33 @@ void measure(const char* label, SoundOutput& out, const SoundFacts& facts) {
 
 int main() {
   using namespace kavrek;
-  std::string notice, error;
-  SoundFacts facts;
+  std::string error;
   {
-    auto out = openSoundOutput(SoundOptions{}, notice, error, &facts);
-    if (out && facts.device) {
-      std::printf("audio device: %s\n", SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
-      measure("device", *out, facts);
-    } else {
-      std::printf("no audio device (%s); using SDL's dummy driver\n", notice.c_str());
-      out.reset();
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      out = openSoundOutput(SoundOptions{}, notice, error, &facts);
-      if (out && facts.device)
-        measure("dummy device", *out, facts);
+    bench::PulseServer pulse;
+    if (pulse.start()) {
+      setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+      MonitorReader monitor;
+      const bool reading = monitor.start();
+      auto out = openSoundOutput(SoundOptions{}, error);
+      if (out && soundFacts(*out).device)
+        measure("PulseAudio null sink", *out, reading ? &monitor : nullptr);
       else
-        std::printf("dummy driver: %s\n", notice.c_str());
+        std::printf("PulseAudio: no device opened\n");
     }
   }
   {
-    auto out = openSoundOutput(SoundOptions{true, ""}, notice, error, &facts);
-    measure("silent timer", *out, facts);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto out = openSoundOutput(SoundOptions{}, error);
+    if (out && soundFacts(*out).device)
+      measure("SDL dummy driver", *out, nullptr);
+    else
+      std::printf("SDL dummy driver: no device opened\n");
+  }
+  {
+    SoundOptions mute;
+    mute.mute = true;
+    auto out = openSoundOutput(mute, error);
+    measure("silent timer", *out, nullptr);
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 // Bytes per frame, in process: the game's title menu and Info screen run on
 // the simulated platform, and every frame it presents is rendered against
-// the one before, in each colour mode.
+// the one before, in each colour mode, with the terminal's colours carried
+// from frame to frame as the front end does (and, for comparison, with them
+// forgotten at each frame).
 #include <cstdio>
 #include <map>
 #include <string>
@@ -60,11 +62,15 @@ int main() {
   const std::pair<const char*, term::ColourMode> modes[] = {{"24-bit", term::ColourMode::TrueColour},
                                                             {"256", term::ColourMode::Palette256},
                                                             {"16", term::ColourMode::Ansi16}};
-  std::printf("%-44s %10s %10s %10s\n", "bytes per frame (mean over frames of a kind)", modes[0].first,
+  std::printf("%-48s %10s %10s %10s\n", "bytes per frame (mean over frames of a kind)", modes[0].first,
               modes[1].first, modes[2].first);
   // Kind of frame by the number of cells that changed.
   std::map<std::string, std::vector<double>> sums;
   std::map<std::string, int> counts;
+  std::vector<term::TerminalColours> kept(3);
+  for (int m = 0; m < 3; ++m) {
+    term::renderFrame(nullptr, true, rec.frames[0], true, {modes[m].second}, &kept[static_cast<std::size_t>(m)]);
+  }
   for (std::size_t i = 1; i < rec.frames.size(); ++i) {
     const int cells = changedCells(rec.frames[i - 1], rec.frames[i]);
     std::string kind = cells == 0 ? "unchanged frame" : "changed frame, " + std::to_string(cells) + " cells";
@@ -73,17 +79,19 @@ int main() {
     s.resize(3);
     for (int m = 0; m < 3; ++m) {
       s[static_cast<std::size_t>(m)] += static_cast<double>(
-          term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true, {modes[m].second}).size());
+          term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true, {modes[m].second},
+                            &kept[static_cast<std::size_t>(m)])
+              .size());
     }
     ++counts[kind];
   }
   for (const auto& [kind, s] : sums) {
     const double n = counts[kind];
-    std::printf("%-38s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n,
+    std::printf("%-42s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n,
                 s[2] / n);
   }
   const Screen& title = rec.frames[5];
-  std::printf("%-44s", "full redraw of the title menu");
+  std::printf("%-48s", "full redraw of the title menu");
   for (const auto& m : modes)
     std::printf(" %10zu", term::renderFrame(nullptr, true, title, true, {m.second}).size());
   std::printf("\n");
@@ -91,7 +99,7 @@ int main() {
   // A line of 40 blinking characters changing phase.
   Screen blink = title;
   for (int c = 20; c < 60; ++c) blink.at(22, c) = Cell{'x', makeAttr(15, 0, true)};
-  std::printf("%-44s", "blink phase change, 40 blinking cells");
+  std::printf("%-48s", "blink phase change, 40 blinking cells");
   for (const auto& m : modes)
     std::printf(" %10zu", term::renderFrame(&blink, true, blink, false, {m.second}).size());
   std::printf("\n");
@@ -119,13 +127,25 @@ int main() {
     const Screen before = litres(12.3f);
     const Screen onePress = litres(12.4f);
     const Screen oneTick = countdown(64.8f);
-    std::printf("%-44s", "one press: litres 12.3 -> 12.4");
+    const Screen nextTick = countdown(64.7f);
+    std::printf("%-48s", "one press: litres 12.3 -> 12.4");
     for (const auto& m : modes)
       std::printf(" %10zu", term::renderFrame(&before, true, onePress, true, {m.second}).size());
-    std::printf("\n%-44s", "one countdown tick: 64.9 -> 64.8");
+    std::printf("\n%-48s", "one countdown tick after a press: 64.9 -> 64.8");
     for (const auto& m : modes)
       std::printf(" %10zu", term::renderFrame(&onePress, true, oneTick, true, {m.second}).size());
-    std::printf("\n%-44s", "full redraw of the filling station");
+    // Tick after tick while no key is pressed: the terminal still holds the
+    // countdown's colours from the tick before, unless they are forgotten.
+    for (const bool keep : {false, true}) {
+      std::printf("\n%-48s", keep ? "countdown tick after tick, colours kept" : "countdown tick after tick, colours forgotten");
+      for (const auto& m : modes) {
+        term::TerminalColours colours;
+        term::renderFrame(&onePress, true, oneTick, true, {m.second}, &colours);
+        std::printf(" %10zu",
+                    term::renderFrame(&oneTick, true, nextTick, true, {m.second}, keep ? &colours : nullptr).size());
+      }
+    }
+    std::printf("\n%-48s", "full redraw of the filling station");
     for (const auto& m : modes)
       std::printf(" %10zu", term::renderFrame(nullptr, true, oneTick, true, {m.second}).size());
     std::printf("\n");

@@ -1,5 +1,7 @@
-// The window's cost: CPU while the game waits (title menu, a blinking line,
-// the blinking cursor, a still screen) and the time of a full redraw.
+// The window's cost: the time to open it with its first frame, memory and
+// threads once open, CPU and wake-ups of the game's thread while the game
+// waits (title menu, a blinking line, the blinking cursor, a still screen)
+// and the time of a full redraw.
 // Run it in an X server, e.g. bench/window/run.sh build/bench/window/bench_window
 // Usage: bench_window [SECONDS [renderer|direct]]
 //   SECONDS per scenario (default 10); the second argument forces SDL's
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -26,6 +29,26 @@ namespace {
 
 using namespace kavrek;
 using Clock = std::chrono::steady_clock;
+
+// Voluntary context switches of the calling thread: its wake-ups.
+long wakeUps() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nvcsw;
+}
+
+long statusField(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, key, n) == 0) value = std::atol(line + n);
+  }
+  std::fclose(f);
+  return value;
+}
 
 double cpuSeconds() {
   rusage u{};
@@ -48,6 +71,8 @@ void pushKey(SDL_Keycode sym, SDL_Scancode scan, Uint16 mod = KMOD_NONE) {
 template <typename Scenario, typename Finish>
 void measure(const char* name, WindowPlatform& window, double seconds, Scenario scenario, Finish finish) {
   const long frames0 = window.frames();
+  const long wakes0 = wakeUps();
+  const long waitWakes0 = window.wakeUps();
   const double cpu0 = cpuSeconds();
   const auto wall0 = Clock::now();
   std::thread ender([&] {
@@ -58,9 +83,14 @@ void measure(const char* name, WindowPlatform& window, double seconds, Scenario 
   ender.join();
   const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
   const double cpu = cpuSeconds() - cpu0;
-  std::printf("%-34s %6.2f %% of a core  (%.3f s CPU in %.1f s, %ld frames, %.1f frames/s)\n", name,
-              100.0 * cpu / wall, cpu, wall, window.frames() - frames0,
-              static_cast<double>(window.frames() - frames0) / wall);
+  const long wakes = wakeUps() - wakes0;
+  // The thread's context switches count each frame's round trip to the X
+  // server as well; the window's own count is the waits that woke.
+  std::printf(
+      "%-34s %6.2f %% of a core  (%.3f s CPU in %.1f s, %.1f frames/s, %.1f wake-ups/s of its waits, %.1f "
+      "context switches/s)\n",
+      name, 100.0 * cpu / wall, cpu, wall, static_cast<double>(window.frames() - frames0) / wall,
+      static_cast<double>(window.wakeUps() - waitWakes0) / wall, static_cast<double>(wakes) / wall);
 }
 
 }  // namespace
@@ -81,11 +111,15 @@ int main(int argc, char** argv) {
                       : how == "direct" ? WindowOptions::Drawing::Direct
                                         : WindowOptions::Drawing::Automatic;
   }
+  const auto open0 = Clock::now();
   auto window = WindowPlatform::open(*font, options, error);
+  const double openMs = std::chrono::duration<double, std::milli>(Clock::now() - open0).count();
   if (!window) {
     std::fprintf(stderr, "bench_window: %s\n", error.c_str());
     return 1;
   }
+  std::printf("window open with its first frame in %.1f ms; then %ld kB peak resident, %ld threads\n", openMs,
+              statusField("VmHWM:"), statusField("Threads:"));
   SDL_RendererInfo info{};
   if (SDL_GetRenderer(window->sdlWindow())) SDL_GetRendererInfo(SDL_GetRenderer(window->sdlWindow()), &info);
   std::printf("drawing %s, video %s, picture %dx%d pixels\n",

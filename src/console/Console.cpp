@@ -139,20 +139,87 @@ void Console::beep() {
   if (speaker_) speaker_->beep();
 }
 
-std::string Console::pollKey() {
-  pumpNow();
-  if (buffer_.empty()) return {};
-  std::string key = std::move(buffer_.front());
-  buffer_.pop_front();
+namespace {
+// Room the key ring keeps however little waits: typing never reallocates.
+constexpr std::size_t kRingKept = 256;
+}  // namespace
+
+void Console::KeyRing::push(WaitingKey key) {
+  if (count_ == slots_.size()) {
+    // Full: twice the room, the keys moved to its start in order.
+    std::vector<WaitingKey> bigger(std::max(kRingKept, slots_.size() * 2));
+    for (std::size_t i = 0; i < count_; ++i) bigger[i] = (*this)[i];
+    slots_ = std::move(bigger);
+    head_ = 0;
+  }
+  slots_[(head_ + count_) % slots_.size()] = key;
+  ++count_;
+}
+
+Console::WaitingKey Console::KeyRing::pop() {
+  const WaitingKey key = slots_[head_];
+  head_ = (head_ + 1) % slots_.size();
+  --count_;
+  if (count_ == 0 && slots_.size() > kRingKept) clear();
   return key;
 }
 
+void Console::KeyRing::clear() {
+  head_ = 0;
+  count_ = 0;
+  // A paste's room goes back; the usual room stays.
+  if (slots_.size() > kRingKept) {
+    slots_.assign(kRingKept, 0);
+    slots_.shrink_to_fit();
+  }
+}
+
+void Console::pushKey(const std::string& code) {
+  if (code.size() == 1) {
+    buffer_.push(static_cast<std::uint8_t>(code[0]));
+  } else if (code.size() == 2 && code[0] == '\0') {
+    buffer_.push(static_cast<WaitingKey>(kExtended | static_cast<std::uint8_t>(code[1])));
+  } else {
+    buffer_.push(kOther);
+    otherCodes_.push_back(code);
+  }
+}
+
+std::string Console::keyCode(WaitingKey key, std::size_t& otherIndex) const {
+  if (key == kOther) return otherCodes_[otherIndex++];
+  if (key & kExtended) return std::string{'\0', static_cast<char>(key & 0xFF)};
+  return std::string(1, static_cast<char>(key));
+}
+
+std::string Console::pollKey() {
+  pumpNow();
+  if (buffer_.empty()) return {};
+  std::size_t other = 0;
+  std::string code = keyCode(buffer_.pop(), other);
+  if (other > 0) otherCodes_.pop_front();
+  return code;
+}
+
+std::deque<std::string> Console::keyBuffer() const {
+  std::deque<std::string> keys;
+  std::size_t other = 0;
+  for (std::size_t i = 0; i < buffer_.size(); ++i) keys.push_back(keyCode(buffer_[i], other));
+  return keys;
+}
+
+void Console::discardKeys() {
+  buffer_.clear();
+  otherCodes_.clear();
+}
+
 void Console::takeIn() {
-  for (auto& e : incoming_) {
+  for (const auto& e : incoming_) {
     ++keyDowns_;
-    if (!e.code.empty()) buffer_.push_back(std::move(e.code));
+    if (!e.code.empty()) pushKey(e.code);
   }
   incoming_.clear();
+  // A huge batch (a paste) is not kept reserved for the next one.
+  if (incoming_.capacity() > 4096) incoming_.shrink_to_fit();
 }
 
 void Console::pumpNow() {
@@ -189,16 +256,6 @@ std::string characterString(int code) {
 
 std::string repeatedString(int count, char ch) {
   return std::string(static_cast<std::size_t>(count < 0 ? 0 : count), ch);
-}
-
-std::string joinStrings(std::string_view a, std::string_view b) {
-  std::string out(a);
-  out += b;
-  return out;
-}
-
-bool stringsEqual(std::string_view a, std::string_view b) {
-  return a == b;
 }
 
 // --- numbers ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -93,9 +94,18 @@ class Console {
   bool waitForKeyDown(Nanos deadline);
   // Number of key-down events seen since start (modifiers included).
   std::uint64_t keyDownCount() const { return keyDowns_; }
-  // The waiting keys, oldest first.
-  const std::deque<std::string>& keyBuffer() const { return buffer_; }
-  void discardKeys() { buffer_.clear(); }
+  // How many keys wait in the buffer.
+  std::size_t keysWaiting() const { return buffer_.size(); }
+  // A copy of the waiting keys' code strings, oldest first.
+  std::deque<std::string> keyBuffer() const;
+  void discardKeys();
+
+  // One waiting key as the buffer keeps it: an ordinary key's byte, or
+  // kExtended plus the scan code of an extended key (0 and the scan code);
+  // kOther stands for a code of any other shape, kept aside in order.
+  using WaitingKey = std::uint16_t;
+  static constexpr WaitingKey kExtended = 0x100;
+  static constexpr WaitingKey kOther = 0x200;
 
   // --- model access --------------------------------------------------------
   const Screen& screen() const { return screen_; }
@@ -114,6 +124,8 @@ class Console {
  private:
   void scrollUp();
   void takeIn();
+  void pushKey(const std::string& code);
+  std::string keyCode(WaitingKey key, std::size_t& otherIndex) const;
   std::uint8_t attr() const;
 
   // The cursor, as the game set it with hide and show cursor.
@@ -133,7 +145,24 @@ class Console {
   std::pair<int, int> lastShown_{6, 7};
   // While line input shows its own cursor: the look to put back after.
   std::optional<CursorLook> overridden_;
-  std::deque<std::string> buffer_;
+  // The waiting keys, oldest first, in a ring that grows as needed and
+  // gives its memory back once a big paste has been read.
+  class KeyRing {
+   public:
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    WaitingKey operator[](std::size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+    void push(WaitingKey key);
+    WaitingKey pop();
+    void clear();
+
+   private:
+    std::vector<WaitingKey> slots_;
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+  };
+  KeyRing buffer_;
+  std::deque<std::string> otherCodes_;  // the codes of the kOther entries
   std::uint64_t keyDowns_ = 0;
   std::vector<KeyEvent> incoming_;
   bool gone_ = false;
@@ -142,8 +171,6 @@ class Console {
 // String helpers of the game.
 std::string characterString(int code);
 std::string repeatedString(int count, char ch);
-std::string joinStrings(std::string_view a, std::string_view b);
-bool stringsEqual(std::string_view a, std::string_view b);
 
 // Number forms, as pure functions.
 std::string plainNumber(float value);

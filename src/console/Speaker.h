@@ -62,7 +62,6 @@ class Speaker : public SoundSource {
   bool foreground() const { return foreground_; }
   int tempo() const { return tempo_; }
   int octave() const { return octave_; }
-  int noteLength() const { return noteLength_; }
 
  private:
   struct Entry {

@@ -43,10 +43,11 @@ Next runEscapeEnding(Game& game) {
   for (std::string_view line : escapeEndingLines()) con.printLine(line);
 
   // Only Enter goes on; every other key is read and dropped, one per step.
+  // Steps that find no key change nothing: they are slept through.
   for (;;) {
     const std::string key = con.pollKey();
     if (key == keys::kEnter) break;
-    clock.delay(0.1f);
+    clock.delayUntilKey(0.1f);
   }
 
   for (std::string_view line : creditLines()) con.printLine(line);

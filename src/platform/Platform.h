@@ -155,8 +155,9 @@ class Platform {
 
   // A message of the program's own for the player, never part of the game's
   // screen (for example why the game is silent): shown where the player
-  // looks without disturbing the game (a status line, a title bar) and left
-  // readable after the end. Safe from any thread; an empty text takes the
+  // looks without disturbing the game (a status line, a title bar). The
+  // program says the last one again once the display is given back, so a
+  // front end need not. Safe from any thread; an empty text takes the
   // message away.
   virtual void notice(std::string_view text) { (void)text; }
 };

@@ -27,19 +27,12 @@ constexpr std::array<std::string_view, 5> kUrgings = {"", "Gib Gas!", "Beeil dic
 
 }  // namespace
 
-DatedReading readDatedClock(GameClock& clock) {
-  for (;;) {
-    const std::int64_t day = clock.day();
-    const float seconds = clock.clock();
-    if (clock.day() == day) return {seconds, day};  // not torn by midnight
-  }
+bool countdownDue(const RefuelState& state, DatedReading now) {
+  return GameClock::readingPast(now, {state.nextTickTime, state.nextTickDay});
 }
 
-bool countdownDue(const RefuelState& state, DatedReading now) {
-  const std::int64_t days = now.day - state.nextTickDay;
-  if (days <= 0) return now.seconds > state.nextTickTime;
-  return static_cast<double>(now.seconds) + 86400.0 * static_cast<double>(days) >
-         static_cast<double>(state.nextTickTime);
+Nanos countdownDueAt(const RefuelState& state) {
+  return GameClock::firstMomentPast({state.nextTickTime, state.nextTickDay});
 }
 
 std::string_view urgingMessage(int pick) {
@@ -59,7 +52,7 @@ void countdownTick(Game& game) {
   if (st.timeLeft < kTimeOut) policeSequence(game);
 
   // The spacing counts from now, not from the tick's due time.
-  const DatedReading now = readDatedClock(game.clock);
+  const DatedReading now = game.clock.datedClock();
   st.nextTickTime = now.seconds + kTickSpacing;
   st.nextTickDay = now.day;
 

@@ -7,22 +7,18 @@
 #include <string>
 #include <string_view>
 
+#include "console/GameClock.h"
 #include "shell/Game.h"
 
 namespace kavrek {
-
-// A clock reading together with the day it belongs to (0 = the day the
-// program started): readings start again at 0 at midnight.
-struct DatedReading {
-  float seconds;
-  std::int64_t day;
-};
-DatedReading readDatedClock(GameClock& clock);
 
 // True once the reading has passed the due time of the next tick. The days
 // passed since the due time was set are counted in, so the countdown goes on
 // across midnight; within one day it is the plain comparison of readings.
 bool countdownDue(const RefuelState& state, DatedReading now);
+// The first moment at which countdownDue holds: the start of the first clock
+// step whose reading is past the due time.
+Nanos countdownDueAt(const RefuelState& state);
 
 // One tick: lowers timeLeft by 0.1, shows it at row 5, column 70, schedules
 // the next tick 0.13 s after a fresh reading and runs the urging cycle of

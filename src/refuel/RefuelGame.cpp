@@ -73,14 +73,17 @@ Next runRefuelGame(Game& game) {
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
 
-    // The wake-up time is taken before the clock is read for the countdown,
-    // so a clock step between the two cannot be slept through.
-    const Nanos wakeAt = clock.nextReadingChange();
-    if (countdownDue(st, readDatedClock(clock))) countdownTick(game);
+    bool ticked = false;
+    if (countdownDue(st, clock.datedClock())) {
+      countdownTick(game);
+      ticked = true;
+    }
 
-    // With no key waiting nothing can change before a key comes or the clock
-    // moves on: sleep until then instead of polling again at once.
-    if (key.empty()) con.pumpUntil(wakeAt);
+    // Passes follow each other at once after a key or a tick (so the one
+    // after a tick shows the litres in their colours again, as the game
+    // always did). Otherwise nothing can change before a key comes or the
+    // next tick is due: sleep until then instead of polling again.
+    if (key.empty() && !ticked) con.pumpUntil(countdownDueAt(st));
   }
 }
 

@@ -72,8 +72,8 @@ Next runTitleMenu(Game& game) {
     }
 
     const std::string key = con.pollKey();
-    if (stringsEqual(key, keys::kUp)) menuSelection -= 1;
-    if (stringsEqual(key, keys::kDown)) menuSelection += 1;
+    if (key == keys::kUp) menuSelection -= 1;
+    if (key == keys::kDown) menuSelection += 1;
     if (menuSelection > 3) menuSelection = 3;
     if (menuSelection < 1) menuSelection = 1;
 
@@ -85,7 +85,7 @@ Next runTitleMenu(Game& game) {
       con.printLine(marked ? item.marked : item.plain);
     }
 
-    if (stringsEqual(key, keys::kEnter)) break;
+    if (key == keys::kEnter) break;
     game.clock.delay(0.1f);
   }
 

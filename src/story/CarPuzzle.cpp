@@ -82,11 +82,11 @@ SceneId runCarPuzzle(Game& game) {
     const std::string reply = con.readLine(kQuestionPrompt);
     // The question goes at once, whatever was answered.
     con.clearScreen();
-    if (stringsEqual(reply, "1"_cp)) {
+    if (reply == "1"_cp) {
       hints = true;
       break;
     }
-    if (stringsEqual(reply, "2"_cp)) break;
+    if (reply == "2"_cp) break;
   }
 
   if (hints) {
@@ -97,9 +97,9 @@ SceneId runCarPuzzle(Game& game) {
 
   for (;;) {
     const std::string reply = con.readLine(kCarPrompt);
-    if (stringsEqual(reply, kRunningCar)) return SceneId::PuzzleSolved;
+    if (reply == kRunningCar) return SceneId::PuzzleSolved;
     for (std::string_view car : kOtherCars) {
-      if (stringsEqual(reply, car)) return SceneId::WrongCar;
+      if (reply == car) return SceneId::WrongCar;
     }
     // No car number: blank the prompt's row and ask again on it. The line
     // input has left the cursor in column 1 of the row below.

@@ -21,7 +21,7 @@ void drawBody(Game& game, const Scene& s) {
 // The screen the reply leads to; the same screen again for any other reply.
 SceneId answer(const Scene& s, const std::string& reply) {
   for (const Answer& a : s.answers) {
-    if (stringsEqual(reply, a.reply)) return a.next;
+    if (reply == a.reply) return a.next;
   }
   return s.id;
 }

@@ -2,6 +2,12 @@
 // clock-seeded random numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <vector>
+
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "platform/KeyCodes.h"
@@ -34,6 +40,42 @@ TEST_F(ClockTest, KeysWaitInOrderAcrossPolls) {
   EXPECT_EQ(con.pollKey(), "\r");
   EXPECT_EQ(con.pollKey(), "");
 }
+
+// Every shape of key code comes out of the buffer as it went in, in order:
+// each byte alone (0 included), 0 with each scan code, and codes of any other
+// shape a front end might send.
+TEST_F(ClockTest, EveryCodeComesBackAsItWentIn) {
+  std::vector<std::string> codes;
+  for (int b = 0; b < 256; ++b) {
+    codes.push_back(std::string(1, static_cast<char>(b)));
+    codes.push_back(std::string{'\0', static_cast<char>(b)});
+  }
+  for (const char* odd : {"ab", "\x01\x02", "xyz"}) {
+    codes.insert(codes.begin() + 100, odd);
+    codes.push_back(odd);
+  }
+  codes.push_back(std::string("\0\0\0", 3));
+  for (const std::string& c : codes) sim.keyAt(sim.now(), c);
+  con.pumpNow();
+  ASSERT_EQ(con.keysWaiting(), codes.size());
+  const std::deque<std::string> copy = con.keyBuffer();
+  EXPECT_TRUE(std::equal(copy.begin(), copy.end(), codes.begin(), codes.end()));
+  for (const std::string& c : codes) ASSERT_EQ(con.pollKey(), c);
+  EXPECT_EQ(con.pollKey(), "");
+  EXPECT_EQ(con.keysWaiting(), 0u);
+}
+
+TEST_F(ClockTest, DiscardingKeysForgetsEveryShape) {
+  for (const char* c : {"a", "odd", "\0H"}) sim.keyAt(sim.now(), std::string(c, c[0] ? std::strlen(c) : 2));
+  con.pumpNow();
+  con.discardKeys();
+  EXPECT_TRUE(con.keyBuffer().empty());
+  sim.keyAt(sim.now(), "zz");
+  EXPECT_EQ(con.pollKey(), "zz");
+}
+
+// A paste of millions of keys waits in full, a few bytes a key.
+static_assert(sizeof(Console::WaitingKey) <= 2);
 
 TEST_F(ClockTest, ReadingsMoveInWholeTicks) {
   const std::int64_t t0 = clock.tickCount();
@@ -122,6 +164,167 @@ TEST(ClockMidnight, DelaySpanningMidnightEndsAfterItsLength) {
   EXPECT_GE(took, 100 * kMillis);
   EXPECT_LE(took, 200 * kMillis);
   EXPECT_LT(clock.clock(), 1.0f);  // the reading started again at 0
+}
+
+// Counts the game's waits that could block: each is a wake-up of the game
+// on a real platform.
+constexpr Nanos kDayStartNoon = 12 * 3600 * kSecond;
+
+class SleepCounter : public Platform {
+ public:
+  explicit SleepCounter(SimPlatform& sim) : sim_(sim) {}
+  Nanos now() override { return sim_.now(); }
+  void present(const Screen& s) override { sim_.present(s); }
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
+    if (deadline > sim_.now()) ++sleeps;
+    return sim_.wait(deadline, out);
+  }
+  void wake() override { sim_.wake(); }
+  void shutdown() override {}
+  long sleeps = 0;
+
+ private:
+  SimPlatform& sim_;
+};
+
+struct WakeCase {
+  const char* name;
+  std::function<void(SimPlatform&, GameClock&)> run;
+  long sleeps;  // at most
+};
+
+class ClockWakeUps : public ::testing::TestWithParam<WakeCase> {};
+
+// Nothing wakes the game to find nothing to do: a delay or a pause sleeps
+// once, and once more for each key that arrives meanwhile.
+TEST_P(ClockWakeUps, SleepOnlyUntilSomethingCanHappen) {
+  SimPlatform sim;
+  SleepCounter counter(sim);
+  Console con(counter);
+  GameClock clock(con);
+  // A little way into a tick, as the game usually is.
+  sim.keyAt(sim.now() + 17 * kMillis, "");
+  con.pumpUntil(kForever);
+  counter.sleeps = 0;
+  GetParam().run(sim, clock);
+  EXPECT_EQ(counter.sleeps, GetParam().sleeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockWakeUps,
+    ::testing::Values(WakeCase{"Delay", [](SimPlatform&, GameClock& c) { c.delay(0.1f); }, 1},
+                      WakeCase{"DelayWithAKeyMeanwhile",
+                               [](SimPlatform& s, GameClock& c) {
+                                 s.press("x", 30 * kMillis);
+                                 c.delay(0.1f);
+                               },
+                               2},
+                      WakeCase{"TimedPause", [](SimPlatform&, GameClock& c) { c.pause(3); }, 1},
+                      WakeCase{"PauseEndedByAKey",
+                               [](SimPlatform& s, GameClock& c) {
+                                 s.press("x", 500 * kMillis);
+                                 c.pause(0);
+                               },
+                               1},
+                      WakeCase{"PauseWithAKeyWaitingBefore",
+                               [](SimPlatform& s, GameClock& c) {
+                                 s.keyAt(s.now(), "1");
+                                 s.keyAt(s.now() + 2 * kSecond, "2");
+                                 c.pause(0);
+                               },
+                               1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ClockWakeUps, AKeyDuringADelayDoesNotMoveItsEnd) {
+  Nanos ends[2] = {0, 0};
+  for (int withKey = 0; withKey < 2; ++withKey) {
+    SimPlatform sim;
+    Console con(sim);
+    GameClock clock(con);
+    if (withKey) sim.press("x", 40 * kMillis);
+    clock.delay(0.1f);
+    ends[withKey] = sim.now();
+    EXPECT_EQ(con.keyBuffer().size(), static_cast<std::size_t>(withKey));
+  }
+  EXPECT_EQ(ends[0], ends[1]);
+}
+
+// A loop that only polls for a key between delays sleeps through the passes
+// that find none, and still polls each key at the end of the delay it came
+// in, as the loop running every pass does.
+TEST(ClockWakeUps, DelaysUntilAKeySleepThroughEmptyPasses) {
+  struct Arrival {
+    Nanos after;
+    bool shiftFirst;
+  };
+  for (const Arrival a : {Arrival{1, false}, Arrival{90 * kMillis, false}, Arrival{1234 * kMillis, false},
+                          Arrival{tickStart(55), true}, Arrival{7 * kSecond + 3, true}}) {
+    SCOPED_TRACE(a.after);
+    Nanos polledAt[2] = {0, 0};
+    for (int sleepThrough = 0; sleepThrough < 2; ++sleepThrough) {
+      SimPlatform sim(kDayStartNoon + 17 * kMillis);
+      SleepCounter counter(sim);
+      Console con(counter);
+      GameClock clock(con);
+      if (a.shiftFirst) sim.keyAt(sim.now() + a.after / 2, "");
+      sim.keyAt(sim.now() + a.after, "k");
+      if (sleepThrough) {
+        clock.delayUntilKey(0.1f);
+        EXPECT_LE(counter.sleeps, a.shiftFirst ? 3 : 2);
+      } else {
+        do {
+          clock.delay(0.1f);
+        } while (con.keysWaiting() == 0);
+      }
+      polledAt[sleepThrough] = sim.now();
+      EXPECT_EQ(con.pollKey(), "k");
+    }
+    EXPECT_EQ(polledAt[0], polledAt[1]);
+  }
+}
+
+TEST(ClockWakeUps, DelayUntilAKeyWithOneWaitingIsOneDelay) {
+  SimPlatform sim;
+  SleepCounter counter(sim);
+  Console con(counter);
+  GameClock clock(con);
+  sim.keyAt(sim.now(), "a");
+  con.pumpNow();
+  const std::int64_t t0 = clock.tickCount();
+  clock.delayUntilKey(0.1f);
+  const std::int64_t steps = clock.tickCount() - t0;
+  EXPECT_TRUE(steps == 2 || steps == 3) << steps;
+  EXPECT_EQ(counter.sleeps, 1);
+  EXPECT_EQ(con.pollKey(), "a");
+}
+
+// The moment a wait for a reading ends is the start of the first tick whose
+// reading is past the limit, on the same day or, past midnight, the next.
+TEST(ClockLimits, FirstMomentPastIsTheFirstTickPastTheLimit) {
+  constexpr Nanos kDay = 86400 * kSecond;
+  auto readingAt = [&](Nanos t) { return DatedReading{GameClock::readingForTicks(tickAt(t % kDay)), t / kDay}; };
+  const std::int64_t lastTick = tickAt(kDay - 1);
+  std::vector<DatedReading> limits;
+  for (std::int64_t day : {0, 1}) {
+    // Every tick of the last seconds of the day and the first of the next,
+    // with the game's two spans added to the reading.
+    for (std::int64_t t = lastTick - 60; t <= lastTick; ++t) {
+      for (float span : {0.0f, 0.1f, 0.13f}) limits.push_back({GameClock::readingForTicks(t) + span, day});
+    }
+    for (std::int64_t t = 0; t < 40; ++t) limits.push_back({GameClock::readingForTicks(t) + 0.13f, day});
+    for (float s : {-1.0f, 0.0f, 43200.0f, 43200.05f, 86399.99f, 86400.0f, 86400.2f, 200000.0f})
+      limits.push_back({s, day});
+  }
+  for (const DatedReading& limit : limits) {
+    SCOPED_TRACE(testing::Message() << limit.seconds << " on day " << limit.day);
+    const Nanos m = GameClock::firstMomentPast(limit);
+    ASSERT_GE(m, 0);
+    EXPECT_TRUE(GameClock::readingPast(readingAt(m), limit));
+    if (m > 0) {
+      EXPECT_FALSE(GameClock::readingPast(readingAt(m - 1), limit));
+    }
+    EXPECT_EQ(m, tickStart(tickAt(m % kDay)) + m / kDay * kDay);  // a tick's first nanosecond
+  }
 }
 
 TEST(ClockReading, NoonReadsAs43200AndMidnightAsZero) {

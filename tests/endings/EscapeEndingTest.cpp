@@ -137,7 +137,7 @@ TEST(EnterWait, OnlyEnterGoesOn) {
   rig.sim.press(keys::kEsc, 1 * kSecond);
   rig.sim.press("\n", 1 * kSecond);
   rig.sim.setTimeLimit(rig.sim.now() + 60 * kSecond);
-  EXPECT_THROW(rig.runEnding(), SimTimeLimit);  // still polling
+  EXPECT_THROW(rig.runEnding(), SimStalled);  // still waiting for a key
   EXPECT_EQ(rig.trimmedRow(9), "Return...");
   EXPECT_EQ(rig.trimmedRow(10), "");
   EXPECT_TRUE(rig.con.keyBuffer().empty());

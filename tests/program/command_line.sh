@@ -6,6 +6,7 @@ bin=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failures=0
+passes=0
 check() {  # name, expected status, actual status, condition
   if [[ $2 != "$3" ]] || ! eval "$4"; then
     echo "FAIL: $1 (status $3, expected $2)"
@@ -14,6 +15,7 @@ check() {  # name, expected status, actual status, condition
     failures=$((failures + 1))
   else
     echo "ok: $1"
+    passes=$((passes + 1))
   fi
 }
 
@@ -34,5 +36,14 @@ check "--wav without a file name" 2 $st 'grep -q "needs a file name" "$tmp/err"'
 check "not a terminal: one clear line, nothing else" 1 $st \
   '[[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "needs a terminal" "$tmp/err" && [[ ! -s $tmp/out ]]'
 
-echo "$(( 5 - failures )) passed, $failures failed"
+# No display to show a window on: said at once, never an invisible window
+# (nor when SDL is told to use a driver that shows nothing).
+for driver in "" offscreen dummy; do
+  env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$tmp" ${driver:+SDL_VIDEODRIVER=$driver} \
+    timeout 10 "$bin" --window --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  check "--window without a display${driver:+ (SDL driver $driver)}: a clear message" 1 $st \
+    'grep -q "cannot open a window: there is no display" "$tmp/err" && [[ ! -s $tmp/out ]]'
+done
+
+echo "$passes passed, $failures failed"
 exit $(( failures > 0 ))

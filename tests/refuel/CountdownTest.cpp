@@ -12,15 +12,15 @@
 namespace kavrek::test {
 namespace {
 
-// What the screen showed right after each countdown tick, for a game in
-// which no key is pressed.
+// What the screen showed right after each countdown tick (at the poll of the
+// pass that follows it), for a game in which no key is pressed.
 struct TickSeen {
   Nanos at;
   std::string time;   // row 5, columns 70-80
   std::string field;  // the urging field, row 17, columns 68-78
   int fg, bg;         // the colours the tick left
   int tickCount;
-  long frames;  // shown so far: one per wait of the game
+  long sleeps;  // waits of the game so far that could block
 };
 
 struct Timeline {
@@ -38,18 +38,15 @@ Timeline runUntilTimeOut(Nanos start) {
   rig.sim.setTimeLimit(start + 600 * kSecond);
   Timeline tl;
   tl.loopStart = rig.passInstructions();
-  rig.sim.setIdleHandler([&](SimPlatform& sim) {
+  rig.watch.onPoll = [&](SimPlatform& sim) {
     const std::string time = rig.timeShown();
     if (!tl.ticks.empty() && tl.ticks.back().time == time) return;
     if (time.substr(0, 5) != "Zeit:") return;
     tl.ticks.push_back({sim.now(), time, rig.text(17, 68, 11), rig.con.foreground(), rig.con.background(),
-                        rig.game.refuel.tickCount, sim.frames()});
-  });
+                        rig.game.refuel.tickCount, rig.watch.sleeps});
+  };
   tl.ended = rig.runRefuel() == RefuelRig::Result::Ended;
   tl.end = rig.sim.now();
-  // While the sirens sound (when the speaker makes the game wait for them)
-  // the frozen display of the 650th tick is seen as well.
-  if (!tl.ticks.empty() && tl.ticks.back().time == "Zeit:   0.0") tl.ticks.pop_back();
   tl.row1 = rig.trimmedRow(1);
   tl.row2 = rig.trimmedRow(2);
   tl.row1Cell = rig.cell(1, 1);
@@ -96,8 +93,8 @@ TEST_F(CountdownTimeline, TicksComeEveryThirdClockStep) {
   for (std::size_t i = 1; i < tl.ticks.size(); ++i) {
     EXPECT_EQ(tickAt(tl.ticks[i].at) - tickAt(tl.ticks[i - 1].at), 3) << i;
   }
-  // Between two ticks the loop sleeps once per clock step, no more.
-  EXPECT_EQ(tl.ticks.back().frames - tl.ticks.front().frames, 648 * 3);
+  // Between two ticks the loop sleeps once, straight to the next tick.
+  EXPECT_EQ(tl.ticks.back().sleeps - tl.ticks.front().sleeps, 648);
   const double seconds650 =
       static_cast<double>(tickStart(tickAt(tl.ticks.back().at) + 3) - tl.loopStart) / 1e9;
   std::printf("650 countdown ticks take %.2f s of virtual time\n", seconds650);

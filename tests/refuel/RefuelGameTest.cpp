@@ -177,11 +177,13 @@ TEST(RefuelKeys, EscWhileAMessageIsShownLeavesTheScreenAsItIs) {
 }
 
 // The colours the escape ending inherits depend on what the pass before the
-// winning press did last.
+// winning press did last. While the player is slow, that is always a pass
+// that ran no tick (the game sleeps only after one); a press that comes in
+// while a tick's pass runs is polled by the very next pass.
 struct HandOverCase {
   const char* name;
-  int tick;             // press the last key while this tick count is shown
-  bool afterQuietPass;  // ... after a pass that ran no tick
+  int tick;         // press the last key while this tick count is shown
+  bool duringTick;  // ... as the pass of that tick runs (else while asleep)
   int fg, bg;
   int cursorRow, cursorCol;  // 0: depends on the urging draw
 };
@@ -193,16 +195,25 @@ TEST_P(RefuelHandOver, EndingInheritsTheColoursLastSet) {
   RefuelRig rig;
   const Nanos loopStart = rig.passInstructions();
   for (char k : alternating(998)) rig.sim.keyAt(loopStart + 100 * kMillis, std::string(1, k));
-  int lastSeen = -1;
   bool pressed = false;
-  onIdle(rig, [&](SimPlatform& sim) {
-    const int t = rig.game.refuel.tickCount;
-    if (!pressed && rig.game.refuel.litres > 49.8f && t == c.tick && (!c.afterQuietPass || lastSeen == t)) {
+  auto due = [&] { return !pressed && rig.game.refuel.litres > 49.8f && rig.game.refuel.tickCount == c.tick; };
+  int lastPolled = -1;
+  if (c.duringTick) {
+    rig.watch.onPoll = [&](SimPlatform& sim) {
+      // The first poll after the count changed: the tick's pass has just run.
+      if (rig.game.refuel.tickCount != lastPolled && due()) {
+        pressed = true;
+        sim.keyAt(sim.now(), "A");
+      }
+      lastPolled = rig.game.refuel.tickCount;
+    };
+  } else {
+    onIdle(rig, [&](SimPlatform& sim) {
+      if (!due()) return;
       pressed = true;
       sim.press("A", 1 * kMillis);
-    }
-    lastSeen = t;
-  });
+    });
+  }
   EXPECT_EQ(rig.runRefuel(), RefuelRig::Result::Escape);
   ASSERT_TRUE(pressed);
   EXPECT_EQ(rig.con.foreground(), c.fg);
@@ -214,10 +225,11 @@ TEST_P(RefuelHandOver, EndingInheritsTheColoursLastSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefuelHandOver,
-                         ::testing::Values(HandOverCase{"LitresDisplay", 3, true, 0, 7, 14, 1},
-                                           HandOverCase{"AfterTick", 3, false, 15, 0, 5, 81},
-                                           HandOverCase{"AfterUrgingDraw", 100, false, 10, 0, 0, 0},
-                                           HandOverCase{"AfterErasure", 150, false, 0, 0, 18, 1}),
+                         ::testing::Values(HandOverCase{"LitresDisplay", 3, false, 0, 7, 14, 1},
+                                           HandOverCase{"AfterTick", 3, true, 15, 0, 5, 81},
+                                           HandOverCase{"AfterUrgingDraw", 100, true, 10, 0, 0, 0},
+                                           HandOverCase{"AfterErasure", 150, true, 0, 0, 18, 1},
+                                           HandOverCase{"AsleepAfterUrging", 100, false, 0, 7, 14, 1}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,8 +1,11 @@
 // A game on the simulated platform, for the refuelling game and its endings.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/GameClock.h"
@@ -17,11 +20,39 @@ namespace kavrek::test {
 
 constexpr Nanos kNoon = 12 * 3600 * kSecond;
 
+// Between the simulated platform and the console: sees every wait of the
+// game, a poll (a wait that only collects what has arrived) or a sleep.
+class WaitWatch : public Platform {
+ public:
+  explicit WaitWatch(SimPlatform& sim) : sim_(sim) {}
+  Nanos now() override { return sim_.now(); }
+  void present(const Screen& s) override { sim_.present(s); }
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
+    if (deadline <= sim_.now()) {
+      // A key scheduled here for now arrives with this poll.
+      if (onPoll) onPoll(sim_);
+    } else {
+      ++sleeps;
+    }
+    return sim_.wait(deadline, out);
+  }
+  void wake() override { sim_.wake(); }
+  void shutdown() override { sim_.shutdown(); }
+  void notice(std::string_view text) override { sim_.notice(text); }
+
+  std::function<void(SimPlatform&)> onPoll;
+  long sleeps = 0;  // waits that could block: the game's wake-ups
+
+ private:
+  SimPlatform& sim_;
+};
+
 struct RefuelRig {
   explicit RefuelRig(Nanos start = kNoon) : sim(start) {}
 
   SimPlatform sim;
-  Console con{sim};
+  WaitWatch watch{sim};
+  Console con{watch};
   GameClock clock{con};
   Speaker sp{con, sim};
   Game game{con, clock, sp};

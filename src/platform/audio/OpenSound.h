@@ -1,8 +1,13 @@
 // Where the speaker is heard: the computer's audio device through SDL2, or,
 // with no device or --mute, a silent timer that keeps the exact timing. Either
 // can also record what the speaker plays to a WAV file.
+//
+// The device is opened on a thread of the output's own, started when the
+// speaker attaches, so the first frame never waits for it. While nothing
+// sounds it is closed: nothing in the program wakes for sound then.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,20 +18,29 @@ namespace kavrek {
 struct SoundOptions {
   bool mute = false;    // never open a device
   std::string wavPath;  // record to this file when not empty
+  // Told (from the output's thread) each message for the player about the
+  // sound, such as why it is off; the last one stands.
+  std::function<void(const std::string&)> notice;
+  // How long the device stays open after the last sound.
+  Nanos idleHold = kSecond / 2;
 };
 
-// What was opened.
+// What the output does.
 struct SoundFacts {
   bool device = false;    // an audio device plays the sound (else the silent timer)
   int rate = 0;           // the sample rate of the sound made (device and recording)
   int bufferSamples = 0;  // the device's buffer (0 without a device)
+  bool deviceOpen = false;  // the device is open now (it is closed while all is quiet)
 };
 
 // Never fails for want of a device: without one it falls back to the silent
-// timer and sets `notice` to one line saying why sound is off (empty when
-// sound is on). `error` is set (and nullptr returned) only when the WAV file
-// cannot be created.
-std::unique_ptr<SoundOutput> openSoundOutput(const SoundOptions& options, std::string& notice,
-                                             std::string& error, SoundFacts* facts = nullptr);
+// timer and tells `options.notice` why sound is off, and whether a recording
+// goes on (told again should the recording stop short). `error` is set (and
+// nullptr returned) only when the WAV file cannot be created, before any
+// device is tried.
+std::unique_ptr<SoundOutput> openSoundOutput(const SoundOptions& options, std::string& error);
+
+// What `out` (from openSoundOutput) does now, once it has tried the device.
+SoundFacts soundFacts(SoundOutput& out);
 
 }  // namespace kavrek

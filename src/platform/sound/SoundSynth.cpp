@@ -35,7 +35,8 @@ double blep(double t, double dt) {
 SquareSynth::SquareSynth(int rate, double level)
     : rate_(rate), level_(level), rampStep_(1000.0 / static_cast<double>(rate)) {}
 
-void SquareSynth::render(int frequency, std::int16_t* out, std::size_t n) {
+std::size_t SquareSynth::render(int frequency, std::int16_t* out, std::size_t n) {
+  std::size_t sounded = 0;
   const bool audible = frequency > 0 && 2 * frequency < rate_;
   if (audible) step_ = static_cast<double>(frequency) / static_cast<double>(rate_);
   for (std::size_t i = 0; i < n; ++i) {
@@ -46,6 +47,7 @@ void SquareSynth::render(int frequency, std::int16_t* out, std::size_t n) {
       out[i] = 0;
       continue;
     }
+    sounded = i + 1;
     double v = phase_ < 0.5 ? 1.0 : -1.0;
     v += blep(phase_, step_);
     v -= blep(std::fmod(phase_ + 0.5, 1.0), step_);
@@ -53,6 +55,7 @@ void SquareSynth::render(int frequency, std::int16_t* out, std::size_t n) {
     if (phase_ >= 1.0) phase_ -= 1.0;
     out[i] = static_cast<std::int16_t>(std::lround(v * gain_ * level_ * 32767.0));
   }
+  return sounded;
 }
 
 }  // namespace kavrek

@@ -35,8 +35,11 @@ class SquareSynth {
   explicit SquareSynth(int rate, double level = 0.3);
   // Renders n samples of `frequency` Hz (0 = silence). A frequency at or
   // above half the sample rate cannot be rendered and sounds as silence,
-  // as it would be inaudible anyway.
-  void render(int frequency, std::int16_t* out, std::size_t n);
+  // as it would be inaudible anyway. Returns how many of them sound: up to
+  // the last one rendered with the level above 0 (a square wave passes
+  // through exact zeros at its edges, so the samples' values cannot say
+  // where a fade ends).
+  std::size_t render(int frequency, std::int16_t* out, std::size_t n);
   int rate() const { return rate_; }
   // True while nothing sounds, the fade included.
   bool silent() const { return gain_ == 0.0; }
@@ -51,7 +54,9 @@ class SquareSynth {
 };
 
 // Steps the player once per unit and turns what it sounds into samples: the
-// square wave for the device and the recording.
+// square wave for the device and the recording. The recording gets every
+// sample while the player is busy and the fade after it; the silence once
+// the fade is over counts as idle.
 class UnitRenderer {
  public:
   explicit UnitRenderer(int rate) : synth_(rate), pacer_(rate) {}
@@ -71,29 +76,52 @@ class UnitRenderer {
         left_ = pacer_.nextUnit();
       }
       const std::size_t k = std::min(n, static_cast<std::size_t>(left_));
-      synth_.render(frequency_, out, k);
-      if (rec) rec->feed(out, k, busy_);
+      const std::size_t sounded = synth_.render(frequency_, out, k);
+      if (rec) record(*rec, out, k, sounded);
       out += k;
       n -= k;
       left_ -= static_cast<int>(k);
     }
   }
+  // Silence without stepping the player (a device that is about to stop).
+  void silence(std::int16_t* out, std::size_t n, WavRecorder* rec) {
+    const std::size_t sounded = synth_.render(0, out, n);
+    if (rec) record(*rec, out, n, sounded);
+  }
   // One whole unit with the player already stepped (the silent timer).
   void unit(int frequency, bool busy, WavRecorder& rec) {
+    busy_ = busy;
     auto k = static_cast<std::size_t>(pacer_.nextUnit());
     while (k > 0) {
       const std::size_t n = std::min(k, buf_.size());
-      synth_.render(frequency, buf_.data(), n);
-      rec.feed(buf_.data(), n, busy);
+      record(rec, buf_.data(), n, synth_.render(frequency, buf_.data(), n));
       k -= n;
     }
   }
-  // Units in which nothing was stepped: silence.
-  void idleUnits(std::int64_t units, WavRecorder& rec) {
-    for (std::int64_t i = 0; i < units; ++i) rec.idle(static_cast<std::uint64_t>(pacer_.nextUnit()));
+  // The end: a tone cut off fades out in the recording too.
+  void finish(WavRecorder& rec) {
+    busy_ = false;
+    while (!synth_.silent()) {
+      const std::size_t sounded = synth_.render(0, buf_.data(), buf_.size());
+      rec.sound(buf_.data(), sounded);
+    }
   }
+  // The next fill steps the player at once: after a pause of the device
+  // the first unit begins with its first sample.
+  void restart() { left_ = 0; }
+  // Nothing sounds and nothing is to be played.
+  bool quiet() const { return !busy_ && synth_.silent(); }
+  int rate() const { return synth_.rate(); }
 
  private:
+  void record(WavRecorder& rec, const std::int16_t* out, std::size_t n, std::size_t sounded) {
+    if (busy_) {
+      rec.sound(out, n);
+    } else {
+      rec.sound(out, sounded);
+      rec.idle(n - sounded);
+    }
+  }
   SquareSynth synth_;
   UnitPacer pacer_;
   std::array<std::int16_t, 256> buf_{};

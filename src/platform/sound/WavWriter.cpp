@@ -1,9 +1,12 @@
 #include "platform/sound/WavWriter.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +16,8 @@ namespace {
 
 // A RIFF file's sizes are 32 bits: stop short of that.
 constexpr std::uint64_t kMaxSamples = (0xFFFFFFFFull - 44) / 2;
+// Sample bytes gathered before they are handed to the file.
+constexpr std::size_t kBuffer = 1 << 16;
 
 void put16(unsigned char* p, std::uint32_t v) {
   p[0] = static_cast<unsigned char>(v & 0xFF);
@@ -25,31 +30,83 @@ void put32(unsigned char* p, std::uint32_t v) {
 
 }  // namespace
 
+WavWriter::WavWriter() : cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  buf_.reserve(kBuffer);
+}
+
+WavWriter::~WavWriter() {
+  close();
+  if (cancelFd_ >= 0) ::close(cancelFd_);
+}
+
 bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   close();
   error_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+  // Never waits for a FIFO's reader: with none, this fails with ENXIO.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == ENXIO)
+      error = "cannot record to " + path + ": no program is reading from it (start the reader first)";
+    else
+      error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  // A generous buffer: the audio thread writes here, the disk is seldom touched.
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  struct stat st {};
+  const bool pipeLike = fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  // Only a pipe keeps the non-blocking mode: its writes wait in poll(),
+  // where cancel() can end them.
+  if (!pipeLike) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
   path_ = path;
   rate_ = rate;
   samples_ = 0;
-  checkpointAt_ = 0;
-  seekable_ = std::fseek(file_, 0, SEEK_SET) == 0;
-  if (!header()) fail("write");
+  dataBytes_ = 0;
+  buf_.clear();
+  seekable_ = !pipeLike && lseek(fd_, 0, SEEK_SET) == 0;
+  if (!header()) failErrno();
   return true;
 }
 
-void WavWriter::fail(const char* what) {
-  if (error_.empty()) error_ = "cannot " + std::string(what) + " " + path_ + ": " + std::strerror(errno);
+void WavWriter::fail(const std::string& why) {
+  if (error_.empty()) error_ = "cannot write " + path_ + ": " + why;
+}
+
+void WavWriter::failErrno() {
+  fail(errno == 0 ? std::string("unknown error") : std::string(std::strerror(errno)));
+}
+
+void WavWriter::cancel() {
+  if (cancelFd_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t w = ::write(cancelFd_, &one, sizeof one);
+}
+
+bool WavWriter::putAll(const unsigned char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fds[2] = {{fd_, POLLOUT, 0}, {cancelFd_, POLLIN, 0}};
+      if (poll(fds, cancelFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
+      if (fds[1].revents & POLLIN) {
+        fail("the program reading it stopped taking the sound");
+        return false;
+      }
+      continue;
+    }
+    if (w == 0) errno = EIO;
+    return false;
+  }
+  return true;
 }
 
 bool WavWriter::header() {
-  const auto data = seekable_ ? static_cast<std::uint32_t>(samples_ * 2) : 0xFFFFFFFFu - 36;
+  const auto data = seekable_ ? static_cast<std::uint32_t>(dataBytes_) : 0xFFFFFFFFu - 36;
   unsigned char h[44];
   std::memcpy(h, "RIFF", 4);
   put32(h + 4, 36 + data);
@@ -63,53 +120,102 @@ bool WavWriter::header() {
   put16(h + 34, 16);                                     // bits per sample
   std::memcpy(h + 36, "data", 4);
   put32(h + 40, data);
-  return std::fwrite(h, 1, sizeof h, file_) == sizeof h;
+  if (!seekable_) return putAll(h, sizeof h);
+  // In place: no new room needed, and the write position stays at the end.
+  for (;;) {
+    const ssize_t w = pwrite(fd_, h, sizeof h, 0);
+    if (w == static_cast<ssize_t>(sizeof h)) {
+      if (lseek(fd_, 0, SEEK_CUR) < 44) lseek(fd_, 44, SEEK_SET);
+      return true;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w >= 0) errno = ENOSPC;
+    return false;
+  }
+}
+
+bool WavWriter::flush() {
+  if (buf_.empty()) return error_.empty();
+  std::size_t done = 0;
+  bool ok = error_.empty();
+  while (ok && done < buf_.size()) {
+    const ssize_t w = ::write(fd_, buf_.data() + done, buf_.size() - done);
+    if (w > 0) {
+      done += static_cast<std::size_t>(w);
+      dataBytes_ += static_cast<std::uint64_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd fds[2] = {{fd_, POLLOUT, 0}, {cancelFd_, POLLIN, 0}};
+      if (poll(fds, cancelFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+        failErrno();
+        ok = false;
+      } else if (fds[1].revents & POLLIN) {
+        fail("the program reading it stopped taking the sound");
+        ok = false;
+      }
+      continue;
+    }
+    if (w == 0) errno = ENOSPC;
+    failErrno();
+    ok = false;
+  }
+  buf_.clear();
+  return ok;
 }
 
 void WavWriter::checkpoint() {
-  checkpointAt_ = samples_;
-  if (!seekable_) return;
-  if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0 || !header() ||
-      std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_END) != 0)
-    fail("write");
+  if (!flush()) return;
+  if (seekable_ && !header()) failErrno();
 }
 
 void WavWriter::write(const std::int16_t* samples, std::size_t n) {
-  if (!file_ || !error_.empty()) return;
+  if (fd_ < 0 || !error_.empty()) return;
   n = static_cast<std::size_t>(std::min<std::uint64_t>(n, kMaxSamples - samples_));
-  std::array<unsigned char, 1024> buf;
-  std::size_t done = 0;
-  while (done < n) {
-    const std::size_t k = std::min(n - done, buf.size() / 2);
-    for (std::size_t i = 0; i < k; ++i) put16(&buf[2 * i], static_cast<std::uint16_t>(samples[done + i]));
-    if (std::fwrite(buf.data(), 1, 2 * k, file_) != 2 * k) {
-      fail("write");
-      return;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (buf_.size() + 2 > kBuffer) {
+      // What reaches the file is counted in the header at once.
+      checkpoint();
+      if (!error_.empty()) return;
     }
-    done += k;
-    samples_ += k;
+    const auto v = static_cast<std::uint16_t>(samples[i]);
+    buf_.push_back(static_cast<unsigned char>(v & 0xFF));
+    buf_.push_back(static_cast<unsigned char>(v >> 8));
+    ++samples_;
   }
-  if (samples_ - checkpointAt_ >= static_cast<std::uint64_t>(rate_)) checkpoint();
+}
+
+void WavWriter::settle() {
+  if (fd_ >= 0 && error_.empty()) checkpoint();
 }
 
 void WavWriter::writeSilence(std::uint64_t n) {
-  if (!file_ || !error_.empty()) return;
+  if (fd_ < 0 || !error_.empty()) return;
   n = std::min<std::uint64_t>(n, kMaxSamples - samples_);
   // Minutes of silence are the file made longer, not megabytes written.
   constexpr std::uint64_t kLong = 1 << 16;
-  // (A device such as /dev/null cannot be made longer; it gets the zeros.)
-  const auto end = static_cast<off_t>(44 + 2 * (samples_ + n));
-  if (n >= kLong && seekable_ && std::fflush(file_) == 0 && ::ftruncate(fileno(file_), end) == 0) {
-    if (std::fseek(file_, 0, SEEK_END) != 0) {
-      fail("write");
+  if (n >= kLong && seekable_) {
+    if (!flush()) return;
+    const auto end = static_cast<off_t>(44 + dataBytes_ + 2 * n);
+    // (A device such as /dev/null cannot be made longer; it gets the zeros.)
+    if (::ftruncate(fd_, end) == 0) {
+      if (lseek(fd_, 0, SEEK_END) != end) {
+        failErrno();
+        return;
+      }
+      dataBytes_ += 2 * n;
+      samples_ += n;
+      checkpoint();
       return;
     }
-    samples_ += n;
-    checkpoint();
-    return;
+    if (errno != EINVAL) {
+      failErrno();
+      return;
+    }
   }
   static const std::int16_t zeros[512] = {};
-  while (n > 0 && file_ && error_.empty()) {
+  while (n > 0 && error_.empty()) {
     const std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(n, 512));
     write(zeros, k);
     n -= k;
@@ -117,10 +223,19 @@ void WavWriter::writeSilence(std::uint64_t n) {
 }
 
 void WavWriter::close() {
-  if (!file_) return;
-  if (error_.empty() && seekable_ && (std::fseek(file_, 0, SEEK_SET) != 0 || !header())) fail("write");
-  if (std::fclose(file_) != 0) fail("write");
-  file_ = nullptr;
+  if (fd_ < 0) return;
+  flush();
+  if (seekable_) {
+    // An odd byte left by a write cut short is no sample.
+    if (dataBytes_ % 2 != 0) {
+      dataBytes_ -= 1;
+      if (::ftruncate(fd_, static_cast<off_t>(44 + dataBytes_)) != 0) failErrno();
+    }
+    if (!header()) failErrno();
+  }
+  samples_ = dataBytes_ / 2;
+  if (::close(fd_) != 0 && errno != EINTR) failErrno();
+  fd_ = -1;
 }
 
 }  // namespace kavrek

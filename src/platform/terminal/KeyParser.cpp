@@ -250,6 +250,8 @@ void KeyParser::startSequence(State s) {
   params_.clear();
   overlong_ = false;
   stringLength_ = 0;
+  keepString_ = false;
+  string_.clear();
 }
 
 void KeyParser::ground(unsigned char b, std::vector<Input>& out) {
@@ -301,8 +303,11 @@ void KeyParser::byte(unsigned char b, std::vector<Input>& out) {
       switch (b) {
         case '[': return startSequence(State::Csi);
         case 'O': return startSequence(State::Ss3);
-        case ']':
         case 'P':
+          startSequence(State::String);
+          keepString_ = true;
+          return;
+        case ']':
         case '_':
         case '^':
         case 'X': return startSequence(State::String);
@@ -346,7 +351,7 @@ void KeyParser::byte(unsigned char b, std::vector<Input>& out) {
 
     case State::String:
       if (b == 0x07) {
-        state_ = State::Ground;
+        endString(out);
       } else if (b == 0x1B) {
         state_ = State::StringEsc;
       } else if (b < 0x20) {
@@ -354,17 +359,29 @@ void KeyParser::byte(unsigned char b, std::vector<Input>& out) {
         ground(b, out);
       } else if (++stringLength_ > kMaxString) {
         state_ = State::Ground;
+      } else if (keepString_) {
+        string_ += static_cast<char>(b);
       }
       return;
 
     case State::StringEsc:
       if (b == '\\') {
-        state_ = State::Ground;
+        endString(out);
         return;
       }
       startSequence(State::Esc);
       return byte(b, out);
   }
+}
+
+void KeyParser::endString(std::vector<Input>& out) {
+  state_ = State::Ground;
+  if (!keepString_) return;
+  Input in;
+  in.kind = Input::Kind::StatusReport;
+  in.text = std::move(string_);
+  out.push_back(std::move(in));
+  string_.clear();
 }
 
 void KeyParser::dispatchCsi(unsigned char final, std::vector<Input>& out) {

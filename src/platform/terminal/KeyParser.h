@@ -20,13 +20,15 @@ struct Input {
     Suspend,           // Ctrl+Z: the player wants the shell back for a while
     KeyboardFlags,     // the terminal's answer to the keyboard-protocol query
     DeviceAttributes,  // the terminal's answer to the device-attributes query
+    StatusReport,      // a device control string (ESC P ... ESC \\); `text` holds its body
   };
   Kind kind = Kind::Key;
   KeyEvent key;
-  int value = 0;  // KeyboardFlags: the flags reported
+  int value = 0;     // KeyboardFlags: the flags reported
+  std::string text;  // StatusReport: what stood between ESC P and the terminator
 
   friend bool operator==(const Input& a, const Input& b) {
-    return a.kind == b.kind && a.key.code == b.key.code && a.value == b.value;
+    return a.kind == b.kind && a.key.code == b.key.code && a.value == b.value && a.text == b.text;
   }
 };
 
@@ -54,6 +56,7 @@ class KeyParser {
   void dispatchCsi(unsigned char final, std::vector<Input>& out);
   void dispatchSs3(unsigned char final, std::vector<Input>& out);
   void startSequence(State s);
+  void endString(std::vector<Input>& out);
 
   State state_ = State::Ground;
   Nanos lastByte_ = 0;
@@ -65,6 +68,8 @@ class KeyParser {
   unsigned char utf8Lead_ = 0;
   int utf8Seen_ = 0;
   std::size_t stringLength_ = 0;
+  bool keepString_ = false;  // a device control string: its body is reported
+  std::string string_;
 };
 
 // The code page 437 key code for a typed Unicode character; empty when the

@@ -1,5 +1,6 @@
 #include "platform/terminal/Renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 
@@ -163,7 +164,7 @@ bool hasBlinkingCells(const Screen& screen, int rows) {
 }
 
 std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Screen& next, bool blinkOn,
-                        const RenderOptions& options) {
+                        const RenderOptions& options, TerminalColours* colours) {
   std::string out;
   const bool full = previous == nullptr;
   const int rows = options.rows < 1 ? 1 : options.rows > Screen::kRows ? Screen::kRows : options.rows;
@@ -171,6 +172,10 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
 
   // What the terminal holds as we go: its colours and its cursor (-1: unknown).
   int sgrFg = -1, sgrBg = -1;
+  if (colours != nullptr && !full) {
+    sgrFg = colours->fg;
+    sgrBg = colours->bg;
+  }
   int atRow = full ? 1 : -1, atCol = full ? 1 : -1;
   bool drew = false;
 
@@ -237,7 +242,79 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
   } else if (full || previous->cursorVisible) {
     out += "\x1b[?25l";
   }
+  if (colours != nullptr) {
+    colours->fg = sgrFg;
+    colours->bg = sgrBg;
+  }
   return out;
+}
+
+namespace {
+
+// Characters of a UTF-8 text (continuation bytes not counted).
+int characters(std::string_view s) {
+  int n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+  return n;
+}
+
+// The first `n` characters of a UTF-8 text.
+std::string_view firstCharacters(std::string_view s, int n) {
+  std::size_t i = 0;
+  int seen = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && seen++ == n) break;
+  }
+  return s.substr(0, i);
+}
+
+// Control characters (C0, DEL and the C1 range's UTF-8 forms) as blanks, so
+// that a message cannot send sequences of its own.
+std::string printable(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x20 || b == 0x7F) {
+      out += ' ';
+    } else if (b == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) < 0xA0) {
+      out += ' ';
+      ++i;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> wrapWords(std::string_view text, int width) {
+  if (width < 1) width = 1;
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const std::size_t end = std::min(text.find(' ', i), text.size());
+    if (end == i) break;
+    std::string_view word = text.substr(i, end - i);
+    i = end;
+    if (!line.empty() && characters(line) + 1 + characters(word) <= width) {
+      line += ' ';
+      line += word;
+      continue;
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    line.clear();
+    while (characters(word) > width) {
+      const std::string_view part = firstCharacters(word, width);
+      lines.emplace_back(part);
+      word.remove_prefix(part.size());
+    }
+    line = std::string(word);
+  }
+  if (!line.empty()) lines.push_back(std::move(line));
+  return lines;
 }
 
 std::string renderSizeNotice(int cols, int rows) {
@@ -246,18 +323,40 @@ std::string renderSizeNotice(int cols, int rows) {
   number(size, cols);
   size += " x ";
   number(size, rows);
-  const std::string lines[] = {
+  const std::string paragraphs[] = {
       "Kavrek needs a terminal of at least 80 x 24 characters.",
       "This one has " + size + ": please make the window larger.",
       "The game goes on meanwhile.",
   };
   int row = 1;
-  for (const std::string& line : lines) {
-    if (row > rows) break;
-    moveTo(out, row, 1);
-    out += line.substr(0, static_cast<std::size_t>(cols < 1 ? 1 : cols));
-    ++row;
+  for (const std::string& paragraph : paragraphs) {
+    for (const std::string& line : wrapWords(paragraph, cols)) {
+      if (row > rows) return out;
+      moveTo(out, row, 1);
+      out += line;
+      ++row;
+    }
   }
+  return out;
+}
+
+std::string renderNoticeRow(std::string_view utf8, int row, int cols) {
+  std::string out = "\x1b" "7";
+  moveTo(out, row, 1);
+  out += "\x1b[0m\x1b[2K";
+  if (!utf8.empty()) {
+    out += "\x1b[2m";
+    out += firstCharacters(printable(utf8), cols < 1 ? 1 : cols);
+    out += "\x1b[0m";
+  }
+  out += "\x1b" "8";
+  return out;
+}
+
+std::string renderNoticeTitle(std::string_view utf8) {
+  std::string out = "\x1b]2;";
+  out += printable(utf8);
+  out += "\x1b\\";
   return out;
 }
 

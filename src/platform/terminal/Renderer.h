@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -46,18 +48,43 @@ int palette256(int colour);
 int cursorShapeVt(int first, int last);
 int cursorShapeLinux(int first, int last);
 
+// The colours the terminal is known to hold between frames (colour numbers;
+// -1 where unknown, after a reset or anything else that may have changed
+// them).
+struct TerminalColours {
+  int fg = -1;
+  int bg = -1;
+  void forget() { fg = bg = -1; }
+};
+
 // Bytes that change a terminal showing `previous` (drawn in blink phase
 // `previousBlinkOn`) into `next` in phase `blinkOn`: only the cells that look
 // different, then the cursor. With no previous frame the whole screen is
 // drawn from a cleared terminal. An unchanged frame gives no bytes.
+// `colours`, when given, is what the terminal holds before and after: a
+// colour it already holds is not sent again.
 std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Screen& next, bool blinkOn,
-                        const RenderOptions& options);
+                        const RenderOptions& options, TerminalColours* colours = nullptr);
 
 // True when a blinking character is on the drawn rows.
 bool hasBlinkingCells(const Screen& screen, int rows = 24);
 
 // The notice shown instead of the game while the terminal is smaller than
-// 80 x 24: a cleared screen and a short request, cut to fit.
+// 80 x 24: a cleared screen and a short request, wrapped at word breaks to
+// the width there is.
 std::string renderSizeNotice(int cols, int rows);
+
+// A message of the program's own (UTF-8) on a row below the game, dim, cut
+// to `cols` characters, with the cursor and colours put back as they were
+// (DECSC / DECRC). An empty text clears the row.
+std::string renderNoticeRow(std::string_view utf8, int row, int cols);
+
+// The same message in the terminal's title (OSC 2), control characters
+// dropped.
+std::string renderNoticeTitle(std::string_view utf8);
+
+// The words of `text` in lines of at most `width` characters (UTF-8 counted
+// by characters); a word longer than a line is cut.
+std::vector<std::string> wrapWords(std::string_view text, int width);
 
 }  // namespace kavrek::term

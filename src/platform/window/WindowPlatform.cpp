@@ -30,21 +30,17 @@ Nanos localSinceMidnight() {
   return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + sub;
 }
 
-// An OpenGL renderer that is really the CPU drawing (no graphics card, a
-// remote or virtual X server). Drawing straight into the window's pixels,
-// only the rows that changed, then costs a small fraction of the time.
-bool drawsInSoftware(SDL_Renderer* renderer) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
-  void* address = SDL_GL_GetProcAddress("glGetString");
-  if (!address) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  GetString getString = nullptr;
-  std::memcpy(&getString, &address, sizeof getString);
-  const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
-  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") ||
-                  std::strstr(name, "Software Rasterizer"));
+// Video drivers that show nothing to anyone: SDL falls back to them when
+// there is no display.
+bool showsNothing(const char* driver) {
+  if (!driver) return true;
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (std::strcmp(driver, name) == 0) return true;
+  }
+  return false;
 }
+
+constexpr const char* kTitle = "Kavrek";
 
 }  // namespace
 
@@ -77,7 +73,12 @@ bool WindowPlatform::create(std::string& error) {
     return false;
   }
   videoUp_ = true;
-  wakeEvent_ = SDL_RegisterEvents(1);
+  if (!options_.allowInvisible && showsNothing(SDL_GetCurrentVideoDriver())) {
+    error = "cannot open a window: there is no display to show it on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return false;
+  }
+  // Two events of our own: a wake-up, and a notice for the title.
+  wakeEvent_ = SDL_RegisterEvents(2);
 
   const int height = options_.aspect43 ? vga::kWidth * 3 / 4 : vga::kHeight;
   int scale = options_.scale;
@@ -94,7 +95,7 @@ bool WindowPlatform::create(std::string& error) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options_.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow("Kavrek", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::kWidth * scale,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::kWidth * scale,
                              height * scale, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -102,31 +103,32 @@ bool WindowPlatform::create(std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, vga::kWidth / 2, vga::kHeight / 2);
   using Drawing = WindowOptions::Drawing;
-  if (options_.drawing != Drawing::Direct) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (renderer_ && options_.drawing == Drawing::Automatic && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) &&
-        drawsInSoftware(renderer_)) {
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
-  }
-  if (!renderer_) {
-    // Straight into the window's own pixels, without a detour through GL;
-    // they must be 32-bit XRGB, as on any usual desktop.
+  // Someone who names a renderer wants it.
+  const bool wantRenderer = options_.drawing == Drawing::Renderer ||
+                            (options_.drawing == Drawing::Automatic && SDL_GetHint(SDL_HINT_RENDER_DRIVER));
+  if (!wantRenderer) {
+    // Straight into the window's own pixels, without a detour through a
+    // graphics library; they must be 32-bit XRGB, as on any usual desktop.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = SDL_GetWindowSurface(window_);
     direct_ = surface_ && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                            surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
-    if (!direct_) {
-      surface_ = nullptr;
-      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (!direct_) surface_ = nullptr;
+  }
+  if (!direct_ && options_.drawing != Drawing::Direct) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  }
+  if (!direct_ && !renderer_ && options_.drawing == Drawing::Direct) {
+    // No pixels of the window's own in a usable form: SDL's software
+    // renderer still draws with the CPU.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_ && !direct_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return false;
   }
+  applyNotice();
   SDL_StartTextInput();
   open_ = true;
   layout();
@@ -356,6 +358,33 @@ void WindowPlatform::present(const Screen& screen) {
   refresh(false);
 }
 
+void WindowPlatform::notice(std::string_view text) {
+  {
+    std::lock_guard lock(noticeMutex_);
+    pendingNotice_ = std::string(text);
+  }
+  // Brings the game's thread to the title without ending its wait.
+  if (!open_) return;
+  SDL_Event e{};
+  e.type = wakeEvent_ + 1;
+  SDL_PushEvent(&e);
+}
+
+void WindowPlatform::applyNotice() {
+  std::optional<std::string> text;
+  {
+    std::lock_guard lock(noticeMutex_);
+    text.swap(pendingNotice_);
+  }
+  if (!text || !window_) return;
+  const std::string title = text->empty() ? std::string(kTitle) : std::string(kTitle) + " \u2014 " + *text;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+std::string WindowPlatform::title() const {
+  return window_ ? SDL_GetWindowTitle(window_) : "";
+}
+
 void WindowPlatform::wake() {
   if (!open_ || wakePending_.exchange(true)) return;
   SDL_Event e{};
@@ -379,11 +408,12 @@ void WindowPlatform::keyDown(const SDL_KeyboardEvent& key, std::vector<KeyEvent>
   // along, so that one press is one key-down with its code. A text event
   // after a key with a code of its own (Alt+A types "a" in some layouts)
   // belongs to the press as well and is dropped.
-  // A wake-up pushed by the sound thread may have landed between the two.
+  // A wake-up pushed by the sound thread (or a notice) may have landed
+  // between the two.
   SDL_Event ahead[4];
   const int seen = SDL_PeepEvents(ahead, 4, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
   int i = 0;
-  while (i < seen && ahead[i].type == wakeEvent_) ++i;
+  while (i < seen && (ahead[i].type == wakeEvent_ || ahead[i].type == wakeEvent_ + 1)) ++i;
   SDL_Event next{};
   const bool text = i < seen && ahead[i].type == SDL_TEXTINPUT;
   if (text) SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
@@ -412,6 +442,10 @@ void WindowPlatform::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
   if (e.type == wakeEvent_) {
     wakePending_ = false;
     woken_ = true;
+    return;
+  }
+  if (e.type == wakeEvent_ + 1) {
+    applyNotice();
     return;
   }
   switch (e.type) {
@@ -478,9 +512,14 @@ bool WindowPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     if (until == kForever) {
       got = SDL_WaitEvent(&e);
     } else {
-      const Nanos ms = (until - t + 999'999) / 1'000'000;
+      // SDL counts whole milliseconds of its own clock, and its count of
+      // them may run up to two ahead of the time gone by (its millisecond
+      // is cut from seconds and nanoseconds apart): two more, so that the
+      // wake-up finds the blinker turned.
+      const Nanos ms = (until - t + 999'999) / 1'000'000 + 2;
       got = SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<Nanos>(ms, 1, INT_MAX / 2)));
     }
+    ++wakeUps_;
     if (got) handle(e, out);
   }
 }

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -26,11 +28,16 @@ struct WindowOptions {
   bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
   bool fullscreen = false;
   bool hidden = false;  // for tests: no window on the screen
+  // For tests only: accept a video driver that shows nothing (SDL's
+  // offscreen driver). Otherwise such a driver, which SDL falls back to
+  // when there is no display, is refused with a message.
+  bool allowInvisible = false;
   int scale = 0;        // first window size as a multiple of 720 x 400; 0 = as fits the display
-  // How the picture reaches the window: through SDL's renderer (the
-  // graphics card), or straight into the window's pixels, sending only the
-  // rows that changed (best where the CPU draws anyway). Automatic takes the
-  // renderer unless it turns out to draw in software.
+  // How the picture reaches the window: straight into the window's own
+  // pixels, sending only the rows that changed (no graphics library loaded,
+  // and the fastest way for a picture that changes a few rows at a time), or
+  // through SDL's renderer. Automatic draws directly unless SDL_RENDER_DRIVER
+  // names a renderer or the window has no pixels of its own to draw into.
   enum class Drawing { Automatic, Renderer, Direct };
   Drawing drawing = Drawing::Automatic;
 };
@@ -53,6 +60,9 @@ class WindowPlatform : public Platform {
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override;
   void shutdown() override;
+  // Shown in the window's title: "Kavrek — <text>" (the title alone for an
+  // empty text). Safe from any thread; the title changes on the game's.
+  void notice(std::string_view text) override;
 
   // --- for tests and benchmarks ---------------------------------------------
   // Called each time wait() is about to block (a test pushes its events here,
@@ -66,6 +76,10 @@ class WindowPlatform : public Platform {
   void redrawAll();
   // Number of times the window was drawn.
   long frames() const { return frames_; }
+  // Number of times a wait slept and woke up again.
+  long wakeUps() const { return wakeUps_; }
+  // The window's title as last set.
+  std::string title() const;
   const vga::Canvas& canvas() const { return canvas_; }
   SDL_Window* sdlWindow() const { return window_; }
   bool fullscreen() const;
@@ -88,6 +102,8 @@ class WindowPlatform : public Platform {
   void drawDirect(std::optional<std::pair<int, int>> rows, bool everything);
   bool outputSize(int& w, int& h);
   void toggleFullscreen();
+  // Puts a notice given since the last call into the title.
+  void applyNotice();
 
   std::unique_ptr<VgaFont> font_;
   WindowOptions options_;
@@ -109,7 +125,11 @@ class WindowPlatform : public Platform {
   Nanos clockOffset_ = 0;
   Nanos origin_ = 0;
   long frames_ = 0;
+  long wakeUps_ = 0;
   std::function<void()> beforeBlock_;
+  // A notice waiting to reach the title (set from any thread).
+  std::mutex noticeMutex_;
+  std::optional<std::string> pendingNotice_;
 };
 
 }  // namespace kavrek

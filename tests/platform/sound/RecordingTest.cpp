@@ -33,7 +33,7 @@ class RecordingOutput : public SoundOutput, public SoundSource {
     sim_.attach(s ? this : nullptr);
   }
   void started() override { sim_.started(); }
-  void close() override {}
+  void close() override { renderer_.finish(rec_); }
   void stepUnit() override {
     source_->stepUnit();
     renderer_.unit(source_->frequency(), source_->busy(), rec_);
@@ -127,6 +127,7 @@ TEST(Recording, FirstTuneHasItsPitchesAndItsLength) {
     sim.pressShift(10 * kSecond);
     clock.pause(0);
     ASSERT_FALSE(sp.busy());
+    out.close();
     rec.close();
   }
   const Wav w = readWav(path);
@@ -177,6 +178,67 @@ TEST(Synth, NoClickWhereATonePicksUpOrStops) {
   EXPECT_GT(std::abs(s[500]), full * 0.9);
   for (std::size_t i = 1048; i < 2000; ++i) ASSERT_EQ(s[i], 0) << i;
   EXPECT_TRUE(synth.silent());
+}
+
+// A tone of `units` units at `frequency`, then nothing: the player as the
+// device's callback sees it.
+class OneTone : public SoundSource {
+ public:
+  OneTone(int frequency, int units) : frequency_(frequency), units_(units) {}
+  void stepUnit() override { ++stepped_; }
+  int frequency() const override { return stepped_ <= units_ ? frequency_ : 0; }
+  bool busy() const override { return stepped_ <= units_; }
+
+ private:
+  int frequency_, units_;
+  int stepped_ = 0;
+};
+
+// Every way a recorded tone ends fades to silence over 1 ms: a tone that
+// stops (the beep among them; at 48 kHz many frequencies have exact zeros at
+// their edges, and a zero is no end of the fade), and a recording closed in
+// the middle of a tone (the program ending during the sirens).
+TEST(Recording, EveryToneEndsWithItsWholeFade) {
+  struct Case {
+    int frequency;
+    bool cut;  // the recording ends while the tone still sounds
+  };
+  const double full = 0.3 * 32767;
+  for (const Case c : {Case{800, false}, Case{1200, false}, Case{440, false}, Case{3000, false},
+                       Case{800, true}, Case{440, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.frequency << " Hz" << (c.cut ? ", cut off" : ""));
+    const std::string path = ::testing::TempDir() + "kavrek_fade.wav";
+    const int units = 146;
+    {
+      WavRecorder rec;
+      std::string error;
+      ASSERT_TRUE(rec.open(path, kRate, error)) << error;
+      OneTone tone(c.frequency, units);
+      UnitRenderer renderer(kRate);
+      std::vector<std::int16_t> buf(256);
+      // As the device asks for it: 256 samples at a time, a second in all
+      // (or, cut off, a little over half the tone).
+      const int buffers = c.cut ? 24 : kRate / 256;
+      for (int i = 0; i < buffers; ++i) renderer.fill(&tone, buf.data(), buf.size(), &rec);
+      renderer.finish(rec);
+      rec.close();
+      EXPECT_EQ(rec.error(), "");
+    }
+    const Wav w = readWav(path);
+    const std::size_t n = w.samples.size();
+    const std::size_t toneEnd = c.cut ? 24 * 256 : sampleAt(units);
+    // 1 ms of fade after the end: 47 or 48 samples with the level above 0.
+    EXPECT_GE(n, toneEnd + 46);
+    EXPECT_LE(n, toneEnd + 49);
+    ASSERT_GT(n, 200u);
+    int loud = 0;
+    for (std::size_t i = toneEnd - 150; i < toneEnd; ++i) loud = std::max(loud, std::abs(int{w.samples[i]}));
+    EXPECT_GT(loud, full * 0.9);
+    for (std::size_t i = toneEnd; i < n; ++i)
+      ASSERT_LE(std::abs(w.samples[i]), full * static_cast<double>(toneEnd + 48 - i) / 48 + 1)
+          << "sample " << i - toneEnd << " of the fade";
+    std::remove(path.c_str());
+  }
 }
 
 TEST(Synth, UnitsSpanTheirExactShareOfSamples) {

@@ -3,10 +3,15 @@
 // cost nothing to write, pipes, and write failures that are reported.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -44,25 +49,31 @@ class WavWriterTest : public ::testing::Test {
 TEST_F(WavWriterTest, HeaderCountsWhatIsOnDiskWhileStillRecording) {
   WavWriter w;
   std::string error;
-  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
-  std::vector<std::int16_t> tone(8000 * 3 / 2);
+  ASSERT_TRUE(w.open(path_, 48000, error)) << error;
+  std::vector<std::int16_t> tone(48000 * 3 / 2);
   for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = (i / 10) % 2 ? 8000 : -8000;
   w.write(tone.data(), tone.size());
 
-  // Not closed, as when the game is killed: the second gone by is on disk
-  // and the header says so.
+  // Not closed, as when the game is killed: most of it is on disk, and the
+  // header says exactly how much.
   const auto open = readBytes(path_);
-  ASSERT_GE(open.size(), 44u);
-  const std::uint32_t data = le32(open, 40);
-  EXPECT_GE(data, 2u * 8000);
-  EXPECT_LE(44 + data, open.size());
-  EXPECT_EQ(le32(open, 4), 36 + data);
+  ASSERT_GE(open.size(), 44u + 48000);
+  EXPECT_EQ(le32(open, 40), open.size() - 44);
+  EXPECT_EQ(le32(open, 4), open.size() - 8);
+
+  // Made whole (as when the speaker falls silent): all of it.
+  const std::int16_t more[3] = {1, 2, 3};
+  w.write(more, 3);
+  w.settle();
+  const auto settled = readBytes(path_);
+  EXPECT_EQ(settled.size(), 44 + 2 * (tone.size() + 3));
+  EXPECT_EQ(le32(settled, 40), settled.size() - 44);
 
   w.close();
   EXPECT_EQ(w.error(), "");
   const auto closed = readBytes(path_);
-  EXPECT_EQ(closed.size(), 44 + 2 * tone.size());
-  EXPECT_EQ(le32(closed, 40), 2 * tone.size());
+  EXPECT_EQ(closed.size(), 44 + 2 * (tone.size() + 3));
+  EXPECT_EQ(le32(closed, 40), 2 * (tone.size() + 3));
 }
 
 TEST_F(WavWriterTest, LongSilenceIsZerosWithoutWritingThem) {
@@ -101,21 +112,98 @@ TEST_F(WavWriterTest, LongSilenceIsZerosWithoutWritingThem) {
 TEST_F(WavWriterTest, APipeGetsOneHeaderOfUnknownLength) {
   unlink(path_.c_str());
   ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
-  std::vector<unsigned char> got;
-  std::thread reader([&] { got = readBytes(path_); });
+  // The reader is there first, as a program started to take the sound.
+  const int readFd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readFd, 0);
   WavWriter w;
   std::string error;
   ASSERT_TRUE(w.open(path_, 8000, error)) << error;
+  std::vector<unsigned char> got;
+  std::thread reader([&] {
+    fcntl(readFd, F_SETFL, 0);
+    unsigned char buf[4096];
+    for (;;) {
+      const ssize_t r = ::read(readFd, buf, sizeof buf);
+      if (r <= 0) break;
+      got.insert(got.end(), buf, buf + r);
+    }
+  });
+  // More than a pipe holds: the writer waits for the reader.
   const std::vector<std::int16_t> samples(20000, 7);
   w.write(samples.data(), samples.size());
   w.writeSilence(100000);
   w.close();
   reader.join();
+  ::close(readFd);
   EXPECT_EQ(w.error(), "");
   ASSERT_EQ(got.size(), 44 + 2 * (20000 + 100000));
   EXPECT_EQ(le32(got, 4), 0xFFFFFFFFu);
   EXPECT_EQ(got[44], 7);
   EXPECT_EQ(got.back(), 0);
+}
+
+TEST_F(WavWriterTest, AFifoWithoutAReaderIsToldAtOnce) {
+  unlink(path_.c_str());
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  WavWriter w;
+  std::string error;
+  EXPECT_FALSE(w.open(path_, 8000, error));
+  EXPECT_EQ(error, "cannot record to " + path_ + ": no program is reading from it (start the reader first)");
+  EXPECT_FALSE(w.isOpen());
+}
+
+TEST_F(WavWriterTest, AReaderThatStopsReadingIsGivenUp) {
+  unlink(path_.c_str());
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  const int readFd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(readFd, 0);
+  WavWriter w;
+  std::string error;
+  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
+  std::thread giveUp([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    w.cancel();
+  });
+  // Far more than the pipe holds, and nobody reads: this returns only
+  // because cancel() gives the reader up.
+  const std::vector<std::int16_t> samples(1 << 20, 7);
+  w.write(samples.data(), samples.size());
+  giveUp.join();
+  w.close();
+  ::close(readFd);
+  EXPECT_EQ(w.error(), "cannot write " + path_ + ": the program reading it stopped taking the sound");
+}
+
+// The disk fills up (here: the largest file this process may write): the
+// file keeps every sample that reached it, and its header says so.
+TEST_F(WavWriterTest, AFullDiskLeavesAFileThatPlaysUpToThere) {
+  constexpr rlim_t kLimit = 50'001;  // within the tone, and an odd byte count: half a sample fits
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLimit, kLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+    WavWriter w;
+    std::string error;
+    if (!w.open(path_, 48000, error)) _exit(4);
+    std::vector<std::int16_t> tone(48000);
+    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 100 < 50 ? 9000 : -9000);
+    w.write(tone.data(), tone.size());
+    w.writeSilence(200000);  // long enough to be made by extending the file
+    w.close();
+    const std::string want = "cannot write " + path_ + ": " + std::strerror(EFBIG);
+    _exit(w.error() == want ? 0 : 5);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "3: no limit, 4: not opened, 5: the failure was not reported";
+  const auto b = readBytes(path_);
+  ASSERT_EQ(b.size(), kLimit - 1) << "every whole sample that fitted, no half sample";
+  EXPECT_EQ(le32(b, 40), b.size() - 44);
+  EXPECT_EQ(le32(b, 4), b.size() - 8);
+  EXPECT_EQ(b[44], 9000 & 0xFF);
 }
 
 TEST(WavWriter, AFullDiskIsReportedNotPassedOver) {

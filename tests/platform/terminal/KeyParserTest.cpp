@@ -18,6 +18,7 @@ std::string describe(const Input& in) {
     case Input::Kind::Suspend: return kSuspend;
     case Input::Kind::KeyboardFlags: return "<flags " + std::to_string(in.value) + ">";
     case Input::Kind::DeviceAttributes: return "<attributes>";
+    case Input::Kind::StatusReport: return "<report " + in.text + ">";
   }
   return "?";
 }
@@ -133,7 +134,10 @@ const std::vector<Case>& legacyCases() {
       {"focus reports", "\x1b[I\x1b[O", {}},
       {"mouse report", "\x1b[<0;10;5M", {}},
       {"colour answer", "\x1b]11;rgb:0000/0000/0000\x07q", {"q"}},
-      {"string ended by ST", "\x1bP1$r0m\x1b\\q", {"q"}},
+      {"status report ended by ST", "\x1bP1$r0m\x1b\\q", {"<report 1$r0m>", "q"}},
+      {"status report ended by BEL", "\x1bP0$r\x07q", {"<report 0$r>", "q"}},
+      {"status report broken by Ctrl+C", "\x1bP1$r0;38\x03q", {keys::kCtrlC, "q"}},
+      {"report between keys", "a\x1bP1$r0;38:2::1:2:3m\x1b\\b", {"a", "<report 1$r0;38:2::1:2:3m>", "b"}},
       {"device attributes", "\x1b[?62;22c", {"<attributes>"}},
       {"keyboard flags", "\x1b[?31u", {"<flags 31>"}},
   };

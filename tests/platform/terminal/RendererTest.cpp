@@ -137,15 +137,21 @@ TEST(Renderer, UnchangedFrameSendsNothing) {
   EXPECT_EQ(renderFrame(&plain, true, plain, false, {}), "");
 }
 
+// Random changes, drawn with and without the terminal's colours carried
+// from frame to frame; now and then something else resets the terminal's
+// colours and the front end forgets them.
 TEST(Renderer, ChangesAreDrawnExactly) {
-  std::mt19937 rng(7);
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (const bool keepColours : {false, true})
   for (ColourMode mode : kModes) {
-    SCOPED_TRACE(static_cast<int>(mode));
+    SCOPED_TRACE(std::string(keepColours ? "colours kept, " : "") + std::to_string(static_cast<int>(mode)));
+    std::mt19937 rng(7);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    TerminalColours colours;
+    TerminalColours* kept = keepColours ? &colours : nullptr;
     Emulator e;
     Screen shown = sample();
     bool phase = true;
-    e.feed(renderFrame(nullptr, phase, shown, phase, {mode}));
+    e.feed(renderFrame(nullptr, phase, shown, phase, {mode}, kept));
     for (int step = 0; step < 200; ++step) {
       Screen next = shown;
       const int kind = pick(10);
@@ -172,8 +178,12 @@ TEST(Renderer, ChangesAreDrawnExactly) {
         next.scanFirst = pick(2) ? 3 : 4;
         next.scanLast = 5;
       }
+      if (keepColours && pick(8) == 0) {
+        e.feed("\x1b[0;37;41m");  // someone else's colours
+        colours.forget();
+      }
       const bool nextPhase = pick(3) != 0 ? phase : !phase;
-      e.feed(renderFrame(&shown, phase, next, nextPhase, {mode}));
+      e.feed(renderFrame(&shown, phase, next, nextPhase, {mode}, kept));
       expectShows(e, next, nextPhase, mode);
       if (::testing::Test::HasFailure()) return;
       shown = next;
@@ -228,6 +238,39 @@ TEST(Renderer, CursorShapesOfTheGame) {
   EXPECT_EQ(console.find(" q"), std::string::npos);
 }
 
+// Countdown steps: after the first, which sets the display's colours, each
+// one digit in the colours the terminal already holds costs a cursor move
+// and the digit, nothing more.
+TEST(Renderer, ColoursTheTerminalHoldsAreNotSentAgain) {
+  const auto countdown = [](const char* text) {
+    Screen s;
+    for (int c = 70; c <= 80; ++c) s.at(5, c) = Cell{static_cast<std::uint8_t>(text[c - 70]), 0x0F};
+    return s;
+  };
+  const Screen steps[] = {countdown("Zeit: 64.9 "), countdown("Zeit: 64.8 "), countdown("Zeit: 64.7 "),
+                          countdown("Zeit: 64.6 ")};
+  for (ColourMode mode : kModes) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Emulator e(25, 80);
+    TerminalColours colours;
+    e.feed(renderFrame(nullptr, true, steps[0], true, {mode}, &colours));
+    e.feed(renderFrame(&steps[0], true, steps[1], true, {mode}, &colours));
+    EXPECT_EQ(colours.fg, 15);
+    EXPECT_EQ(colours.bg, 0);
+    const std::string tick = renderFrame(&steps[1], true, steps[2], true, {mode}, &colours);
+    EXPECT_EQ(tick, "\x1b[5;79H7");
+    e.feed(tick);
+    expectShows(e, steps[2], true, mode);
+    // Once forgotten (after a resume, say), the colours are sent again.
+    colours.forget();
+    e.feed("\x1b[0m");
+    const std::string resent = renderFrame(&steps[2], true, steps[3], true, {mode}, &colours);
+    EXPECT_GT(resent.size(), tick.size()) << "colours sent";
+    e.feed(resent);
+    expectShows(e, steps[3], true, mode);
+  }
+}
+
 TEST(Renderer, SizeNoticeFitsTheSmallWindow) {
   Emulator e(20, 60);
   e.feed("\x1b[5;1Hleft over from before");
@@ -236,6 +279,81 @@ TEST(Renderer, SizeNoticeFitsTheSmallWindow) {
   EXPECT_NE(e.rowText(2).find("60 x 20"), std::string::npos) << e.rowText(2);
   for (int r = 4; r <= 20; ++r) EXPECT_EQ(e.rowText(r), std::string(60, ' ')) << r;
   EXPECT_FALSE(e.cursorVisible);
+}
+
+// However narrow the window, every word of the notice can be read: it is
+// wrapped at word breaks, never cut at the right margin.
+TEST(Renderer, SizeNoticeWrapsToTheWidth) {
+  const std::string words =
+      "Kavrek needs a terminal of at least 80 x 24 characters. This one has {size}: please make the window "
+      "larger. The game goes on meanwhile.";
+  for (const auto& [cols, rows] : {std::pair{79, 24}, {53, 24}, {50, 24}, {30, 20}, {20, 12}}) {
+    SCOPED_TRACE(std::to_string(cols) + " x " + std::to_string(rows));
+    Emulator e(rows, cols);
+    e.feed(renderSizeNotice(cols, rows));
+    std::string shown;
+    for (int r = 1; r <= rows; ++r) {
+      std::string line = e.rowText(r);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (line.empty()) continue;
+      EXPECT_NE(line.back(), '-');
+      if (!shown.empty()) shown += ' ';
+      shown += line;
+    }
+    std::string want = words;
+    want.replace(want.find("{size}"), 6, std::to_string(cols) + " x " + std::to_string(rows));
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(e.scrolled, 0);
+  }
+}
+
+TEST(Renderer, WordWrapping) {
+  struct Case {
+    const char* text;
+    int width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one two three", 7, {"one two", "three"}},
+      {"one two three", 13, {"one two three"}},
+      {"  spaced   out  ", 6, {"spaced", "out"}},
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+      {"für Größe", 5, {"für", "Größe"}},  // counted by characters, not bytes
+      {"", 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(wrapWords(c.text, c.width), c.lines);
+  }
+}
+
+// The program's notice on the row below the game: dim, cut to the width,
+// and the game's cursor and colours exactly as they were.
+TEST(Renderer, NoticeRowLeavesTheGameAsItWas) {
+  Screen s = sample();
+  Emulator e(25, 80);
+  TerminalColours colours;
+  e.feed(renderFrame(nullptr, true, s, true, {}, &colours));
+  const auto cursor = e.cursor();
+  e.feed(renderNoticeRow("no sound: \x1b[31mthe audio device is busy " + std::string(80, 'x'), 25, 80));
+  EXPECT_EQ(e.rowText(25).substr(0, 40), "no sound:  [31mthe audio device is busy ");
+  EXPECT_EQ(e.glyph(25, 80), U'x');
+  EXPECT_EQ(e.cursor(), cursor);
+  EXPECT_EQ(e.scrolled, 0);
+  // The next frame, drawn in the colours the terminal holds, comes out right.
+  Screen next = s;
+  next.at(3, 3) = Cell{'Q', s.at(24, 80).attr};
+  e.feed(renderFrame(&s, true, next, true, {}, &colours));
+  expectShows(e, next, true, ColourMode::TrueColour);
+
+  e.feed(renderNoticeRow("", 25, 80));
+  EXPECT_EQ(e.rowText(25), std::string(80, ' '));
+  EXPECT_EQ(e.cursor(), cursor);
+}
+
+TEST(Renderer, NoticeTitleCarriesNoSequences) {
+  EXPECT_EQ(renderNoticeTitle("Kavrek: no sound"), "\x1b]2;Kavrek: no sound\x1b\\");
+  EXPECT_EQ(renderNoticeTitle("a\x07" "b\x1b\\c"), "\x1b]2;a b \\c\x1b\\");
 }
 
 }  // namespace

@@ -71,6 +71,8 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
        0, true, true, false},
       {"SIGTERM", kill(SIGTERM), 128 + SIGTERM, true, false, true},  // the shell reports it
       {"SIGHUP", kill(SIGHUP), 0, true, true, true},
+      {"SIGUSR1", kill(SIGUSR1), 128 + SIGUSR1, true, false, true},
+      {"SIGALRM", kill(SIGALRM), 128 + SIGALRM, true, false, true},
       {"SIGSEGV", kill(SIGSEGV), 128 + SIGSEGV, false, false, true},
   };
   for (const ExitPath& p : paths) {
@@ -92,6 +94,7 @@ TEST_F(TmuxTest, EveryWayOutRestoresTheTerminal) {
       EXPECT_EQ(readFile(s.path("stderr")), notices);
     }
     EXPECT_TRUE(s.cursorVisible());
+    EXPECT_EQ(s.format("#{wrap_flag}"), "1") << "lines wrap again";
     // The cursor waits below the game's 24 rows.
     EXPECT_EQ(s.format("#{cursor_y}"), "24");
     if (p.screenStays) {
@@ -180,6 +183,9 @@ TEST_F(TmuxTest, SmallWindowShowsNoticeUntilLargeEnough) {
   s.resize(60, 20);
   ASSERT_TRUE(s.waitFor({"at least 80 x 24", "60 x 20"})) << s.screen();
   EXPECT_EQ(s.screen().find("-- Menü --"), std::string::npos);
+  // Narrower still: the notice wraps at word breaks, none of it cut off.
+  s.resize(50, 20);
+  ASSERT_TRUE(s.waitFor({"50 x 20", "characters.", "The game goes on meanwhile."})) << s.screen();
   // The game went on underneath: a key still moves the selection.
   s.send({"Down"});
   s.resize(80, 24);

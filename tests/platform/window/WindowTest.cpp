@@ -46,6 +46,7 @@ class WindowTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
     options.scale = 1;
     options.drawing = GetParam();
+    options.allowInvisible = true;
     std::string error;
     window = WindowPlatform::open(windowtest::font(), options, error);
     ASSERT_TRUE(window) << error;
@@ -297,12 +298,71 @@ TEST_P(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
   EXPECT_EQ(window->frames(), frames + 1);
 }
 
+TEST_P(WindowTest, BlinkingWakesOncePerFrame) {
+  // A blinking cursor: the wait wakes when the cursor turns, for nothing else.
+  Screen screen = windowtest::titleScreen();
+  screen.cursorVisible = true;
+  screen.scanFirst = 14;
+  screen.scanLast = 15;
+  window->present(screen);
+  waitOnce(0);
+  const long frames = window->frames();
+  const long wakeUps = window->wakeUps();
+  EXPECT_TRUE(waitOnce(window->now() + 6 * vga::kCursorHalf).empty());
+  const long drawn = window->frames() - frames;
+  EXPECT_GE(drawn, 2);
+  // Each wake-up drew a turn of the cursor, but the one at the deadline.
+  EXPECT_LE(window->wakeUps() - wakeUps, drawn + 1);
+}
+
+TEST_P(WindowTest, NoticesGoIntoTheTitleFromAnyThread) {
+  window->present(windowtest::titleScreen());
+  waitOnce(0);
+  const auto picture = window->canvas().pixels();
+  EXPECT_EQ(window->title(), "Kavrek");
+  std::thread other([this] { window->notice("kein Ton: kein Audioger\u00e4t"); });
+  other.join();
+  waitOnce(0);
+  EXPECT_EQ(window->title(), "Kavrek \u2014 kein Ton: kein Audioger\u00e4t");
+  // A notice does not end the game's wait.
+  window->setBeforeBlock([this, given = false]() mutable {
+    if (given) return;
+    given = true;
+    std::thread([this] { window->notice("zweite"); }).join();
+  });
+  const Nanos deadline = window->now() + 30 * kMillis;
+  EXPECT_TRUE(waitOnce(deadline).empty());
+  EXPECT_GE(window->now(), deadline);
+  EXPECT_EQ(window->title(), "Kavrek \u2014 zweite");
+  window->notice("");
+  waitOnce(0);
+  EXPECT_EQ(window->title(), "Kavrek");
+  // The picture shows nothing of it.
+  EXPECT_EQ(window->canvas().pixels(), picture);
+}
+
 // Through SDL's (software) renderer, and straight into the window's pixels.
 INSTANTIATE_TEST_SUITE_P(Drawing, WindowTest,
                          ::testing::Values(WindowOptions::Drawing::Renderer, WindowOptions::Drawing::Direct),
                          [](const auto& p) {
                            return p.param == WindowOptions::Drawing::Direct ? "Direct" : "Renderer";
                          });
+
+TEST(WindowDrivers, ADriverThatShowsNothingIsRefusedUnlessAllowed) {
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  for (bool allowed : {false, true}) {
+    WindowOptions options;
+    options.hidden = true;
+    options.scale = 1;
+    options.allowInvisible = allowed;
+    std::string error;
+    auto window = WindowPlatform::open(windowtest::font(), options, error);
+    EXPECT_EQ(window != nullptr, allowed) << error;
+    if (!allowed) {
+      EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace kavrek

@@ -1,0 +1,31 @@
+// The terminal's description in the terminfo database: can it place the
+// cursor? (Kept apart: <term.h> defines a macro for every capability name.)
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/terminal/TerminalQueries.h"
+
+// clang-format off
+#include <term.h>
+// clang-format on
+
+namespace kavrek::term {
+
+std::string whyTerminalCannotShow(const char* term) {
+  if (term == nullptr || *term == '\0') return "TERM is not set, so the kind of terminal is unknown";
+  const std::string name = term;
+  if (name == "dumb") return "this terminal (TERM=dumb) cannot place the cursor";
+  // A name the database does not know is taken to be a usual VT-like
+  // terminal (its description may simply not be installed).
+  int found = 0;
+  if (setupterm(name.c_str(), STDOUT_FILENO, &found) != 0 || found != 1) return {};
+  const char* move = tigetstr("cup");
+  const bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (canMove) return {};
+  return "this terminal (TERM=" + name + ") cannot place the cursor";
+}
+
+}  // namespace kavrek::term

@@ -1,0 +1,272 @@
+#include "platform/terminal/TerminalSignals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal/TerminalWrite.h"
+
+namespace kavrek::term {
+namespace {
+
+constexpr std::string_view kPopFlags = "\x1b[<u";
+constexpr std::string_view kPopTitle = "\x1b[23;2t";
+
+// Written before the handlers are installed (or only as sig_atomic_t
+// flags), read from any thread.
+struct Shared {
+  termios saved{};
+  volatile sig_atomic_t raw = 0;
+  volatile sig_atomic_t flagsPushed = 0;
+  volatile sig_atomic_t titlePushed = 0;
+  volatile sig_atomic_t pending = 0;  // written to the pipe since the last read
+  int pipe[2] = {-1, -1};
+  char restore[96] = {};
+  std::size_t restoreLength = 0;
+};
+Shared g;
+
+// What each signal did before we took it, to put back (and, for a crash, to
+// hand on to).
+struct Saved {
+  struct sigaction action;
+  bool installed;
+};
+std::array<Saved, NSIG> gSaved{};
+
+struct EndingList {
+  std::array<int, NSIG> sigs{};
+  std::size_t count = 0;
+};
+
+const EndingList& endingList() {
+  static const EndingList list = [] {
+    EndingList l;
+    for (int sig :
+         {SIGINT,  SIGQUIT, SIGTERM,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,  SIGXCPU,
+          SIGXFSZ, SIGPWR,  SIGSTKFLT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS, SIGABRT}) {
+      l.sigs[l.count++] = sig;
+    }
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && l.count < l.sigs.size(); ++sig) l.sigs[l.count++] = sig;
+    return l;
+  }();
+  return list;
+}
+
+void notify(char what) {
+  g.pending = 1;
+  if (g.pipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t w = ::write(g.pipe[1], &what, 1);
+  }
+}
+
+void onNotify(int sig) {
+  const int saved = errno;
+  notify(sig == SIGWINCH ? 'W' : 'C');
+  errno = saved;
+}
+
+// The terminal was closed: nothing to show anyone. The game's thread hears
+// of it at its next wait and the game ends the usual way (the sound stopped,
+// a recording closed), quietly.
+void onHangup(int) {
+  const int saved = errno;
+  notify('H');
+  errno = saved;
+}
+
+void setDefault(int sig) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+}
+
+// Ended from outside or by a fault: give the terminal back, then let the
+// signal do what it does. A fault goes on to whatever handled it before us
+// (a sanitizer's report, say); a request to end is never handed to a
+// handler that might ignore it, with the terminal already given back.
+void onEnding(int sig) {
+  restoreTerminal();
+  if (isFault(sig) && gSaved[static_cast<std::size_t>(sig)].installed) {
+    sigaction(sig, &gSaved[static_cast<std::size_t>(sig)].action, nullptr);
+  } else {
+    setDefault(sig);
+  }
+  raise(sig);  // delivered when this handler returns
+}
+
+// Ctrl+Z (arriving as a key, since the terminal does not raise signals in
+// raw mode) or a stop sent from outside: give the terminal back, stop, and
+// on continuing have the game's thread take the terminal again.
+void onStop(int) {
+  const int saved = errno;
+  restoreTerminal();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  notify('C');
+  errno = saved;
+}
+
+// How a signal is taken: told to the game's thread, or a request to stop or
+// end (one that whoever started us ignores, under nohup say, stays ignored).
+enum class Kind { News, Request };
+
+void install(int sig, void (*handler)(int), int flags, Kind kind) {
+  Saved& s = gSaved[static_cast<std::size_t>(sig)];
+  if (sigaction(sig, nullptr, &s.action) != 0) return;
+  if (kind == Kind::Request && !isFault(sig) && s.action.sa_handler == SIG_IGN) return;
+  // While the terminal is given back before the end, nothing else cuts in.
+  const bool blockAll = handler == onEnding;
+  struct sigaction act {};
+  act.sa_handler = handler;
+  act.sa_flags = flags;
+  if (blockAll) {
+    sigfillset(&act.sa_mask);
+  } else {
+    sigemptyset(&act.sa_mask);
+  }
+  if (sigaction(sig, &act, nullptr) == 0) s.installed = true;
+}
+
+}  // namespace
+
+bool isFault(int sig) {
+  return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+         sig == SIGSYS || sig == SIGABRT;
+}
+
+std::span<const int> endingSignals() {
+  const EndingList& l = endingList();
+  return {l.sigs.data(), l.count};
+}
+
+bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error) {
+  if (restoreBytes.size() > sizeof g.restore) {
+    error = "internal error: the terminal's restore sequence is too long";
+    return false;
+  }
+  if (g.pipe[0] < 0 && pipe2(g.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = std::string("cannot set up waiting: ") + std::strerror(errno);
+    return false;
+  }
+  g.saved = saved;
+  std::memcpy(g.restore, restoreBytes.data(), restoreBytes.size());
+  g.restoreLength = restoreBytes.size();
+
+  install(SIGWINCH, onNotify, SA_RESTART, Kind::News);
+  install(SIGCONT, onNotify, SA_RESTART, Kind::News);
+  install(SIGTSTP, onStop, SA_RESTART, Kind::Request);
+  install(SIGHUP, onHangup, 0, Kind::Request);
+  for (int sig : endingSignals()) install(sig, onEnding, 0, Kind::Request);
+  // A terminal that went away is told by the write's EPIPE or EIO.
+  signal(SIGPIPE, SIG_IGN);
+  // Should anything end the process without the front end's shutdown, the
+  // terminal still comes back.
+  static const bool atExitHook = std::atexit([] { restoreTerminal(); }) == 0;
+  (void)atExitHook;
+  return true;
+}
+
+void stopSignals() {
+  for (std::size_t sig = 0; sig < gSaved.size(); ++sig) {
+    Saved& s = gSaved[sig];
+    if (s.installed) sigaction(static_cast<int>(sig), &s.action, nullptr);
+    s.installed = false;
+  }
+  const int w = g.pipe[1];
+  g.pipe[1] = -1;
+  for (int fd : {g.pipe[0], w}) {
+    if (fd >= 0) ::close(fd);
+  }
+  g.pipe[0] = -1;
+  g.pending = 0;
+}
+
+int signalPipe() {
+  return g.pipe[0];
+}
+
+bool signalPending() {
+  return g.pending != 0;
+}
+
+SignalNews readSignalNews() {
+  SignalNews news;
+  g.pending = 0;
+  char buf[64];
+  for (;;) {
+    const ssize_t n = g.pipe[0] < 0 ? -1 : ::read(g.pipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buf[i] == 'W') news.resized = true;
+      if (buf[i] == 'C') news.continued = true;
+      if (buf[i] == 'H') news.hungUp = true;
+    }
+    if (static_cast<std::size_t>(n) < sizeof buf) break;  // emptied: no read to see EAGAIN
+  }
+  return news;
+}
+
+void markRaw() {
+  g.raw = 1;
+}
+
+bool isRaw() {
+  return g.raw != 0;
+}
+
+void setFlagsPushed(bool pushed) {
+  g.flagsPushed = pushed ? 1 : 0;
+}
+
+bool flagsPushed() {
+  return g.flagsPushed != 0;
+}
+
+void setTitlePushed(bool pushed) {
+  g.titlePushed = pushed ? 1 : 0;
+}
+
+bool titlePushed() {
+  return g.titlePushed != 0;
+}
+
+void restoreTerminal() {
+  if (!g.raw) return;
+  g.raw = 0;
+  // CAN ends any sequence a frame cut short by the signal left open.
+  writeAll(STDOUT_FILENO, "\x18", 1);
+  if (g.flagsPushed) {
+    writeAll(STDOUT_FILENO, kPopFlags.data(), kPopFlags.size());
+    g.flagsPushed = 0;
+  }
+  if (g.titlePushed) {
+    writeAll(STDOUT_FILENO, kPopTitle.data(), kPopTitle.size());
+    g.titlePushed = 0;
+  }
+  writeAll(STDOUT_FILENO, g.restore, g.restoreLength);
+  tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
+}
+
+bool stopsIgnored() {
+  const Saved& s = gSaved[SIGTSTP];
+  return !s.installed && s.action.sa_handler == SIG_IGN;
+}
+
+}  // namespace kavrek::term

@@ -1,0 +1,66 @@
+// Signals while the game has the terminal: every signal that would end the
+// program first gives the terminal back; a stop gives it back and takes it
+// again on continuing; a resize, a continue and a hang-up are passed to the
+// game's thread through a pipe that its wait polls. What the handlers touch
+// lives here and nowhere else.
+#pragma once
+
+#include <termios.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace kavrek::term {
+
+// What the handlers told the game's thread since it last asked.
+struct SignalNews {
+  bool resized = false;
+  bool continued = false;
+  bool hungUp = false;
+};
+
+// Takes the terminal's settings to put back and the bytes that put its
+// display back (colours, cursor, line wrapping), makes the pipe and installs
+// the handlers. False with a reason in `error` when the pipe cannot be made.
+bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error);
+// Puts the handlers found at start back and closes the pipe.
+void stopSignals();
+
+// The pipe's end to poll: readable once a handler has news.
+int signalPipe();
+// True when a handler wrote to the pipe since it was last read.
+bool signalPending();
+// Reads everything the pipe holds. Call it when it is readable (poll says
+// so or signalPending() is true), never on the off chance.
+SignalNews readSignalNews();
+
+// The terminal is in the game's mode (raw, keyboard protocol flags maybe
+// pushed, the cursor hidden, no line wrapping).
+void markRaw();
+bool isRaw();
+// The keyboard protocol's flags are pushed: giving the terminal back pops
+// them. Cleared when nobody is there to receive the pop.
+void setFlagsPushed(bool pushed);
+bool flagsPushed();
+// The terminal's title was pushed on its title stack: giving the terminal
+// back pops it.
+void setTitlePushed(bool pushed);
+bool titlePushed();
+
+// Gives the terminal back: the flags popped, the display's state and the
+// saved settings restored. Does nothing unless markRaw() came first.
+// Async-signal-safe; the handlers call it.
+void restoreTerminal();
+
+// True when whoever started the game ignores stops (no job control): Ctrl+Z
+// then does nothing.
+bool stopsIgnored();
+
+// The signals whose default action ends the process, as signal(7) lists
+// them (the real-time signals included), and which of them are faults of
+// the program itself rather than requests from outside.
+std::span<const int> endingSignals();
+bool isFault(int sig);
+
+}  // namespace kavrek::term
