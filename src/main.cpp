@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kavrek: a small German text adventure. The options choose only how the
 // screen, keyboard and speaker are provided; the game is always the same.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole scripted game through the plain front end: wall and processor
 // time per game and the bytes and lines it writes, played in this process
 // and as the built program (start-up included).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A huge paste into the game: the memory each waiting key takes in the
 // keyboard buffer, and how fast the keys are taken in and polled out again.
 // Keys are never dropped, so a paste of N keys waits in full until the game

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How often the built game's thread wakes up while the player does nothing,
 // in a pseudo-terminal with sound off: at the title menu, in the refuelling
 // game between keys, and at the escape ending's "Return...". Wake-ups are the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private sound server for the sound benchmarks: PulseAudio with a null
 // sink (it plays to nothing, and its monitor source gives back what it
 // played), reached through its own socket in a directory of its own, with

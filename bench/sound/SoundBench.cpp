@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sound figures: the delay from a tone call to the first sample of that tone
 // rendered (by the audio device's callback or the silent timer), each tone
 // started while the device sleeps, and, with a private PulseAudio server,

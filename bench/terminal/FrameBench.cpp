@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes per frame, in process: the game's title menu and Info screen run on
 // the simulated platform, and every frame it presents is rendered against
 // the one before, in each colour mode, with the terminal's colours carried

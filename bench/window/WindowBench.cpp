@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's cost: the time to open it with its first frame, memory and
 // threads once open, CPU and wake-ups of the game's thread while the game
 // waits (title menu, a blinking line, the blinking cursor, a still screen)

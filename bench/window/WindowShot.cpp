@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screenshots of the game as the window draws it: runs the real game on the
 // simulated platform, typing the given keys once the given texts are shown,
 // and saves the screen as a BMP once SHOT_TEXT is shown.

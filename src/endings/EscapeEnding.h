@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The escape ending and the credits. Ends the program.
 #pragma once
 

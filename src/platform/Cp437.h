@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code page 437, the character set of the game's texts, and Unicode: the
 // front ends show each byte as its Unicode character, and a character typed
 // on a modern keyboard arrives as its code page 437 byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key code strings as the keyboard buffer holds them: one code page 437 byte
 // for an ordinary key, or a 0 byte followed by the scan code for a cursor,
 // editing or function key.

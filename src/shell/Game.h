@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every screen of the game works with: the console, clock and speaker
 // services, and the few program-wide values that live for the whole run.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Info screen: a few words about the game, then back to the menu.
 #pragma once
 

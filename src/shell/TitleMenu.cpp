@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/TitleMenu.h"
 
 #include "platform/Cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer, the pauses that key-downs end, the delay, and the
 // clock-seeded random numbers.
 #include <gtest/gtest.h>

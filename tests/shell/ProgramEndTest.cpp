@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one way the program ends, whatever asks for it: the loop returns the
 // exit status with the sound stopped, and the whole program closes the sound
 // output and gives the display back.

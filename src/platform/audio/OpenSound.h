@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the speaker is heard: the computer's audio device through SDL2, or,
 // with no device or --mute, a silent timer that keeps the exact timing. Either
 // can also record what the speaker plays to a WAV file.

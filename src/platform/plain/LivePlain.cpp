@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live plain play: keys from the terminal on standard input, one by one in
 // raw mode, parsed as the terminal front end parses them; the text goes to
 // standard output, which may be the same terminal, a pipe or a file. Only the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game's screen told as lines of plain text, for a screen reader, a
 // braille display, a pipe or a transcript file. It sees only what a front
 // end sees: the screen each time the game is about to wait, and how long the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the speaker plays, recorded as a WAV file: from its first sound to its
 // last, every sample that sounded (the fade after a tone included), and the
 // pauses between sounds as the silence they were.

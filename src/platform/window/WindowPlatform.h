@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window front end: the text screen in an SDL2 window, drawn as the VGA
 // drew it, with the keyboard of the window as the PC's keyboard.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game's sound seen from outside, in a pseudo-terminal: what it
 // says about the sound, and when; and a recording ended from outside while a
 // tune plays (the terminal hangs up, or the game is asked to end), whose WAV

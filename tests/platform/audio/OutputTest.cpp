@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound outputs themselves, in real time but briefly: SDL's "dummy"
 // audio driver stands in for a device (it calls back like one and plays
 // nothing); --mute gives the silent timer. Each plays two short tones with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live plain play in a real pseudo-terminal: keys read raw, the text plain,
 // and the terminal's settings as they were on every way out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain-text writer on screens built by hand: what a listener hears of a
 // new screen, of a row that changes, of fields that keep changing, of a menu
 // redrawn ten times a second, and of waits for a key.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The refuelling game as a listener hears it, on the simulated platform:
 // the player presses A and B at a human pace for a while and then stops, and
 // the countdown runs out. Every line the writer gives is kept with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scripts as key presses: characters, line ends and the brace forms.
 #include <gtest/gtest.h>
 

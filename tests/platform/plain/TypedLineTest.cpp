@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed-line input as the listener hears it: the game's own line editor on
 // the simulated platform, told through a transcript.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recorder between the sound and the file: what it keeps of the
 // silence, and that the feeding side never waits for the file.
 #include <fcntl.h>

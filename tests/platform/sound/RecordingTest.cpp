@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording of the speaker: the first game-over tune played on the
 // simulated platform, rendered unit by unit by the same synthesiser the
 // outputs use, written as a WAV file and measured back from its samples.

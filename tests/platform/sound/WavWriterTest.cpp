@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The WAV file as it is written: a header that stays true while recording
 // (so a game killed mid-tune leaves a file that plays), long silences that
 // cost nothing to write, pipes, and write failures that are reported.

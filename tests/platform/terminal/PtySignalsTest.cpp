@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built game in a pseudo-terminal, with the test playing a terminal
 // that speaks the keyboard protocol: every signal that ends the program
 // leaves the terminal as it was; answers that come late, or never, and

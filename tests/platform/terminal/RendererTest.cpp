@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's bytes fed into a terminal emulator: what the emulator then
 // shows must be the cell screen, in the right colours, with the cursor where
 // and how the game put it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the terminal can do: the colour depth its name promises, whether it
 // can show the game at all, and what its answers to the start's questions
 // tell (read back from a real terminal emulator library answering them).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The browser's key-downs as the PC's keyboard buffer codes: each case is
 // what a KeyboardEvent reports (key, code, modifiers) and the code string the
 // game must get (empty: a key-down that types nothing).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window on SDL's offscreen video driver: what it shows, how it
 // scales, and the game's keys, pauses and ending driven by injected SDL
 // events.
