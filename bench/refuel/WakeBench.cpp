@@ -15,6 +15,7 @@
 
 #include "PtyGame.h"
 #include "SteadyClock.h"
+#include "ToFillingStation.h"
 
 using kavrek::testing::gameBinary;
 using kavrek::testing::PtyGame;
@@ -90,37 +91,9 @@ bool fail(const char* where, Game& g) {
   return false;
 }
 
-// From the title menu to the refuelling game's empty tank, the one way
-// through the story.
+// From the title menu to the refuelling game's empty tank.
 bool toRefuelling(Game& g) {
-  struct Step {
-    const char* waitFor;
-    const char* reply;
-  };
-  const Step replies[] = {{"Beenden", "\r"},       {"Was nun?", "3\r"},  {"Handeln angesagt", "1\r"},
-                          {"(2) Bremsen", "2\r"},  {"Du bremst", "2\r"}, {"Ich rate mal", "2\r"},
-                          {"soll es sein?", "3\r"}};
-  for (const Step& s : replies) {
-    if (!g.shows(s.waitFor)) return fail(s.waitFor, g);
-    g.write(s.reply);
-  }
-  if (!g.shows("Richtig geratten") || !g.press(' ')) return fail("puzzle solved", g);
-  if (!g.shows("Willst du geradeaus")) return fail("stolen car", g);
-  g.write("1\r");
-  for (int i = 0; i < 10; ++i) {
-    if (i == 0 && !g.until([&] { return !g.screen().shows("Willst du"); })) return fail("tyre shot", g);
-    if (!g.press(' ')) return fail("narration", g);
-  }
-  if (!g.shows("steht vor euch")) return fail("bear", g);
-  g.write("2\r");
-  if (!g.until([&] { return !g.screen().shows("steht vor euch"); })) return fail("bear's answer", g);
-  for (int i = 0; i < 4; ++i) {
-    if (!g.press(' ')) return fail("bear's answer and filling station", g);
-  }
-  if (!g.shows("A und B")) return fail("instructions", g);
-  for (int i = 0; i < 3; ++i) {
-    if (!g.press(' ')) return fail("instructions", g);
-  }
+  if (const char* stuck = kavrek::testing::playToFillingStation(g)) return fail(stuck, g);
   return g.shows("Zeit:") || fail("station", g);
 }
 
