@@ -11,16 +11,7 @@ const assert = require('node:assert');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
 
-let server;
-let browser;
-test.before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const web = s.sharedBrowser(test);
 
 // Segments [frequency, first unit, units, first sample, samples] to stretches
 // of one frequency [frequency, units], silence at the end left out.
@@ -43,7 +34,7 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
   const firstPitch = { [reference[1][0][0]]: 1, [reference[2][0][0]]: 2, [reference[3][0][0]]: 3 };
   assert.strictEqual(Object.keys(firstPitch).length, 3, 'the three tunes begin differently');
 
-  const { page, context, errors } = await s.openPage(browser, server);
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
   await page.keyboard.press('Enter');
   const rate = await page.evaluate(() => kavrekPage.sampleRate());
   const heard = new Set();

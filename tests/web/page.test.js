@@ -13,16 +13,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const s = require('./support');
 
-let server;
-let browser;
-test.before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const web = s.sharedBrowser(test);
 
 test('the title screen is drawn exactly as the window draws it', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-web-'));
@@ -33,7 +24,7 @@ test('the title screen is drawn exactly as the window draws it', async () => {
   assert.ok(ref.length >= frame && ref.length % frame === 0, 'reference frames');
 
   const requests = [];
-  const { page, context, errors } = await s.openPage(browser, server);
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
   page.on('request', (r) => requests.push(r.url()));
   await page.keyboard.press('Space');
   await s.waitFor(page, ['-- Menü --', '-- Start --', 'Beenden']);
@@ -83,14 +74,14 @@ test('the title screen is drawn exactly as the window draws it', async () => {
   await s.waitFor(page, ['Beenden']);
   await page.waitForFunction(() => document.getElementById('kavrek-news').textContent.includes('-- Start --'));
 
-  const origin = new URL(server.url).origin;
+  const origin = new URL(web.server.url).origin;
   for (const url of requests) assert.ok(url.startsWith(origin) || url.startsWith('data:'), url);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
 
 test('keys the browser would act on go to the game', async () => {
-  const { page, context, errors } = await s.openPage(browser, server);
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['-- Start --']);
   // Noted after the page's own handler has seen each key.

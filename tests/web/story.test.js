@@ -9,16 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const s = require('./support');
 
-let server;
-let browser;
-test.before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const web = s.sharedBrowser(test);
 
 // Which of the 25 x 80 cells show something on the canvas (not one colour
 // throughout), compared with the text rows: a character cell that is not a
@@ -65,7 +56,7 @@ async function twoWaits(page, key = 'Space') {
 }
 
 test('the winning game, played in the page', { timeout: 240000 }, async () => {
-  const { page, context, errors } = await s.openPage(browser, server);
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
   await page.keyboard.press('Enter');  // starts the page; the game does not see it
   await s.waitFor(page, ['-- Menü --', '-- Start --', 'Beenden']);
   await page.keyboard.press('Enter');

@@ -104,4 +104,19 @@ function nativeTool(name) {
   return file;
 }
 
-module.exports = { serve, launch, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+// One page server and one browser for all the tests of a file: started
+// before its first test, closed after its last.
+function sharedBrowser(test) {
+  const web = {};
+  test.before(async () => {
+    web.server = await serve();
+    web.browser = await launch();
+  });
+  test.after(async () => {
+    await web.browser.close();
+    web.server.close();
+  });
+  return web;
+}
+
+module.exports = { serve, launch, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

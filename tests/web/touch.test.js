@@ -9,16 +9,7 @@ const test = require('node:test');
 const assert = require('node:assert');
 const s = require('./support');
 
-let server;
-let browser;
-test.before(async () => {
-  server = await s.serve();
-  browser = await s.launch();
-});
-test.after(async () => {
-  await browser.close();
-  server.close();
-});
+const web = s.sharedBrowser(test);
 
 // What a phone's keyboard sends: text through the input event only (its
 // key-downs say "Unidentified"), Enter as a key.
@@ -41,7 +32,7 @@ async function twoTaps(page) {
 }
 
 test('a phone plays to the filling station and fills up with the on-screen buttons', { timeout: 180000 }, async () => {
-  const { page, context, errors } = await s.openPage(browser, server,
+  const { page, context, errors } = await s.openPage(web.browser, web.server,
     { hasTouch: true, isMobile: true, viewport: { width: 800, height: 1100 } });
   await page.tap('#kavrek-start');
   await s.waitFor(page, ['-- Start --', 'Beenden']);
