@@ -42,4 +42,35 @@ inline std::string function(int n) {
   return extended(static_cast<char>(n == 11 ? 133 : 134));
 }
 
+// The PC keyboard's scan codes that the front ends translate to.
+// F1-F12 alone, with Shift, with Ctrl and with Alt (Alt wins over Ctrl, Ctrl
+// over Shift).
+constexpr int functionScan(int n, bool shift, bool ctrl, bool alt) {
+  if (n <= 10) {
+    if (alt) return 0x68 + n - 1;
+    if (ctrl) return 0x5E + n - 1;
+    if (shift) return 0x54 + n - 1;
+    return 0x3B + n - 1;
+  }
+  const int k = n - 11;  // 0 or 1
+  if (alt) return 0x8B + k;
+  if (ctrl) return 0x89 + k;
+  if (shift) return 0x87 + k;
+  return 0x85 + k;
+}
+
+// Alt with a letter gives 0 and the letter key's scan code, by its place on
+// the keyboard (`letter` 0 for A ... 25 for Z): Alt+A gives 0 and 30.
+constexpr int altLetterScan(int letter) {
+  constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  return kLetters[letter];
+}
+
+// Alt+1 ... Alt+9 give scan codes 120-128, Alt+0 gives 129.
+constexpr int altDigitScan(int digit) {
+  return digit == 0 ? 0x81 : 0x78 + digit - 1;
+}
+
 }  // namespace kavrek::keys

@@ -27,31 +27,13 @@ constexpr EditKey kEditKeys[] = {
     {"Delete", 0x53, 0x93},
 };
 
-// F1-F12: plain, Shift, Ctrl, Alt.
-int functionScan(int n, bool shift, bool ctrl, bool alt) {
-  if (n <= 10) {
-    if (alt) return 0x68 + n - 1;
-    if (ctrl) return 0x5E + n - 1;
-    if (shift) return 0x54 + n - 1;
-    return 0x3B + n - 1;
-  }
-  const int k = n - 11;
-  if (alt) return 0x8B + k;
-  if (ctrl) return 0x89 + k;
-  if (shift) return 0x87 + k;
-  return 0x85 + k;
-}
-
 // Alt with a letter or digit gives 0 and the key's PC scan code, by position.
 std::optional<int> altScan(std::string_view code) {
-  static constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                       0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                       0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
   if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') {
-    return kLetters[code[3] - 'A'];
+    return keys::altLetterScan(code[3] - 'A');
   }
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') {
-    return code[5] == '0' ? 0x81 : 0x78 + (code[5] - '1');
+    return keys::altDigitScan(code[5] - '0');
   }
   return std::nullopt;
 }
@@ -81,7 +63,7 @@ std::string translate(std::string_view key, std::string_view code, int modifiers
     const std::string_view digits = key.substr(1);
     int n = 0;
     for (char c : digits) n = c >= '0' && c <= '9' && n < 100 ? n * 10 + (c - '0') : 100;
-    if (n >= 1 && n <= 12) return ext(functionScan(n, shift, ctrl, alt));
+    if (n >= 1 && n <= 12) return ext(keys::functionScan(n, shift, ctrl, alt));
     return {};
   }
   for (const EditKey& k : kEditKeys) {

@@ -34,30 +34,13 @@ constexpr EditKey kEditKeys[] = {
     {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92}, {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93},
 };
 
-// F1-F12: plain, Shift, Ctrl, Alt.
-int functionScan(int n, bool shift, bool ctrl, bool alt) {
-  if (n <= 10) {
-    if (alt) return 0x68 + n - 1;
-    if (ctrl) return 0x5E + n - 1;
-    if (shift) return 0x54 + n - 1;
-    return 0x3B + n - 1;
-  }
-  const int k = n - 11;  // 0 or 1
-  if (alt) return 0x8B + k;
-  if (ctrl) return 0x89 + k;
-  if (shift) return 0x87 + k;
-  return 0x85 + k;
-}
-
 // The PC scan codes of the letter and digit keys, by position, for Alt
 // combinations (Alt+A gives 0 and 30).
 std::optional<int> altScan(SDL_Scancode sc) {
-  static constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                       0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                       0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return kLetters[sc - SDL_SCANCODE_A];
-  // Alt+1 ... Alt+9, Alt+0.
-  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_0) return 0x78 + (sc - SDL_SCANCODE_1);
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return keys::altLetterScan(sc - SDL_SCANCODE_A);
+  // SDL numbers the digit keys 1 ... 9, 0, as they lie on the keyboard.
+  if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return keys::altDigitScan(sc - SDL_SCANCODE_1 + 1);
+  if (sc == SDL_SCANCODE_0) return keys::altDigitScan(0);
   return std::nullopt;
 }
 
@@ -93,7 +76,7 @@ KeyMeaning translateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) 
 
   if (sym >= SDLK_F1 && sym <= SDLK_F12) {
     const int n = static_cast<int>(sym - SDLK_F1) + 1;
-    return ext(functionScan(n, shift, ctrl, alt));
+    return ext(keys::functionScan(n, shift, ctrl, alt));
   }
   for (const EditKey& k : kEditKeys) {
     const bool keypadAsCursor = sym == k.keypad && (!numLock || shift);

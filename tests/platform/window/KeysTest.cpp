@@ -70,6 +70,13 @@ TEST(KeysTest, KeysGiveTheirCodes) {
       {"AltGr+q (@)", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, Kind::Text, ""},
       {"digit 3", SDLK_3, SDL_SCANCODE_3, none, Kind::Text, ""},
       {"Alt+a", SDLK_a, SDL_SCANCODE_A, KMOD_LALT, Kind::Code, std::string("\0\x1e", 2)},
+      {"Alt+z", SDLK_z, SDL_SCANCODE_Z, KMOD_LALT, Kind::Code, std::string("\0\x2c", 2)},
+      {"Alt+1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, Kind::Code, std::string("\0\x78", 2)},
+      {"Alt+9", SDLK_9, SDL_SCANCODE_9, KMOD_LALT, Kind::Code, std::string("\0\x80", 2)},
+      {"Alt+0", SDLK_0, SDL_SCANCODE_0, KMOD_LALT, Kind::Code, std::string("\0\x81", 2)},
+      {"Shift+F1", SDLK_F1, SDL_SCANCODE_F1, KMOD_LSHIFT, Kind::Code, std::string("\0\x54", 2)},
+      {"Ctrl+F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_LCTRL, Kind::Code, std::string("\0\x67", 2)},
+      {"Alt+F12", SDLK_F12, SDL_SCANCODE_F12, KMOD_LALT, Kind::Code, std::string("\0\x8c", 2)},
   };
   for (const Case& c : cases) {
     const KeyMeaning m = windowkeys::translateKeyDown(c.sym, c.scan, c.mod);
