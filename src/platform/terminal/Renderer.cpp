@@ -347,7 +347,17 @@ std::string renderNoticeRow(std::string_view utf8, int row, int cols) {
   out += "\x1b[0m\x1b[2K";
   if (!utf8.empty()) {
     out += "\x1b[2m";
-    out += firstCharacters(printable(utf8), cols < 1 ? 1 : cols);
+    // A notice longer than the row ends in an ellipsis, so the player knows
+    // there is more; the whole text is printed again when the game ends.
+    const std::string text = printable(utf8);
+    const int width = cols < 2 ? 2 : cols;
+    const std::string_view whole = firstCharacters(text, width);
+    if (whole.size() == text.size()) {
+      out += whole;
+    } else {
+      out += firstCharacters(text, width - 1);
+      out += "\u2026";
+    }
     out += "\x1b[0m";
   }
   out += "\x1b" "8";

@@ -328,8 +328,8 @@ TEST(Renderer, WordWrapping) {
   }
 }
 
-// The program's notice on the row below the game: dim, cut to the width,
-// and the game's cursor and colours exactly as they were.
+// The program's notice on the row below the game: dim, cut to the width
+// with an ellipsis, and the game's cursor and colours exactly as they were.
 TEST(Renderer, NoticeRowLeavesTheGameAsItWas) {
   Screen s = sample();
   Emulator e(25, 80);
@@ -338,7 +338,8 @@ TEST(Renderer, NoticeRowLeavesTheGameAsItWas) {
   const auto cursor = e.cursor();
   e.feed(renderNoticeRow("no sound: \x1b[31mthe audio device is busy " + std::string(80, 'x'), 25, 80));
   EXPECT_EQ(e.rowText(25).substr(0, 40), "no sound:  [31mthe audio device is busy ");
-  EXPECT_EQ(e.glyph(25, 80), U'x');
+  EXPECT_EQ(e.glyph(25, 79), U'x');
+  EXPECT_EQ(e.glyph(25, 80), U'\u2026') << "a cut notice says so";
   EXPECT_EQ(e.cursor(), cursor);
   EXPECT_EQ(e.scrolled, 0);
   // The next frame, drawn in the colours the terminal holds, comes out right.
@@ -346,6 +347,10 @@ TEST(Renderer, NoticeRowLeavesTheGameAsItWas) {
   next.at(3, 3) = Cell{'Q', s.at(24, 80).attr};
   e.feed(renderFrame(&s, true, next, true, {}, &colours));
   expectShows(e, next, true, ColourMode::TrueColour);
+
+  // One that fits is shown whole, with no ellipsis, even at exactly the width.
+  e.feed(renderNoticeRow(std::string(80, 'y'), 25, 80));
+  EXPECT_EQ(e.rowText(25), std::string(80, 'y'));
 
   e.feed(renderNoticeRow("", 25, 80));
   EXPECT_EQ(e.rowText(25), std::string(80, ' '));
