@@ -20,98 +20,21 @@
 #include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/terminal/KeyParser.h"
+#include "platform/terminal/TerminalSignals.h"
 #include "platform/terminal/TerminalWrite.h"
 
 namespace kavrek::plain {
 namespace {
 
-// What the signal handlers need, set before they are installed.
-struct Shared {
-  termios saved{};
-  volatile sig_atomic_t raw = 0;
-  int notifyWrite = -1;
-};
-Shared g;
-
-constexpr int kFatal[] = {SIGTERM, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
-
-// Async-signal-safe.
-void giveBack() {
-  if (!g.raw) return;
-  g.raw = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
-}
-
-void notify(char what) {
-  if (g.notifyWrite >= 0) [[maybe_unused]] const ssize_t w = ::write(g.notifyWrite, &what, 1);
-}
-
-void defaultAction(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-}
-
-// Ended from outside, or a crash: the terminal back, then the signal's own end.
-void onFatal(int sig) {
-  giveBack();
-  defaultAction(sig);
-  raise(sig);
-}
-
-void onHangup(int) {
-  const int saved = errno;
-  notify('H');
-  errno = saved;
-}
-
-// Ctrl+Z or a stop from outside: the terminal back while we are stopped.
-void onStop(int) {
-  const int saved = errno;
-  giveBack();
-  defaultAction(SIGTSTP);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stopped here until continued
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  struct sigaction ours {};
-  ours.sa_handler = onStop;
-  ours.sa_flags = SA_RESTART;
-  sigemptyset(&ours.sa_mask);
-  sigaction(SIGTSTP, &ours, nullptr);
-  notify('C');
-  errno = saved;
-}
-
-void onContinue(int) {
-  const int saved = errno;
-  notify('C');
-  errno = saved;
-}
-
-void install(int sig, void (*handler)(int), int flags) {
-  struct sigaction before {};
-  sigaction(sig, nullptr, &before);
-  // A signal ignored by whoever started us (nohup) stays ignored.
-  if (before.sa_handler == SIG_IGN && sig != SIGTSTP) return;
-  struct sigaction act {};
-  act.sa_handler = handler;
-  act.sa_flags = flags;
-  sigemptyset(&act.sa_mask);
-  sigaction(sig, &act, nullptr);
-}
-
-void enterRaw() {
-  termios raw = g.saved;
+// Keys one by one, unechoed; output as it was (nothing is drawn).
+void enterRaw(const termios& saved) {
+  termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  g.raw = 1;
+  term::markRaw();
 }
 
 Nanos monotonic() {
@@ -130,18 +53,16 @@ class LivePlainPlatform final : public Platform {
   explicit LivePlainPlatform(WriterOptions options) : writer_(options) {}
   ~LivePlainPlatform() override {
     shutdown();
-    for (int fd : {wakeFd_, notify_[0], notify_[1]}) {
-      if (fd >= 0) ::close(fd);
-    }
+    if (wakeFd_ >= 0) ::close(wakeFd_);
   }
 
   bool open(std::string& error) {
-    if (tcgetattr(STDIN_FILENO, &g.saved) != 0) {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
       return false;
     }
     wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0 || pipe2(notify_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    if (wakeFd_ < 0) {
       error = std::string("cannot set up waiting: ") + std::strerror(errno);
       return false;
     }
@@ -152,15 +73,10 @@ class LivePlainPlatform final : public Platform {
     localtime_r(&real.tv_sec, &local);
     dayOffset_ = static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
 
-    g.notifyWrite = notify_[1];
-    install(SIGHUP, onHangup, 0);
-    install(SIGTSTP, onStop, SA_RESTART);
-    install(SIGCONT, onContinue, SA_RESTART);
-    for (int sig : kFatal) install(sig, onFatal, 0);
-    signal(SIGPIPE, SIG_IGN);  // a closed output pipe is an error, not a death
-    static const bool hooked = std::atexit(giveBack) == 0;
-    (void)hooked;
-    enterRaw();
+    // Every signal that would end the program gives the terminal's settings
+    // back first; a stop gives them back until the game is continued.
+    if (!term::startSignals(saved_, {}, error, /*display=*/false)) return false;
+    enterRaw(saved_);
     open_ = true;
     return true;
   }
@@ -189,11 +105,9 @@ class LivePlainPlatform final : public Platform {
       writer_.finish(text);
       emit(text);
     }
-    giveBack();
+    term::restoreTerminal();
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
-    for (int sig : kFatal) defaultAction(sig);
-    for (int sig : {SIGHUP, SIGTSTP, SIGCONT}) defaultAction(sig);
-    g.notifyWrite = -1;
+    term::stopSignals();
   }
 
   void notice(std::string_view text) override {
@@ -215,27 +129,20 @@ class LivePlainPlatform final : public Platform {
     return emit(text);
   }
   void serviceSignals() {
-    char buf[32];
-    ssize_t n;
-    while ((n = ::read(notify_[0], buf, sizeof buf)) > 0) {
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buf[i] == 'H') gone_ = true;
-        if (buf[i] == 'C' && open_ && !gone_) enterRaw();  // back from the shell
-      }
-    }
-    if (gone_) giveBack();
+    const term::SignalNews news = term::readSignalNews();
+    if (news.hungUp) gone_ = true;
+    if (news.continued && open_ && !gone_) enterRaw(saved_);  // back from the shell
+    if (gone_) term::restoreTerminal();
   }
   void take(std::vector<KeyEvent>& out) {
     for (term::Input& in : inputs_) {
       if (in.kind == term::Input::Kind::Key) {
         out.push_back(std::move(in.key));
       } else if (in.kind == term::Input::Kind::Suspend) {
-        struct sigaction before {};
-        sigaction(SIGTSTP, nullptr, &before);
-        if (before.sa_handler != SIG_IGN) {
-          raise(SIGTSTP);  // returns once we are continued
-          serviceSignals();
-        }
+        // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
+        if (term::stopsIgnored()) continue;
+        raise(SIGTSTP);  // returns once we are continued
+        serviceSignals();
       }
     }
     inputs_.clear();
@@ -247,8 +154,8 @@ class LivePlainPlatform final : public Platform {
   bool fresh_ = false;
   bool open_ = false;
   bool gone_ = false;
+  termios saved_{};
   int wakeFd_ = -1;
-  int notify_[2] = {-1, -1};
   Nanos start_ = 0;
   Nanos dayOffset_ = 0;
   term::KeyParser parser_;
@@ -285,7 +192,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     const Nanos t = now();
     parser_.expire(t, inputs_);
     collect();
-    serviceSignals();
+    if (term::signalPending()) serviceSignals();
     if (gone_) return false;
     if (out.size() > before) return arrived(out, before);
     Nanos until = std::min(deadline, parser_.deadline());
@@ -297,7 +204,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       until = std::min(until, writer_.due());
     }
     const bool last = t >= deadline;
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {notify_[0], POLLIN, 0}};
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {term::signalPipe(), POLLIN, 0}};
     const timespec ts = span(last ? 0 : until - t);
     const int ready = ppoll(fds, 3, &ts, nullptr);
     bool woken = false;
@@ -319,8 +226,9 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
         gone_ = true;
       }
+      if (fds[2].revents & POLLIN) serviceSignals();
       if (gone_) {
-        giveBack();
+        term::restoreTerminal();
         return false;
       }
     }

@@ -29,6 +29,7 @@ struct Shared {
   int pipe[2] = {-1, -1};
   char restore[96] = {};
   std::size_t restoreLength = 0;
+  bool display = true;  // standard output shows the game's screen
 };
 Shared g;
 
@@ -157,7 +158,7 @@ std::span<const int> endingSignals() {
   return {l.sigs.data(), l.count};
 }
 
-bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error) {
+bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error, bool display) {
   if (restoreBytes.size() > sizeof g.restore) {
     error = "internal error: the terminal's restore sequence is too long";
     return false;
@@ -167,6 +168,7 @@ bool startSignals(const termios& saved, std::string_view restoreBytes, std::stri
     return false;
   }
   g.saved = saved;
+  g.display = display;
   std::memcpy(g.restore, restoreBytes.data(), restoreBytes.size());
   g.restoreLength = restoreBytes.size();
 
@@ -251,6 +253,10 @@ bool titlePushed() {
 void restoreTerminal() {
   if (!g.raw) return;
   g.raw = 0;
+  if (!g.display) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
+    return;
+  }
   // CAN ends any sequence a frame cut short by the signal left open.
   writeAll(STDOUT_FILENO, "\x18", 1);
   if (g.flagsPushed) {

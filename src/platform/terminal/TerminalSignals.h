@@ -24,7 +24,10 @@ struct SignalNews {
 // Takes the terminal's settings to put back and the bytes that put its
 // display back (colours, cursor, line wrapping), makes the pipe and installs
 // the handlers. False with a reason in `error` when the pipe cannot be made.
-bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error);
+// `display` false: the terminal only gives keys (the plain-text front end),
+// and giving it back writes nothing to standard output.
+bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error,
+                  bool display = true);
 // Puts the handlers found at start back and closes the pipe.
 void stopSignals();
 

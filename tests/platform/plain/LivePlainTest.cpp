@@ -27,14 +27,16 @@ bool sameSettings(const termios& a, const termios& b) {
 
 // In the pty: runs the game as a child, then says whether the terminal's
 // settings are what they were before, and how the game ended. With
-// `closedOutput` the game writes into a pipe that nobody reads.
-int playAndCompare(bool closedOutput) {
+// `closedOutput` the game writes into a pipe that nobody reads; with
+// `ignoreStops` it is started without job control (stops ignored).
+int playAndCompare(bool closedOutput, bool ignoreStops) {
   termios before{};
   tcgetattr(STDIN_FILENO, &before);
   int out[2] = {-1, -1};
   if (closedOutput && pipe(out) != 0) return 1;
   const pid_t pid = fork();
   if (pid == 0) {
+    if (ignoreStops) signal(SIGTSTP, SIG_IGN);
     if (closedOutput) {
       dup2(out[1], STDOUT_FILENO);
       ::close(out[0]);
@@ -68,30 +70,37 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
     const char* name;
     std::vector<std::string> keys;  // sent one after another, once the game answered the one before
     std::vector<std::string> waitFor;
-    bool terminate;
+    int signal;  // sent from outside at the first prompt; 0 for none
     bool closedOutput;
+    bool ignoreStops;
     const char* ended;
   };
   const Case cases[] = {
-      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, false, false,
+      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, 0, false, false,
        "ENDED 0 RESTORED"},
-      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, false, false,
+      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, 0, false, false,
        "ENDED 0 RESTORED"},
-      {"terminated from outside", {"\r"}, {"-- Start --"}, true, false, "ENDED 143 RESTORED"},
-      {"nobody reads the text", {}, {}, false, true, "ENDED 0 RESTORED"},
+      {"terminated from outside", {"\r"}, {"-- Start --"}, SIGTERM, false, false, "ENDED 143 RESTORED"},
+      // Any signal whose default is to end the process, not only the usual ones.
+      {"SIGUSR1 from outside", {"\r"}, {"-- Start --"}, SIGUSR1, false, false, "ENDED 138 RESTORED"},
+      {"a time limit's SIGALRM", {"\r"}, {"-- Start --"}, SIGALRM, false, false, "ENDED 142 RESTORED"},
+      {"nobody reads the text", {}, {}, 0, true, false, "ENDED 0 RESTORED"},
+      // Without job control Ctrl+Z does nothing: the game goes on to Beenden.
+      {"Ctrl+Z without job control", {"\x1a\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, 0, false,
+       true, "ENDED 0 RESTORED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PtyGame pty([&] { return playAndCompare(c.closedOutput); });
+    PtyGame pty([&] { return playAndCompare(c.closedOutput, c.ignoreStops); });
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       ASSERT_TRUE(pty.waitForBytes(c.waitFor[i])) << pty.raw();
       pty.write(c.keys[i]);
     }
-    if (c.terminate) {
+    if (c.signal != 0) {
       ASSERT_TRUE(pty.waitForBytes("? ")) << pty.raw();
       const auto at = pty.raw().find("PID=");
       ASSERT_NE(at, std::string::npos);
-      kill(std::atoi(pty.raw().c_str() + at + 4), SIGTERM);
+      kill(std::atoi(pty.raw().c_str() + at + 4), c.signal);
     }
     ASSERT_TRUE(pty.waitForBytes(c.ended)) << pty.raw();
     EXPECT_EQ(pty.exitStatus(), 0);
