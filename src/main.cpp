@@ -114,42 +114,47 @@ int main(int argc, char** argv) {
     notice = text;
     if (shownOn) shownOn->notice(text);
   };
-  std::string error;
-  int transcriptFd = -1;
-  if (!opts.transcript.empty()) {
-    transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
-    if (transcriptFd < 0) {
-      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
-      return 1;
-    }
-  }
+  // A write to a pipe whose reader has gone (plain text, a transcript, a
+  // recording) fails and is reported; it never kills the game.
+  signal(SIGPIPE, SIG_IGN);
 
+  // The display first: a terminal or window that cannot show the game is
+  // refused before any file named on the command line is created or emptied.
+  std::string error;
   std::unique_ptr<kavrek::SoundOutput> device;
   std::unique_ptr<kavrek::Platform> platform;
   kavrek::SoundOutput* sound = nullptr;
   if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
-    signal(SIGPIPE, SIG_IGN);
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
     sound = script.get();
     platform = std::move(script);
   } else {
-    device = kavrek::openSoundOutput(opts.sound, error);
-    if (!device) {
-      if (transcriptFd >= 0) close(transcriptFd);
-      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
-      return 1;
-    }
-    sound = device.get();
     platform = opts.window  ? kavrek::openWindow(error)
                : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
                             : kavrek::openTerminal(error);
     if (!platform) {
-      device->close();
-      if (transcriptFd >= 0) close(transcriptFd);
       std::fprintf(stderr, "kavrek: %s\n", error.c_str());
       return 1;
     }
+  }
+  const auto refuse = [&](const std::string& why) {
+    platform->shutdown();
+    std::fprintf(stderr, "kavrek: %s\n", why.c_str());
+    return 1;
+  };
+  int transcriptFd = -1;
+  if (!opts.transcript.empty()) {
+    transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
+    if (transcriptFd < 0) return refuse(error);
+  }
+  if (!scripted) {
+    device = kavrek::openSoundOutput(opts.sound, error);
+    if (!device) {
+      if (transcriptFd >= 0) close(transcriptFd);
+      return refuse(error);
+    }
+    sound = device.get();
   }
   kavrek::plain::TranscriptPlatform* transcript = nullptr;
   if (transcriptFd >= 0) {

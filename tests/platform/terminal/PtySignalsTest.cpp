@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -183,17 +185,28 @@ TEST(PtySignals, DirectColourFoundByAskingTheTerminal) {
   EXPECT_EQ(game.exitStatus(), 0);
 }
 
-// Terminals that cannot place the cursor get a clear word, no sequences.
+// Terminals that cannot place the cursor get a clear word, no sequences,
+// and the files named for a recording and a transcript are left as they were.
 TEST(PtySignals, TerminalThatCannotShowTheGameIsRefused) {
+  const std::string wav = ::testing::TempDir() + "kavrek_refused.wav";
+  const std::string text = ::testing::TempDir() + "kavrek_refused.txt";
   for (const char* term : {"dumb", ""}) {
     SCOPED_TRACE(term);
-    PtyGame game({"--mute"}, term);
+    for (const std::string& path : {wav, text}) std::ofstream(path) << "kept";
+    PtyGame game({"--mute", "--wav", wav, "--transcript", text}, term);
     EXPECT_EQ(game.exitStatus(), 1);
+    for (const std::string& path : {wav, text}) {
+      std::ifstream in(path);
+      const std::string held((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(held, "kept") << path;
+    }
     const std::string said = game.stderrText();
     EXPECT_NE(said.find("cannot show the game"), std::string::npos) << said;
     EXPECT_NE(said.find("kavrek --plain"), std::string::npos) << said;
     EXPECT_EQ(game.raw().find('\x1b'), std::string::npos);
   }
+  std::remove(wav.c_str());
+  std::remove(text.c_str());
 }
 
 // The program's notice, given from another thread while the game waits for
