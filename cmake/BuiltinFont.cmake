@@ -43,7 +43,8 @@ endif()
 find_file(KAVREK_BUILTIN_FONT
   NAMES default8x16.psf.gz default8x16.psfu.gz default8x16.psf default8x16.psfu
   PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-  NO_DEFAULT_PATH
+  # The build machine's own, also when cross-compiling for the browser.
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
   DOC "The 8 x 16 PSF console font built into the window")
 if(NOT KAVREK_BUILTIN_FONT)
   message(FATAL_ERROR
@@ -51,7 +52,7 @@ if(NOT KAVREK_BUILTIN_FONT)
     "(/usr/share/consolefonts/default8x16.psf.gz): install console-data (scripts/deps play does), "
     "or set KAVREK_BUILTIN_FONT to an 8 x 16 PSF console font.")
 endif()
-find_program(KAVREK_GZIP gzip REQUIRED)
+find_program(KAVREK_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(KAVREK_BUILTIN_FONT_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(kavrek_builtin_font target)

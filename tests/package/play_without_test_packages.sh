@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# scripts/play on a machine that has only what scripts/deps play installs:
-# the packages only the tests need are hidden (without_packages.sh), and
+# scripts/play as on a machine without the test-only packages: their own
+# files are hidden (without_packages.sh; what they pulled in stays), and
 # scripts/play builds the game from a fresh clone of the current commit and
 # runs it with --version.
 set -euo pipefail
