@@ -2,15 +2,20 @@
 #include "platform/plain/Transcript.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/terminal/TerminalWrite.h"
 
 namespace kavrek::plain {
+namespace {
+
+constexpr int kPatienceMs = 1000;
+
+}  // namespace
 
 int openTranscriptFile(const std::string& path, std::string& error) {
   // Non-blocking for the open only: a FIFO with nobody reading fails at once
@@ -27,8 +32,8 @@ int openTranscriptFile(const std::string& path, std::string& error) {
     }
     return -1;
   }
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // Left non-blocking: a pipe's reader that stops reading never holds up
+  // the game for long (see write()).
   return fd;
 }
 
@@ -41,9 +46,29 @@ TranscriptPlatform::~TranscriptPlatform() {
 
 void TranscriptPlatform::write(const std::string& text) {
   if (text.empty() || fd_ < 0 || !error_.empty()) return;
-  if (!term::writeAll(fd_, text.data(), text.size())) {
-    error_ = std::strerror(errno);
-    if (error_.empty()) error_ = "write failed";
+  const char* p = text.data();
+  std::size_t n = text.size();
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, p, n);
+    if (w >= 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    // A pipe that is full: its reader gets a second to catch up. One that
+    // has stopped reading ends the transcript, never the game.
+    pollfd out{fd_, POLLOUT, 0};
+    const int ready = ::poll(&out, 1, kPatienceMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      error_ = ready == 0 ? "its reader stopped reading" : "its reader went away";
+      return;
+    }
   }
 }
 

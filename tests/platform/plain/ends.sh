@@ -45,6 +45,19 @@ status=$?
 [[ $status -eq 1 ]] || fail "FIFO without a reader: status $status"
 grep -q "nobody reads" "$dir/err" || fail "FIFO said: $(cat "$dir/err")"
 
+# A reader that holds the FIFO open but stops reading: once the pipe is full
+# the transcript ends, the game plays on to its end, and the failure is said.
+mkfifo "$dir/stalled"
+exec 3<>"$dir/stalled"
+{ for _ in $(seq 120); do printf '\n1\n  '; done; printf '{Down}{Down}\n'; } > "$dir/many.keys"
+timeout 20 "$kavrek" --plain --mute --transcript "$dir/stalled" < "$dir/many.keys" > "$dir/out.txt" 2> "$dir/err"
+status=$?
+exec 3<&-
+[[ $status -eq 1 ]] || fail "stalled FIFO reader: status $status"
+[[ $(grep -c "Hochsicherheitsgefängnis" "$dir/out.txt") -eq 120 ]] || fail "stalled FIFO reader: the game did not play on"
+grep -q "^kavrek: the transcript is incomplete: its reader stopped reading$" "$dir/err" ||
+  fail "stalled FIFO reader said: $(cat "$dir/err")"
+
 # A missing file name, and --plain with --window, are usage errors.
 "$kavrek" --transcript > /dev/null 2> "$dir/err"
 [[ $? -eq 2 ]] && grep -q "^kavrek: --transcript needs a file name$" "$dir/err" || fail "--transcript alone"
