@@ -169,7 +169,7 @@ bool startSignals(const termios& saved, std::string_view restoreBytes, std::stri
   }
   g.saved = saved;
   g.display = display;
-  std::memcpy(g.restore, restoreBytes.data(), restoreBytes.size());
+  if (!restoreBytes.empty()) std::memcpy(g.restore, restoreBytes.data(), restoreBytes.size());
   g.restoreLength = restoreBytes.size();
 
   install(SIGWINCH, onNotify, SA_RESTART, Kind::News);
