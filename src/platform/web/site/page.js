@@ -10,8 +10,8 @@
   const canvas = $('kavrek-screen');
   // Drawn through an OffscreenCanvas where the browser has one: each change
   // (a cursor blink) then goes to the screen as the canvas's own frame,
-  // without a round of the page's layout, paint and compositing (that round
-  // cost about as much again as the rest of a blink).
+  // without a round of the page's layout, paint and compositing (in
+  // Chromium about a third of what a blink costs the browser).
   const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
   const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
   const startButton = $('kavrek-start');
