@@ -6,7 +6,9 @@
 //  - the CPU the whole browser uses while the game waits: at the title menu,
 //    at the story's first prompt, and at a pause (from /proc, all of
 //    Chromium's processes together, and the page's main thread's share of
-//    it as DevTools counts it);
+//    it as DevTools counts it), beside what the browser costs for an empty
+//    page and for one that only blinks a box (on an ordinary canvas and on an
+//    OffscreenCanvas): the floor that the game's page can reach;
 //  - how long the game-over tune's first tone takes from the game's call to
 //    the speakers, and whether any of its segments came too late.
 // Usage: node bench/web/bench.js   (after scripts/web --build)
@@ -108,16 +110,23 @@ async function main() {
         `(goal: under 300 ms)`);
     }
 
-    // What any page costs that changes a few pixels as often as the cursor
-    // blinks (every 8 frames of 70 Hz): the browser's own cost of a frame.
-    {
+    // What the browser costs with nothing to do (an empty page: the floor
+    // of every figure below), and what any page costs that changes a few
+    // pixels as often as the cursor blinks (every 8 frames of 70 Hz): the
+    // browser's own cost of a frame, with the box drawn on an ordinary canvas
+    // and on one handed to an OffscreenCanvas (as the game's page draws).
+    const blinker = (offscreen) => `<body style="background:#111"><canvas id=c width=720 height=400></canvas><script>
+      const c = document.getElementById('c');
+      const ctx = (${offscreen} ? c.transferControlToOffscreen() : c).getContext('2d'); let on = false;
+      setInterval(() => { on = !on; ctx.fillStyle = on ? '#aaa' : '#000'; ctx.fillRect(90, 160, 9, 4); }, 114);
+      </script></body>`;
+    for (const [label, html] of [['baseline: an empty page', '<body style="background:#111"></body>'],
+      ['baseline: a page that only blinks a cursor-sized box at the same rate', blinker(false)],
+      ['baseline: the same box on an OffscreenCanvas', blinker(true)]]) {
       const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
       const page = await context.newPage();
-      await page.setContent(`<body style="background:#111"><canvas id=c width=720 height=400></canvas><script>
-        const ctx = document.getElementById('c').getContext('2d'); let on = false;
-        setInterval(() => { on = !on; ctx.fillStyle = on ? '#aaa' : '#000'; ctx.fillRect(90, 160, 9, 4); }, 114);
-        </script></body>`);
-      await cpuWhile('baseline: a page that only blinks a cursor-sized box at the same rate', browserPid, 10);
+      await page.setContent(html);
+      await cpuWhile(label, browserPid, 10);
       await context.close();
     }
 

@@ -32,8 +32,7 @@ test('the title screen is drawn exactly as the window draws it', async () => {
   // pictures the renderer makes of the menu's screens, in every pixel.
   for (let sample = 0; sample < 3; sample++) {
     const rgb = Buffer.from(await page.evaluate(() => {
-      const c = document.getElementById('kavrek-screen');
-      const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+      const d = kavrekPage.pixels();
       let bin = '';
       for (let i = 0; i < d.length; i += 4) bin += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
       return btoa(bin);
@@ -76,6 +75,79 @@ test('the title screen is drawn exactly as the window draws it', async () => {
 
   const origin = new URL(web.server.url).origin;
   for (const url of requests) assert.ok(url.startsWith(origin) || url.startsWith('data:'), url);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// The page's screenshot (what reaches the screen, not only the canvas's
+// own picture) as 720 x 400 RGB, read back through an image in the page.
+async function shownPicture(page) {
+  const r = await page.evaluate(() => document.getElementById('kavrek-screen').getBoundingClientRect().toJSON());
+  const png = await page.screenshot({ clip: { x: Math.round(r.x), y: Math.round(r.y), width: 720, height: 400 } });
+  return Buffer.from(await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    if (c.width !== 720 || c.height !== 400) return '';
+    let bin = '';
+    for (let i = 0; i < d.length; i += 4) bin += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
+    return btoa(bin);
+  }, png.toString('base64')), 'base64');
+}
+
+test('the cursor blinks on the page as the window draws it', async () => {
+  const { page, context, errors } = await s.openPage(browser, server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.waitForTimeout(300);
+  // Pictures of the page until both phases of the cursor were seen.
+  const seen = new Map();
+  for (let i = 0; i < 60 && seen.size < 2; i++) {
+    const shot = await shownPicture(page);
+    assert.strictEqual(shot.length, 720 * 400 * 3, 'the canvas is shown 720 x 400 at this size');
+    seen.set(shot.toString('base64'), shot);
+  }
+  assert.strictEqual(seen.size, 2, 'the page showed one picture only: the cursor does not blink');
+  const [a, b] = [...seen.values()];
+  // The two differ in the cursor alone: the prompt's cursor in the cell after
+  // its "? " (row 10, column 3), pixel rows 6-11 of the cell (scan lines 3-5
+  // doubled), 9 pixels wide, in the yellow of the typed text, on black.
+  const cellX = 2 * 9;
+  const cellY = 9 * 16;
+  let on = null;
+  for (let y = 0; y < 400; y++) {
+    for (let x = 0; x < 720; x++) {
+      const o = (y * 720 + x) * 3;
+      const inCursor = x >= cellX && x < cellX + 9 && y >= cellY + 6 && y < cellY + 12;
+      if (!inCursor) {
+        assert.ok(a[o] === b[o] && a[o + 1] === b[o + 1] && a[o + 2] === b[o + 2], `pixel ${x},${y} blinks`);
+        continue;
+      }
+      const pa = a.readUIntBE(o, 3);
+      const pb = b.readUIntBE(o, 3);
+      on = on || (pa === 0xffff55 ? a : b);
+      const off = on === a ? b : a;
+      assert.strictEqual(on.readUIntBE(o, 3), 0xffff55, `cursor pixel ${x},${y} when shown`);
+      assert.strictEqual(off.readUIntBE(o, 3), 0x000000, `cursor pixel ${x},${y} when hidden`);
+      assert.notStrictEqual(pa, pb);
+    }
+  }
+  // And what the page shows is the canvas's picture, pixel for pixel.
+  const d = Buffer.from(await page.evaluate(() => {
+    const p = kavrekPage.pixels();
+    let bin = '';
+    for (let i = 0; i < p.length; i += 4) bin += String.fromCharCode(p[i], p[i + 1], p[i + 2]);
+    return btoa(bin);
+  }), 'base64');
+  assert.ok(d.equals(a) || d.equals(b), 'the canvas holds one of the two pictures shown');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

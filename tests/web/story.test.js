@@ -16,8 +16,7 @@ const web = s.sharedBrowser(test);
 // blank must show pixels, a blank must show none (the cursor's cell aside).
 async function textMatchesCanvas(page) {
   return page.evaluate(() => {
-    const c = document.getElementById('kavrek-screen');
-    const d = c.getContext('2d').getImageData(0, 0, 720, 400).data;
+    const d = kavrekPage.pixels();
     const rows = [...document.querySelectorAll('#kavrek-text > div')].map((x) => [...x.textContent]);
     const wrong = [];
     for (let r = 0; r < 25; r++) {

@@ -8,7 +8,12 @@
 (function () {
   const $ = (id) => document.getElementById(id);
   const canvas = $('kavrek-screen');
-  const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
+  // Drawn through an OffscreenCanvas where the browser has one: each change
+  // (a cursor blink) then goes to the screen as the canvas's own frame,
+  // without a round of the page's layout, paint and compositing (in
+  // Chromium about a third of what a blink costs the browser).
+  const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
   const startButton = $('kavrek-start');
   const loading = $('kavrek-loading');
   const muteButton = $('kavrek-mute');
@@ -292,6 +297,10 @@
     },
     // For checking the page from outside (the browser tests).
     screenText,
+    // The canvas's picture: 720 x 400 RGBA.
+    pixels() {
+      return ctx.getImageData(0, 0, WIDTH, HEIGHT).data;
+    },
     soundLog,
     latencies,
     gaps: [],
