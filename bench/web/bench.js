@@ -99,6 +99,7 @@ async function main() {
     const times = [];
     for (let i = 0; i < 5; i++) {
       const { page, context } = await s.openPage(browser, server);
+    await page.evaluate(() => { kavrekPage.recordSound = true; });
       await page.keyboard.press('Enter');
       await page.waitForFunction(() => kavrekPage.firstFrame > 0);
       times.push(await page.evaluate(() => ({ ready: kavrekPage.readyAt, start: kavrekPage.startedAt, frame: kavrekPage.firstFrame })));

@@ -35,6 +35,7 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
   assert.strictEqual(Object.keys(firstPitch).length, 3, 'the three tunes begin differently');
 
   const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.evaluate(() => { kavrekPage.recordSound = true; });
   await page.keyboard.press('Enter');
   const rate = await page.evaluate(() => kavrekPage.sampleRate());
   const heard = new Set();

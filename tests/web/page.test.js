@@ -102,7 +102,7 @@ async function shownPicture(page) {
 }
 
 test('the cursor blinks on the page as the window draws it', async () => {
-  const { page, context, errors } = await s.openPage(browser, server);
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['-- Start --']);
   await page.keyboard.press('Enter');

@@ -254,7 +254,9 @@
       quietTimer = setTimeout(announce, now - firstChange >= LONGEST_MS ? 0 : QUIET_MS);
     },
     sound(data) {
-      for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
+      if (page.recordSound) {
+        for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
+      }
       if (!audio) return;
       if (data[3] !== lastEnd) sentAt.set(data[3], performance.now());
       lastEnd = data[data.length - 2] + data[data.length - 1];
@@ -301,6 +303,8 @@
     pixels() {
       return ctx.getImageData(0, 0, WIDTH, HEIGHT).data;
     },
+    // Every sound segment the game sent, kept only when asked for (tests).
+    recordSound: false,
     soundLog,
     latencies,
     gaps: [],
