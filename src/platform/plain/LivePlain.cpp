@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/clock/DayClock.h"
 #include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/terminal/KeyParser.h"
@@ -35,12 +36,6 @@ void enterRaw(const termios& saved) {
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   term::markRaw();
-}
-
-Nanos monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
 
 timespec span(Nanos n) {
@@ -66,12 +61,7 @@ class LivePlainPlatform final : public Platform {
       error = std::string("cannot set up waiting: ") + std::strerror(errno);
       return false;
     }
-    start_ = monotonic();
-    timespec real{};
-    clock_gettime(CLOCK_REALTIME, &real);
-    tm local{};
-    localtime_r(&real.tv_sec, &local);
-    dayOffset_ = static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
+    clock_ = DayClock();
 
     // Every signal that would end the program gives the terminal's settings
     // back first; a stop gives them back until the game is continued.
@@ -81,7 +71,7 @@ class LivePlainPlatform final : public Platform {
     return true;
   }
 
-  Nanos now() override { return monotonic() - start_ + dayOffset_; }
+  Nanos now() override { return clock_.now(); }
 
   void present(const Screen& screen) override {
     std::lock_guard lock(mutex_);
@@ -156,8 +146,7 @@ class LivePlainPlatform final : public Platform {
   bool gone_ = false;
   termios saved_{};
   int wakeFd_ = -1;
-  Nanos start_ = 0;
-  Nanos dayOffset_ = 0;
+  DayClock clock_;
   term::KeyParser parser_;
   KeyPace pace_;
   std::vector<term::Input> inputs_;

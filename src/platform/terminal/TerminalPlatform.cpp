@@ -23,6 +23,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "platform/clock/DayClock.h"
 #include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
@@ -49,12 +50,6 @@ constexpr std::string_view kPopFlags = "\x1b[<u";
 // game waits they are looked at this often.
 constexpr Nanos kShiftPoll = 40 * kMilli;
 
-Nanos monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
-}
-
 timespec toTimespec(Nanos span) {
   if (span < 0) span = 0;
   timespec ts{};
@@ -72,7 +67,7 @@ class TerminalPlatform final : public Platform {
 
   bool open(std::string& error);
 
-  Nanos now() override { return monotonic() - monoStart_ + dayOffset_; }
+  Nanos now() override { return clock_.now(); }
 
   void present(const Screen& screen) override {
     if (term::signalPending()) serviceSignals();
@@ -120,8 +115,7 @@ class TerminalPlatform final : public Platform {
   bool open_ = false;
   termios saved_{};  // the terminal's settings as we found them
   int wakeFd_ = -1;
-  Nanos monoStart_ = 0;
-  Nanos dayOffset_ = 0;
+  DayClock clock_;
   term::KeyParser parser_;
   std::vector<Input> inputs_;
   term::Answers answers_;
@@ -160,14 +154,7 @@ bool TerminalPlatform::open(std::string& error) {
     return false;
   }
 
-  // The clock: monotonic, counted from the local midnight of today.
-  monoStart_ = monotonic();
-  timespec real{};
-  clock_gettime(CLOCK_REALTIME, &real);
-  tm local{};
-  localtime_r(&real.tv_sec, &local);
-  dayOffset_ =
-      static_cast<Nanos>((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
+  clock_ = DayClock();
 
   const bool linuxConsole = term::isLinuxConsole(termName);
   options_.cursor = linuxConsole ? term::CursorStyle::LinuxConsole : term::CursorStyle::Vt;
@@ -190,7 +177,7 @@ bool TerminalPlatform::open(std::string& error) {
   // knows no string sequences (it would print the colour probe) and no
   // direct colour.
   output(term::startQueries(!linuxConsole && options_.colours != term::ColourMode::TrueColour));
-  askedAt_ = monotonic();
+  askedAt_ = monotonicNow();
   if (linuxConsole) {
     lastShift_ = consoleShiftState();
     consoleShift_ = lastShift_ >= 0;
@@ -209,7 +196,7 @@ void TerminalPlatform::shutdown() {
     // shell: a terminal that answers does so within moments, so wait for
     // them a little, never longer than that from the start.
     if (!answers_.attributesSeen()) {
-      const Nanos left = askedAt_ + kAnswerTimeout - monotonic();
+      const Nanos left = askedAt_ + kAnswerTimeout - monotonicNow();
       std::vector<Input> dropped;
       if (left > 0) term::readUntilAttributes(STDIN_FILENO, parser_, left, dropped);
       for (const Input& in : dropped) answers_.take(in);

@@ -8,17 +8,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/clock/DayClock.h"
+
 namespace kavrek::term {
 namespace {
 
 bool contains(const char* s, const char* what) {
   return s != nullptr && std::strstr(s, what) != nullptr;
-}
-
-Nanos monotonic() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<Nanos>(ts.tv_sec) * kSecond + ts.tv_nsec;
 }
 
 // The parameters of an SGR split at ';' and ':' alike, each as its digits
@@ -100,9 +96,9 @@ Answers::News Answers::take(const Input& in) {
 }
 
 bool readUntilAttributes(int fd, KeyParser& parser, Nanos timeout, std::vector<Input>& inputs) {
-  const Nanos end = monotonic() + timeout;
+  const Nanos end = monotonicNow() + timeout;
   for (;;) {
-    const Nanos t = monotonic();
+    const Nanos t = monotonicNow();
     if (t >= end) return false;
     pollfd p{fd, POLLIN, 0};
     const Nanos left = end - t;

@@ -13,24 +13,6 @@
 namespace kavrek {
 namespace {
 
-Nanos steadyNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-// Nanoseconds since the local midnight, from the wall clock.
-Nanos localSinceMidnight() {
-  const auto wall = std::chrono::system_clock::now();
-  const std::time_t secs = std::chrono::system_clock::to_time_t(wall);
-  std::tm local{};
-  localtime_r(&secs, &local);
-  const auto sub = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       wall - std::chrono::system_clock::from_time_t(secs))
-                       .count();
-  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + sub;
-}
-
 // Video drivers that show nothing to anyone: SDL falls back to them when
 // there is no display.
 bool showsNothing(const char* driver) {
@@ -53,7 +35,6 @@ WindowOptions windowOptionsFromEnvironment() {
 
 WindowPlatform::WindowPlatform(VgaFont font, const WindowOptions& options)
     : font_(std::make_unique<VgaFont>(font)), options_(options), canvas_(*font_) {
-  clockOffset_ = localSinceMidnight() - steadyNanos();
   origin_ = now();
 }
 
@@ -163,7 +144,7 @@ void WindowPlatform::shutdown() {
 }
 
 Nanos WindowPlatform::now() {
-  return steadyNanos() + clockOffset_;
+  return clock_.now();
 }
 
 bool WindowPlatform::outputSize(int& w, int& h) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/clock/DayClock.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
 
@@ -123,7 +124,7 @@ class WindowPlatform : public Platform {
   bool woken_ = false;
   bool closed_ = false;  // the player closed the window
   bool videoUp_ = false;
-  Nanos clockOffset_ = 0;
+  DayClock clock_;
   Nanos origin_ = 0;
   long frames_ = 0;
   long wakeUps_ = 0;
