@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 #
 # The window's VGA font, built into the program: the 8 x 16 console font of
 # Debian's console-data package is unpacked at build time and written out as

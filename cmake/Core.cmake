@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game itself: screens and services, on the standard library and the
 # platform interface only. Its own rules, checked by the compiler:
 #  - no SDL and no POSIX terminal headers: core-guard/ holds headers of those

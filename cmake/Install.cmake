@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 #
 # What `cmake --install` puts where, in the places Debian uses: the game in
 # games/ (/usr/games, or /usr/local/games below the default prefix), its

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kavrek in the browser: the same game on the web front end. The page's
 // script starts it once the player has clicked or pressed a key (browsers
 // allow sound only then).

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // kavrek: a small German text adventure. The options choose only how the
 // screen, keyboard and speaker are provided; the game is always the same.
 #include <signal.h>
@@ -99,7 +99,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-    std::fprintf(stderr, "kavrek: needs a terminal on standard input and output (or use --window or --plain)\n");
+    std::fprintf(stderr,
+                 "kavrek: needs a terminal on standard input and output (or use --window or --plain)\n");
     return 1;
   }
 
@@ -158,7 +159,8 @@ int main(int argc, char** argv) {
   }
   kavrek::plain::TranscriptPlatform* transcript = nullptr;
   if (transcriptFd >= 0) {
-    auto t = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(platform), transcriptFd, opts.text);
+    auto t =
+        std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(platform), transcriptFd, opts.text);
     transcript = t.get();
     platform = std::move(t);
   }

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A whole scripted game through the plain front end: wall and processor
 // time per game and the bytes and lines it writes, played in this process
 // and as the built program (start-up included).
@@ -91,9 +91,10 @@ Run asProgram(const std::string& keys) {
 void report(const char* what, std::vector<Run> runs) {
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.wall < b.wall; });
   const Run& median = runs[runs.size() / 2];
-  std::printf("%-12s median %7.2f ms wall, %7.2f ms cpu (fastest %.2f ms, slowest %.2f ms); %ld bytes, %ld lines\n",
-              what, median.wall * 1e3, median.cpu * 1e3, runs.front().wall * 1e3, runs.back().wall * 1e3,
-              median.bytes, median.lines);
+  std::printf(
+      "%-12s median %7.2f ms wall, %7.2f ms cpu (fastest %.2f ms, slowest %.2f ms); %ld bytes, %ld lines\n",
+      what, median.wall * 1e3, median.cpu * 1e3, runs.front().wall * 1e3, runs.back().wall * 1e3,
+      median.bytes, median.lines);
 }
 
 }  // namespace

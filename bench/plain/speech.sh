@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # How a transcript sounds to a listener: each line fed to espeak-ng (German
 # voice, as a screen reader would speak it) and measured: seconds of speech
 # in all, lines that say nothing (pictures), and the longest lines.

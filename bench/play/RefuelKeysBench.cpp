@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The refuelling game in a pseudo-terminal: how many A/B presses per second
 // it takes without losing one (litres == 0.05 x presses sent), how fast it
 // works off a burst, and its processor time while it waits for keys.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A huge paste into the game: the memory each waiting key takes in the
 // keyboard buffer, and how fast the keys are taken in and polled out again.
 // Keys are never dropped, so a paste of N keys waits in full until the game
@@ -39,7 +39,8 @@ class PastePlatform : public kavrek::Platform {
   bool wait(Nanos, std::vector<kavrek::KeyEvent>& out) override {
     for (int n = 0; n < 4096 && left_ > 0; ++n, --left_) {
       // A quarter of them extended keys (arrows), the rest letters.
-      out.push_back({left_ % 4 == 3 ? std::string("\0H", 2) : std::string(1, static_cast<char>('a' + left_ % 26))});
+      out.push_back(
+          {left_ % 4 == 3 ? std::string("\0H", 2) : std::string(1, static_cast<char>('a' + left_ % 26))});
     }
     return true;
   }
@@ -74,8 +75,8 @@ int main(int argc, char** argv) {
         "%9zu keys waiting: %7.1f MB more resident (%.1f bytes per key), taken in in %.3f "
         "s, polled out in %.3f s (%.1f ns each)%s\n",
         keys, static_cast<double>(after - before) / 1024.0,
-        static_cast<double>(after - before) * 1024.0 / static_cast<double>(keys), takeIn, pollOut, pollOut * 1e9 / static_cast<double>(polled),
-        polled == keys ? "" : "  KEYS LOST");
+        static_cast<double>(after - before) * 1024.0 / static_cast<double>(keys), takeIn, pollOut,
+        pollOut * 1e9 / static_cast<double>(polled), polled == keys ? "" : "  KEYS LOST");
   }
   return 0;
 }

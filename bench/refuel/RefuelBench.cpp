@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Runs the refuelling game in-process on a small platform with a real clock
 // and no screen, and prints
 //  - the CPU it uses while it waits for keys (no key for a few seconds), and

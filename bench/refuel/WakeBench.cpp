@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How often the built game's thread wakes up while the player does nothing,
 // in a pseudo-terminal with sound off: at the title menu, in the refuelling
 // game between keys, and at the escape ending's "Return...". Wake-ups are the
@@ -51,9 +51,7 @@ class Game {
   bool press(char key) {
     const long long before = game_.process().bytesRead();
     write(std::string(1, key));
-    return until([&] {
-      return game_.process().bytesRead() > before && game_.process().waitingForInput();
-    });
+    return until([&] { return game_.process().bytesRead() > before && game_.process().waitingForInput(); });
   }
   const kavrek::testing::Emulator& screen() const { return game_.screen(); }
   pid_t pid() const { return game_.pid(); }

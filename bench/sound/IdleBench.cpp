@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game in a pseudo-terminal, for what sound costs when nothing
 // sounds and how fast the game starts:
 //  - idle: at the first typed-line prompt of the story, the processor time

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A private sound server for the sound benchmarks: PulseAudio with a null
 // sink (it plays to nothing, and its monitor source gives back what it
 // played), reached through its own socket in a directory of its own, with
@@ -19,10 +19,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <utility>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace kavrek::bench {
 
@@ -51,8 +51,8 @@ class PulseServer {
       }
       const std::string native = "module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
       execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-             "--log-target=stderr", "-L", "module-null-sink sink_name=kavrek rate=48000", "-L", native.c_str(),
-             "-L", "module-suspend-on-idle timeout=1", static_cast<char*>(nullptr));
+             "--log-target=stderr", "-L", "module-null-sink sink_name=kavrek rate=48000", "-L",
+             native.c_str(), "-L", "module-suspend-on-idle timeout=1", static_cast<char*>(nullptr));
       _exit(127);
     }
     const auto due = std::chrono::steady_clock::now() + std::chrono::seconds(5);

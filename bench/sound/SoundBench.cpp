@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Sound figures: the delay from a tone call to the first sample of that tone
 // rendered (by the audio device's callback or the silent timer), each tone
 // started while the device sleeps, and, with a private PulseAudio server,
@@ -9,9 +9,9 @@
 // silent timer. Prints figures; asserts nothing.
 #include <SDL.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,12 +25,10 @@
 #include <vector>
 
 #include "PulseServer.h"
-
+#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
-
-#include "RealTimePlatform.h"
 
 namespace kavrek {
 namespace {
@@ -177,7 +175,8 @@ void measure(const char* label, SoundOutput& out, MonitorReader* monitor) {
     waitIdle(con, sp);
     if (monitor) {
       con.pumpUntil(wallNow() + 300'000'000);
-      if (const Nanos at = monitor->loudAfter(t0); at != 0) heard.push_back(static_cast<double>(at - t0) / 1e6);
+      if (const Nanos at = monitor->loudAfter(t0); at != 0)
+        heard.push_back(static_cast<double>(at - t0) / 1e6);
     }
   }
   printSpread(label, "tone call, device asleep -> first sample rendered", rendered);

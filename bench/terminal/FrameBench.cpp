@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Bytes per frame, in process: the game's title menu and Info screen run on
 // the simulated platform, and every frame it presents is rendered against
 // the one before, in each colour mode, with the terminal's colours carried
@@ -70,7 +70,8 @@ int main() {
   std::map<std::string, int> counts;
   std::vector<term::TerminalColours> kept(3);
   for (int m = 0; m < 3; ++m) {
-    term::renderFrame(nullptr, true, rec.frames[0], true, {modes[m].second}, &kept[static_cast<std::size_t>(m)]);
+    term::renderFrame(nullptr, true, rec.frames[0], true, {modes[m].second},
+                      &kept[static_cast<std::size_t>(m)]);
   }
   for (std::size_t i = 1; i < rec.frames.size(); ++i) {
     const int cells = changedCells(rec.frames[i - 1], rec.frames[i]);
@@ -79,10 +80,10 @@ int main() {
     auto& s = sums[kind];
     s.resize(3);
     for (int m = 0; m < 3; ++m) {
-      s[static_cast<std::size_t>(m)] += static_cast<double>(
-          term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true, {modes[m].second},
-                            &kept[static_cast<std::size_t>(m)])
-              .size());
+      s[static_cast<std::size_t>(m)] +=
+          static_cast<double>(term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true,
+                                                {modes[m].second}, &kept[static_cast<std::size_t>(m)])
+                                  .size());
     }
     ++counts[kind];
   }
@@ -138,12 +139,14 @@ int main() {
     // Tick after tick while no key is pressed: the terminal still holds the
     // countdown's colours from the tick before, unless they are forgotten.
     for (const bool keep : {false, true}) {
-      std::printf("\n%-48s", keep ? "countdown tick after tick, colours kept" : "countdown tick after tick, colours forgotten");
+      std::printf("\n%-48s", keep ? "countdown tick after tick, colours kept"
+                                  : "countdown tick after tick, colours forgotten");
       for (const auto& m : modes) {
         term::TerminalColours colours;
         term::renderFrame(&onePress, true, oneTick, true, {m.second}, &colours);
-        std::printf(" %10zu",
-                    term::renderFrame(&oneTick, true, nextTick, true, {m.second}, keep ? &colours : nullptr).size());
+        std::printf(
+            " %10zu",
+            term::renderFrame(&oneTick, true, nextTick, true, {m.second}, keep ? &colours : nullptr).size());
       }
     }
     std::printf("\n%-48s", "full redraw of the filling station");

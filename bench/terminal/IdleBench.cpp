@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game idling at the title menu in a pseudo-terminal: processor time
 // used and bytes written per second. Only the flashing title word should
 // cost output. Usage: bench_terminal_idle [seconds]

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key-to-screen latency through a pseudo-terminal: the time from writing a
 // key's bytes to reading the changed cells back.
 //  1. the terminal front end alone: a loop that waits for a key, puts it in

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Start and end through a pseudo-terminal: the time from starting the game
 // to reading its first frame (the title menu), and from the first byte of
 // the end (after the Enter on Beenden) to the program's end, with a terminal that answers the game's

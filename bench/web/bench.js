@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the browser build, printed, never asserted:
 //  - the size of the site (and gzipped, as a server would send it);
 //  - time from navigation until the page can start, and from the start

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's cost: the time to open it with its first frame, memory and
 // threads once open, CPU and wake-ups of the game's thread while the game
 // waits (title menu, a blinking line, the blinking cursor, a still screen)
@@ -20,9 +20,9 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaRender.h"
 #include "platform/window/WindowPlatform.h"
-#include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
 #include "shell/TitleMenu.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Screenshots of the game as the window draws it: runs the real game on the
 // simulated platform, typing the given keys once the given texts are shown,
 // and saves the screen as a BMP once SHOT_TEXT is shown.
@@ -21,9 +21,9 @@
 #include "console/Speaker.h"
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
-#include "platform/vga/VgaRender.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/vga/VgaRender.h"
 #include "shell/Game.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built game in a window at its title menu: peak memory, threads, the
 # game thread's wake-ups per second, and how soon the window is there.
 # Run it in an X server: bench/window/run.sh bench/window/lean.sh build/kavrek [SECONDS]

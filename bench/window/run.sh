@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs a window program (bench_window, window_shot) in a private Xvfb.
 # Usage: bench/window/run.sh PROGRAM [ARGS...]
 set -euo pipefail

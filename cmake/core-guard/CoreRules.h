@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Forced into every file of the game core. The game reaches the world only
 // through its platform: it writes to no stream, reads no environment and
 // never ends the process itself (the loop returns the exit status to main).

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 //
 // The program's icon: the filling station of the refuelling game as the game
 // draws it (pump, hose, the yellow car and the ground line), cropped to what
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "platform/vga/VgaRender.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/vga/VgaRender.h"
 #include "refuel/StationPicture.h"
 
 namespace {
@@ -46,7 +46,8 @@ int main() {
     const Cell& c = screen.at(row, col);
     if (c.ch == kBlock) return c.fg();
     if (c.ch == ' ') return c.bg();
-    std::fprintf(stderr, "station_icon: character %d at %d,%d is neither a block nor a blank\n", c.ch, row, col);
+    std::fprintf(stderr, "station_icon: character %d at %d,%d is neither a block nor a blank\n", c.ch, row,
+                 col);
     std::exit(1);
   };
 
@@ -103,12 +104,15 @@ int main() {
   const int y0 = (side - h) / 2;
   auto hex = [](int colour) {
     char buf[8];
-    std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(vga::kPalette[static_cast<std::size_t>(colour)]));
+    std::snprintf(buf, sizeof buf, "#%06x",
+                  static_cast<unsigned>(vga::kPalette[static_cast<std::size_t>(colour)]));
     return std::string(buf);
   };
 
   std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  std::printf("<!-- Kavrek: the filling station, drawn from the game's own picture by data/icons/StationIcon.cpp -->\n");
+  std::printf(
+      "<!-- Kavrek: the filling station, drawn from the game's own picture by data/icons/StationIcon.cpp "
+      "-->\n");
   std::printf(
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\" "
       "shape-rendering=\"crispEdges\">\n",
@@ -118,8 +122,9 @@ int main() {
   for (const auto& [colour, rects] : byColour) {
     std::printf("  <g fill=\"%s\">\n", hex(colour).c_str());
     for (const Rect& r : rects) {
-      std::printf("    <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n", x0 + (r.col - left) * vga::kCellWidth,
-                  y0 + (r.row - top) * vga::kCellHeight, r.cols * vga::kCellWidth, r.rows * vga::kCellHeight);
+      std::printf("    <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\"/>\n",
+                  x0 + (r.col - left) * vga::kCellWidth, y0 + (r.row - top) * vga::kCellHeight,
+                  r.cols * vga::kCellWidth, r.rows * vga::kCellHeight);
     }
     std::printf("  </g>\n");
   }

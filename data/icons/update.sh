@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Draws the icon again from the game's filling-station picture: the SVG with
 # station_icon (built in the default preset), the PNG sizes from it with
 # rsvg-convert (Debian package librsvg2-bin, installed by hand). Commit what

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The console: the only way the game reaches the screen and the keyboard.
 // It owns the 25 x 80 cell model, the cursor and the colours, the rules by
 // which text flows on the screen, and the first-in first-out keyboard buffer.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's sense of time: the time-of-day reading in whole clock ticks,
 // pauses ended by a key going down, the short delay that paces the menu and
 // the ending, and the clock-seeded random numbers.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Typed-line input: the prompt, the little line editor the player types the
 // story's choices with, and the clean-up of what was typed into the reply.
 #include <optional>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker: one square-wave voice fed from a 38-entry queue of tones and
 // silences, which a player stepped once per unit (1/32 clock tick) works
 // through on its own. Tones and music strings queue entries; whether a call

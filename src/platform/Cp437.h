@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Code page 437, the character set of the game's texts, and Unicode: the
 // front ends show each byte as its Unicode character, and a character typed
 // on a modern keyboard arrives as its code page 437 byte.
@@ -46,7 +46,9 @@ inline constexpr std::array<char32_t, 256> kTable = {
 // One UTF-8 sequence at text[i]: its code point (-1 if malformed) and length.
 constexpr std::pair<long, std::size_t> decodeUtf8(std::string_view text, std::size_t i) {
   const auto b = static_cast<std::uint8_t>(text[i]);
-  auto cont = [&](std::size_t k) { return static_cast<long>(static_cast<std::uint8_t>(text[i + k]) & 0x3Fu); };
+  auto cont = [&](std::size_t k) {
+    return static_cast<long>(static_cast<std::uint8_t>(text[i + k]) & 0x3Fu);
+  };
   if (b < 0x80) return {b, 1};
   if ((b & 0xE0) == 0xC0 && i + 1 < text.size()) return {(static_cast<long>(b & 0x1Fu) << 6) | cont(1), 2};
   if ((b & 0xF0) == 0xE0 && i + 2 < text.size())

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Key code strings as the keyboard buffer holds them: one code page 437 byte
 // for an ordinary key, or a 0 byte followed by the scan code for a cursor,
 // editing or function key.
@@ -62,9 +62,8 @@ constexpr int functionScan(int n, bool shift, bool ctrl, bool alt) {
 // Alt with a letter gives 0 and the letter key's scan code, by its place on
 // the keyboard (`letter` 0 for A ... 25 for Z): Alt+A gives 0 and 30.
 constexpr int altLetterScan(int letter) {
-  constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+  constexpr int kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                                0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
   return kLetters[letter];
 }
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The hardware the game was written for, as a handful of calls: a text screen
 // of 25 x 80 cells, a keyboard that reports every key going down, a clock, and
 // a one-voice speaker stepped by a periodic timer. Front ends (a real terminal,

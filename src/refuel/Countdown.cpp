@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "refuel/Countdown.h"
 
 #include <array>
@@ -9,7 +9,8 @@
 namespace kavrek {
 
 const std::string_view kChantLine1 = "Die Polizeeeei ist daaaaa, die Polizeeeei ist daaaaa!!"_cp;
-const std::string_view kChantLine2 = "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
+const std::string_view kChantLine2 =
+    "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
 
 namespace {
 

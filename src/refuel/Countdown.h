@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The countdown of the refuelling game: each tick lowers and shows the time
 // left, now and then urges the player on, and when the time has run out plays
 // the police sirens around a mocking chant and ends the program.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The refuelling game's state, shared by the loop and the countdown. It lives
 // for the rest of the run once the game has begun.
 #pragma once

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The filling station of the refuelling game: a brown ground line across the
 // screen and a picture of 243 block cells (pump with its panel, hose and the
 // yellow car at the right edge), drawn once on the freshly cleared screen.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What every screen of the game works with: the console, clock and speaker
 // services, and the few program-wide values that live for the whole run.
 #pragma once
@@ -19,7 +19,9 @@ enum class Next { TitleMenu, InfoScreen, Story, GameOver, RefuelGame, EscapeEndi
 // The context of one run: the services, wired together (the console beeps
 // through the speaker), and the program-wide values.
 struct Game {
-  Game(Console& c, GameClock& k, Speaker& s) : console(c), clock(k), speaker(s) { console.attachSpeaker(&speaker); }
+  Game(Console& c, GameClock& k, Speaker& s) : console(c), clock(k), speaker(s) {
+    console.attachSpeaker(&speaker);
+  }
   ~Game() { console.attachSpeaker(nullptr); }
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "endings/EscapeEnding.h"
 #include "endings/GameOverScreen.h"
 #include "refuel/RefuelGame.h"

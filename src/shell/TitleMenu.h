@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title screen: the letter-art banner, the flashing title word and the
 // three-item menu (Start, Info, Beenden).
 #pragma once

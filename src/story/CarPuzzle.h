@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seven police cars: only one of them has its engine running, and the
 // player must name it to drive away. Hints on request; a reply that is no car
 // number is wiped from its row and asked for again in place.

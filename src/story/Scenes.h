@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The story's screens as one table: each screen's lines, and then either a
 // question (prompt and answers) or a continuation (key waits and where the
 // story goes next).

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The keyboard buffer, the pauses that key-downs end, the delay, and the
 // clock-seeded random numbers.
 #include <gtest/gtest.h>
@@ -303,7 +303,9 @@ TEST(ClockWakeUps, DelayUntilAKeyWithOneWaitingIsOneDelay) {
 // reading is past the limit, on the same day or, past midnight, the next.
 TEST(ClockLimits, FirstMomentPastIsTheFirstTickPastTheLimit) {
   constexpr Nanos kDay = 86400 * kSecond;
-  auto readingAt = [&](Nanos t) { return DatedReading{GameClock::readingForTicks(tickAt(t % kDay)), t / kDay}; };
+  auto readingAt = [&](Nanos t) {
+    return DatedReading{GameClock::readingForTicks(tickAt(t % kDay)), t / kDay};
+  };
   const std::int64_t lastTick = tickAt(kDay - 1);
   std::vector<DatedReading> limits;
   for (std::int64_t day : {0, 1}) {

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Typed-line input: what the player's keys make of the reply and of the rows
 // the line is typed on.
 #include <gtest/gtest.h>

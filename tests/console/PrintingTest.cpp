@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How text flows on the 25 x 80 screen: the room check, pending wrap,
 // scrolling of rows 1-24, and the number forms.
 #include <gtest/gtest.h>

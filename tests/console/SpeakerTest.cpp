@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's queue, player and music strings on the simulated platform,
 // where the player is stepped at every unit boundary of virtual time.
 #include <gtest/gtest.h>

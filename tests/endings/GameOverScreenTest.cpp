@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game-over screen: the text, the clock-seeded pick of the tune, the
 // tune itself, and the title menu's flashing that the tune number sets off.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Losing a thousand times in a row: title menu, Start, the story's losing
 // screen, the game-over screen, a key, the menu again. Control is handed from
 // screen to screen, so the stack at each menu entry and the memory in use

@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs the icon program and compares what it draws with the committed icon.
 execute_process(COMMAND ${TOOL} OUTPUT_VARIABLE drawn RESULT_VARIABLE failed)
 if(failed)

@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The game core may include only the standard library and its own headers:
 # no SDL, no POSIX or terminal headers.
 file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/*)

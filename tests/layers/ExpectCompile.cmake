@@ -1,4 +1,4 @@
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Compiles FILE with FLAGS. EXPECT "ok": it must compile. Otherwise it must
 # fail with a message matching EXPECT.
 execute_process(COMMAND ${COMPILER} ${FLAGS} ${FILE} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

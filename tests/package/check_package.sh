@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package, built as a user would build it: a fresh clone of the
 # current commit, dpkg-buildpackage -b with the test-only libraries hidden
 # (the package build must not need them), lintian (errors fail), and the

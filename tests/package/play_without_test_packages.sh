@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # scripts/play as on a machine without the test-only packages: their own
 # files are hidden (without_packages.sh; what they pulled in stays), and
 # scripts/play builds the game from a fresh clone of the current commit and

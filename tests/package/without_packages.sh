@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs a command as on a machine without the given Debian packages: in a
 # private mount namespace (unshare -m), every file of theirs where a build
 # or a program looks for headers, libraries, pkg-config and CMake files,

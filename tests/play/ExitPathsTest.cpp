@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game played in a real terminal (tmux). The story's one way
 // through: every prompt where the player expects it, the keys that ended
 // waits standing typed at the next prompt, and the refuelling game starting

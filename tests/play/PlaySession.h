@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game played in tmux the way a person plays it: keys sent one at
 // a time, each after the game has taken the one before and waits again, and
 // the screen read back as text, as cells and with its colours.

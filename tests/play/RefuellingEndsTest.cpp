@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The refuelling game played to each of its ends, through the hand-over to
 // the escape ending, driven by scripts of keys.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The story's paths played from the title menu on the simulated platform:
 // the way through to the filling station, every losing screen, the replies
 // that draw a choice screen again, and the waits with the keys that end them.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The winning game as a player plays it, in steps that check each screen on
 // the way. Each step uses gtest assertions; callers stop on a fatal failure
 // (ASSERT_NO_FATAL_FAILURE).

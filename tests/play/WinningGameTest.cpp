@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The whole game won on the simulated platform: from the title menu through
 // the story (with the puzzle's hints), the refuelling game and the escape
 // ending to the credits' last line.

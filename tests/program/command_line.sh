@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Options, exit statuses and messages of the kavrek program, run without a
 # terminal (as a script or a pipe would run it).
 set -u

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -197,7 +197,9 @@ TEST_P(RefuelHandOver, EndingInheritsTheColoursLastSet) {
   const Nanos loopStart = rig.passInstructions();
   for (char k : alternating(998)) rig.sim.keyAt(loopStart + 100 * kMillis, std::string(1, k));
   bool pressed = false;
-  auto due = [&] { return !pressed && rig.game.refuel.litres > 49.8f && rig.game.refuel.tickCount == c.tick; };
+  auto due = [&] {
+    return !pressed && rig.game.refuel.litres > 49.8f && rig.game.refuel.tickCount == c.tick;
+  };
   int lastPolled = -1;
   if (c.duringTick) {
     rig.watch.onPoll = [&](SimPlatform& sim) {

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one way the program ends, whatever asks for it: the loop returns the
 // exit status with the sound stopped, and the whole program closes the sound
 // output and gives the display back.
@@ -31,10 +31,14 @@ void toGameOver(Script& script) {
 
 const EndCase kEnds[] = {
     {"Beenden",
-     [](SimPlatform&, Script& s) { s.when("Beenden", {keys::kDown, keys::kDown, keys::kEnter}); },
+     [](SimPlatform&, Script& s) {
+       s.when("Beenden", {keys::kDown, keys::kDown, keys::kEnter});
+     },
      true},
     {"window closed at the title menu",
-     [](SimPlatform& sim, Script& s) { s.check("Beenden", [&](SimPlatform&) { sim.goneAt(sim.now() + kSecond); }); },
+     [](SimPlatform& sim, Script& s) {
+       s.check("Beenden", [&](SimPlatform&) { sim.goneAt(sim.now() + kSecond); });
+     },
      false},
     {"terminal hung up while a game-over tune sounds",
      [](SimPlatform& sim, Script& s) {
@@ -80,13 +84,16 @@ TEST_P(ProgramEnd, ProgramClosesTheSoundThenGivesTheDisplayBack) {
   EXPECT_TRUE(sim.shutDown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnd, ::testing::ValuesIn(kEnds), [](const ::testing::TestParamInfo<EndCase>& p) {
-  std::string n;
-  for (const char* c = p.param.name; *c; ++c) {
-    if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')) n += *c;
-  }
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(Ways, ProgramEnd, ::testing::ValuesIn(kEnds),
+                         [](const ::testing::TestParamInfo<EndCase>& p) {
+                           std::string n;
+                           for (const char* c = p.param.name; *c; ++c) {
+                             if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') ||
+                                 (*c >= '0' && *c <= '9'))
+                               n += *c;
+                           }
+                           return n;
+                         });
 
 TEST(DisplayGone, EveryWaitAfterItReportsItAgain) {
   SimPlatform sim;

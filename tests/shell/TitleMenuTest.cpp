@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The title menu: the banner, the flashing title word, the highlight and the
 // dispatch; the Info screen and the keys its wait leaves for the menu.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The seven-car puzzle: its question, the hint screen and its timed pause,
 // the car list, the in-place re-prompt, and where the answers lead.
 #include <gtest/gtest.h>

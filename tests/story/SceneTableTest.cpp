@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The scene table as a whole: every screen's layout (its fixed lines byte for
 // byte, its narrative lines where they belong), that everything fits, and
 // the story as a graph: every screen reached, every way ending, every

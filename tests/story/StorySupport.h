@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Shared pieces of the story's playthrough tests: the way through as a list
 // of (screen, keys) legs, and a fixture with the whole game on the simulated
 // platform.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A terminal emulator (libvterm) that the tests feed with the bytes the
 // front end writes, then read back as cells, colours and cursor.
 #pragma once

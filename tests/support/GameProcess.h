@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the kernel says about the running game: how many bytes it has read
 // from its terminal, whether its main thread is asleep in its wait for
 // input, and the processor time its threads have used. A key that ends a pause leaves the screen as it was,

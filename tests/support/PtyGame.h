@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A program in a pseudo-terminal of 80 x 25 whose output is read as it
 // comes, and (unless switched off) fed into a terminal emulator: for the
 // tests that play the terminal's side of a conversation (answering queries,

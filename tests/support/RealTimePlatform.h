@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A platform on the real clock with no screen and no keys, for the tests and
 // benchmarks that drive the console with a real sound output: a wait ends at
 // its deadline or at wake(), whichever comes first.

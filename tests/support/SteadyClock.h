@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The steady clock in nanoseconds, for real-time harnesses and figures.
 #pragma once
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drives a real program in a real terminal: a detached tmux session on a
 // private server, with keys sent and the screen read back the way a player
 // would see it. Every wait polls with a timeout; nothing sleeps a fixed time.

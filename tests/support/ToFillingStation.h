@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The one way through the story from the title menu to the filling station
 // (replies 3 1 2 2, puzzle 2 and car 3, 1, bear 2), played on the built game
 // by a driver that can wait for a text (shows), for a condition (until), type

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker in the page: the game-over tune as the game's player steps it
 // (the same frequencies for the same numbers of units as on the simulated
 // platform, every length exact to the sample at the page's audio rate), and

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page itself: it loads without a script error and from its own folder
 // only, shows the title screen pixel for pixel as the window's renderer draws
 // it, at a whole-number scale with crisp pixels, and keeps its text for

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's pictures in docs/screenshots/ (headless Chromium's own
 // screenshots): the start overlay, the title menu, and a phone at the
 // filling station with its A and B buttons.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The winning game played in the page: Start with Enter, the story with typed
 // replies and the puzzle, a pause ended by Shift alone, the filling station
 // won with 999 presses, the escape ending and the end of the program, with the

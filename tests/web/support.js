@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests share: the built page served on a free local port,
 // Debian's Chromium started headless, a page opened and started, and small
 // waits on what the game shows.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A touch screen: a tap starts the game and brings up the system keyboard
 // (the page's hidden typing field takes the focus), replies typed on that
 // keyboard arrive as the game's keys, and at the filling station two large

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Where the speaker is heard: the computer's audio device through SDL2, or,
 // with no device or --mute, a silent timer that keeps the exact timing. Either
 // can also record what the speaker plays to a WAV file.
@@ -28,9 +28,9 @@ struct SoundOptions {
 
 // What the output does.
 struct SoundFacts {
-  bool device = false;    // an audio device plays the sound (else the silent timer)
-  int rate = 0;           // the sample rate of the sound made (device and recording)
-  int bufferSamples = 0;  // the device's buffer (0 without a device)
+  bool device = false;      // an audio device plays the sound (else the silent timer)
+  int rate = 0;             // the sample rate of the sound made (device and recording)
+  int bufferSamples = 0;    // the device's buffer (0 without a device)
   bool deviceOpen = false;  // the device is open now (it is closed while all is quiet)
 };
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/clock/DayClock.h"
 
 #include <time.h>
@@ -16,7 +16,8 @@ Nanos localTimeOfDay() {
   clock_gettime(CLOCK_REALTIME, &real);
   tm local{};
   localtime_r(&real.tv_sec, &local);
-  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond + real.tv_nsec;
+  return ((static_cast<Nanos>(local.tm_hour) * 60 + local.tm_min) * 60 + local.tm_sec) * kSecond +
+         real.tv_nsec;
 }
 
 }  // namespace kavrek

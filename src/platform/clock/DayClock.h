@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real clock as the game reads it on a real machine: it runs on the
 // monotonic clock (so setting the wall clock never makes it jump), counted
 // from the local time of day at which it was started, so that a reading is

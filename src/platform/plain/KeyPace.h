@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // While a line is typed, keys that arrive together (a fast typist, a paste)
 // are handed to the game one per shown frame, so that the text writer sees
 // each key's effect and echoes it; otherwise keys pass straight through.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain-text front end: the game as lines of UTF-8 text on standard
 // output (see PlainWriter), its keys from a terminal or from a script.
 #pragma once

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/plain/PlainWriter.h"
 
 #include <algorithm>
@@ -73,8 +73,10 @@ void PlainWriter::frame(const Screen& screen, Nanos now, Nanos deadline, std::st
   int promptRow = -1;
   if (keyWait && screen.cursorVisible) {
     const std::string before =
-        screen.rowText(screen.cursorRow).substr(0, static_cast<std::size_t>(std::clamp(screen.cursorCol, 1, 81) - 1));
-    if (before.find_first_not_of(std::string(" \0", 2)) != std::string::npos) promptRow = screen.cursorRow - 1;
+        screen.rowText(screen.cursorRow)
+            .substr(0, static_cast<std::size_t>(std::clamp(screen.cursorCol, 1, 81) - 1));
+    if (before.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
+      promptRow = screen.cursorRow - 1;
   }
 
   if (keyWait && continueTyping(screen, rows, out)) return;
@@ -111,21 +113,23 @@ bool PlainWriter::continueTyping(const Screen& screen, const Rows& rows, std::st
   const int firstRow = promptRow_;
   // The typed text goes on into the next row only when it fills its row.
   int lastRow = firstRow;
-  while (lastRow + 1 < kRows && cursor >= (lastRow + 1) * kCols &&
-         screen.at(lastRow + 1, kCols).ch != ' ' && screen.at(lastRow + 1, kCols).ch != 0)
+  while (lastRow + 1 < kRows && cursor >= (lastRow + 1) * kCols && screen.at(lastRow + 1, kCols).ch != ' ' &&
+         screen.at(lastRow + 1, kCols).ch != 0)
     ++lastRow;
   if (cursor > (lastRow + 1) * kCols) return false;
   // The prompt still stands before the typing, and nothing else changed.
   if (cells(screen, firstRow * kCols, typeStart_) != prompt_) return false;
   for (int r = 0; r < kRows; ++r) {
-    if ((r < firstRow || r > lastRow) && rows[static_cast<std::size_t>(r)] != latest_[static_cast<std::size_t>(r)])
+    if ((r < firstRow || r > lastRow) &&
+        rows[static_cast<std::size_t>(r)] != latest_[static_cast<std::size_t>(r)])
       return false;
   }
 
   std::string typed = cells(screen, typeStart_, (lastRow + 1) * kCols);
   while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\0')) typed.pop_back();
   // Blanks typed at the end show only by where the cursor stands.
-  if (static_cast<int>(typed.size()) < cursor - typeStart_) typed.resize(static_cast<std::size_t>(cursor - typeStart_), ' ');
+  if (static_cast<int>(typed.size()) < cursor - typeStart_)
+    typed.resize(static_cast<std::size_t>(cursor - typeStart_), ' ');
 
   if (typed != echoed_) {
     if (typed.compare(0, echoed_.size(), echoed_) == 0) {
@@ -186,7 +190,8 @@ bool PlainWriter::isNewScreen(const Rows& rows) const {
     ++before;
     if (rows[r] != latest_[r]) ++gone;
   }
-  if (before == 0) return std::any_of(rows.begin(), rows.end(), [](const std::string& s) { return !s.empty(); });
+  if (before == 0)
+    return std::any_of(rows.begin(), rows.end(), [](const std::string& s) { return !s.empty(); });
   return gone * 2 > before;
 }
 
@@ -235,7 +240,8 @@ void PlainWriter::printChanges(const Rows& rows, int promptRow, bool flushAll, N
       shown_[i] = rows[i];
       continue;
     }
-    if (flushAll || news || !running_[i] || now - printed_[i] >= options_.pace) printUpdate(r, rows[i], now, out);
+    if (flushAll || news || !running_[i] || now - printed_[i] >= options_.pace)
+      printUpdate(r, rows[i], now, out);
   }
 }
 

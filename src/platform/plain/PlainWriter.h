@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game's screen told as lines of plain text, for a screen reader, a
 // braille display, a pipe or a transcript file. It sees only what a front
 // end sees: the screen each time the game is about to wait, and how long the
@@ -76,8 +76,8 @@ class PlainWriter {
 
   WriterOptions options_;
   bool started_ = false;
-  Rows latest_{};  // the rows of the last screen seen (code page 437, trimmed)
-  Rows shown_{};   // the rows as the listener last heard them
+  Rows latest_{};                       // the rows of the last screen seen (code page 437, trimmed)
+  Rows shown_{};                        // the rows as the listener last heard them
   std::array<Nanos, kRows> changed_{};  // when each row last changed
   std::array<Nanos, kRows> printed_{};  // when each row was last written
   std::array<bool, kRows> running_{};

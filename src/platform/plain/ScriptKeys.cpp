@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/plain/ScriptKeys.h"
 
 #include <cctype>
@@ -26,13 +26,27 @@ bool sameName(std::string_view a, std::string_view b) {
 
 bool namedKey(std::string_view name, std::string& code) {
   static const std::pair<std::string_view, const std::string*> kNames[] = {
-      {"Esc", &keys::kEsc},           {"Enter", &keys::kEnter},         {"Tab", &keys::kTab},
-      {"Backspace", &keys::kBackspace}, {"Up", &keys::kUp},             {"Down", &keys::kDown},
-      {"Left", &keys::kLeft},         {"Right", &keys::kRight},         {"Home", &keys::kHome},
-      {"End", &keys::kEnd},           {"PgUp", &keys::kPageUp},         {"PgDn", &keys::kPageDown},
-      {"Ins", &keys::kIns},           {"Del", &keys::kDel},             {"Ctrl+Left", &keys::kCtrlLeft},
-      {"Ctrl+Right", &keys::kCtrlRight}, {"Ctrl+Home", &keys::kCtrlHome}, {"Ctrl+End", &keys::kCtrlEnd},
-      {"Shift+Tab", &keys::kShiftTab}, {"Ctrl+C", &keys::kCtrlC},      {"Break", &keys::kCtrlBreak},
+      {"Esc", &keys::kEsc},
+      {"Enter", &keys::kEnter},
+      {"Tab", &keys::kTab},
+      {"Backspace", &keys::kBackspace},
+      {"Up", &keys::kUp},
+      {"Down", &keys::kDown},
+      {"Left", &keys::kLeft},
+      {"Right", &keys::kRight},
+      {"Home", &keys::kHome},
+      {"End", &keys::kEnd},
+      {"PgUp", &keys::kPageUp},
+      {"PgDn", &keys::kPageDown},
+      {"Ins", &keys::kIns},
+      {"Del", &keys::kDel},
+      {"Ctrl+Left", &keys::kCtrlLeft},
+      {"Ctrl+Right", &keys::kCtrlRight},
+      {"Ctrl+Home", &keys::kCtrlHome},
+      {"Ctrl+End", &keys::kCtrlEnd},
+      {"Shift+Tab", &keys::kShiftTab},
+      {"Ctrl+C", &keys::kCtrlC},
+      {"Break", &keys::kCtrlBreak},
   };
   for (const auto& [n, c] : kNames) {
     if (sameName(name, n)) {

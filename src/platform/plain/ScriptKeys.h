@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scripted input: a file or pipe read as key presses. Each character is one
 // key (UTF-8 in, the code page 437 byte out; a newline is Enter, CR LF one
 // Enter), and keys that type no character are written in braces:

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/plain/Transcript.h"
 
 #include <fcntl.h>
@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 
 namespace kavrek::plain {
 namespace {
@@ -20,7 +19,8 @@ constexpr int kPatienceMs = 1000;
 int openTranscriptFile(const std::string& path, std::string& error) {
   // Non-blocking for the open only: a FIFO with nobody reading fails at once
   // instead of holding up the start.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A transcript: the game written as plain text to a file while it is played
 // on another front end. TranscriptPlatform passes every call on to the real
 // front end and tells the text writer what it presented.

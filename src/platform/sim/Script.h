@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A playthrough script for the simulated platform: a list of steps, each
 // "once the screen shows this text, press these keys". The steps run in
 // order whenever the game waits with no key scheduled.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The simulated platform: virtual time that moves only while the game waits,
 // key events scripted at given times, the screen as last shown, and a log of
 // every tone the speaker sounded. Every test runs the game on it, so a

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker's square wave as samples: a band-limited square at the
 // frequency the player reports, with a 1 ms fade where a tone starts or
 // stops (a hard jump from silence to full level clicks), exactly 0 in

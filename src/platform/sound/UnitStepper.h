@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stepping the speaker's player where there is no thread to do it: the
 // platform's wait calls stepDue() whenever it wakes, and the stepper steps
 // every unit whose boundary has passed, on unit boundaries of the caller's

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/sound/WavRecorder.h"
 
 #include <signal.h>
@@ -153,8 +153,10 @@ std::string WavRecorder::error() const {
   if (overflow_.load()) {
     char when[32];
     std::snprintf(when, sizeof when, "%.1f", rate_ > 0 ? static_cast<double>(lostAt_) / rate_ : 0.0);
-    return wav_.path() + " did not take the sound as fast as it came (is its reader still reading?); "
-           "it holds the first " + when + " s";
+    return wav_.path() +
+           " did not take the sound as fast as it came (is its reader still reading?); "
+           "it holds the first " +
+           when + " s";
   }
   return wav_.error();
 }

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the speaker plays, recorded as a WAV file: from its first sound to its
 // last, every sample that sounded (the fade after a tone included), and the
 // pauses between sounds as the silence they were.
@@ -57,7 +57,9 @@ class WavRecorder {
   std::string error() const;
   // The recording has stopped short (the file failed, or could not keep
   // up); safe from any thread, at any time.
-  bool stopped() const { return overflow_.load(std::memory_order_acquire) || failed_.load(std::memory_order_acquire); }
+  bool stopped() const {
+    return overflow_.load(std::memory_order_acquire) || failed_.load(std::memory_order_acquire);
+  }
 
  private:
   struct Chunk {
@@ -73,14 +75,14 @@ class WavRecorder {
   WavWriter wav_;
   int rate_ = 0;
   std::unique_ptr<Chunk[]> ring_;
-  std::atomic<std::uint32_t> head_{0};  // chunks published by the feeder
-  std::atomic<std::uint32_t> tail_{0};  // chunks taken by the writer
+  std::atomic<std::uint32_t> head_{0};    // chunks published by the feeder
+  std::atomic<std::uint32_t> tail_{0};    // chunks taken by the writer
   std::atomic<std::uint32_t> signal_{0};  // bumped on every publish and at close
   std::atomic<bool> closing_{false};
   std::atomic<bool> overflow_{false};
   std::atomic<bool> failed_{false};  // set by the writer once the file has failed
-  std::uint64_t fedSamples_ = 0;  // feeder: samples kept, silences included
-  std::uint64_t lostAt_ = 0;      // feeder: where the recording stopped
+  std::uint64_t fedSamples_ = 0;     // feeder: samples kept, silences included
+  std::uint64_t lostAt_ = 0;         // feeder: where the recording stopped
 
   // Feeder only.
   bool begun_ = false;

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A 16-bit mono PCM WAV file, written as it goes. The samples reach the file
 // in blocks of 64 KB (0.7 s at 48 kHz), each followed by the sizes in the
 // header brought up to date; settle() does the same at once, and close() at

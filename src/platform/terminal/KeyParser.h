@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Turns the bytes a terminal sends into the key events of the PC keyboard:
 // UTF-8 text as code page 437 bytes, the legacy escape sequences of cursor,
 // editing and function keys, and the progressive keyboard protocol

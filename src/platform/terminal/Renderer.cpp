@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/terminal/Renderer.h"
 
 #include <algorithm>
@@ -342,7 +342,9 @@ std::string renderSizeNotice(int cols, int rows) {
 }
 
 std::string renderNoticeRow(std::string_view utf8, int row, int cols) {
-  std::string out = "\x1b" "7";
+  std::string out =
+      "\x1b"
+      "7";
   moveTo(out, row, 1);
   out += "\x1b[0m\x1b[2K";
   if (!utf8.empty()) {
@@ -360,7 +362,9 @@ std::string renderNoticeRow(std::string_view utf8, int row, int cols) {
     }
     out += "\x1b[0m";
   }
-  out += "\x1b" "8";
+  out +=
+      "\x1b"
+      "8";
   return out;
 }
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The 25 x 80 cell screen as terminal output: the bytes that bring a terminal
 // from one shown frame to the next. Pure, so the output can be checked in a
 // terminal emulator library without a terminal.

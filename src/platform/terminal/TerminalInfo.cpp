@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The terminal's description in the terminfo database: can it place the
 // cursor? (Kept apart: <term.h> defines a macro for every capability name.)
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's notice for the player in the terminal: given from any
 // thread, placed by the game's thread beside the game. Where the terminal
 // has a row below the game's 24 it goes there, dim; where it has only the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game in the terminal it was started from: raw mode on standard input,
 // the cell screen drawn with VT sequences on standard output (only what
 // changed), keys parsed into PC key codes, blinking done in software, and

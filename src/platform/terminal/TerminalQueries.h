@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal can do: first guessed from its name and environment,
 // then asked of the terminal itself. The questions go out before the first
 // frame and nobody waits for them: the answers are read among the keys

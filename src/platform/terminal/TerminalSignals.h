@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Signals while the game has the terminal: every signal that would end the
 // program first gives the terminal back; a stop gives it back and takes it
 // again on continuing; a resize, a continue and a hang-up are passed to the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The character generator of the window: 256 glyphs of 8 x 16 pixels in code
 // page 437 order, from a console font (PSF version 1 or 2, plain or
 // gzip-compressed) of the kind Debian ships in /usr/share/consolefonts. The

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/vga/VgaRender.h"
 
 #include <algorithm>
@@ -78,8 +78,8 @@ bool cursorDrawn(const Screen& s, Phases p) {
 }
 
 bool sameCursor(const Screen& a, const Screen& b) {
-  return a.cursorRow == b.cursorRow && a.shownCursorCol() == b.shownCursorCol() && a.scanFirst == b.scanFirst &&
-         a.scanLast == b.scanLast;
+  return a.cursorRow == b.cursorRow && a.shownCursorCol() == b.shownCursorCol() &&
+         a.scanFirst == b.scanFirst && a.scanLast == b.scanLast;
 }
 
 int clampedRow(const Screen& s) {

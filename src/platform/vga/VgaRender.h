@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // How the window draws the text screen, as the VGA did in its 80 x 25 colour
 // text mode: cells of 9 x 16 pixels (720 x 400), the 16-colour palette, the
 // ninth column, blinking text and the blinking cursor. Pure functions from

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/web/WebKeys.h"
 
 #include <optional>
@@ -21,10 +21,9 @@ struct EditKey {
   int ctrl;
 };
 constexpr EditKey kEditKeys[] = {
-    {"ArrowUp", 0x48, 0x8D}, {"ArrowDown", 0x50, 0x91}, {"ArrowLeft", 0x4B, 0x73},
-    {"ArrowRight", 0x4D, 0x74}, {"Home", 0x47, 0x77}, {"End", 0x4F, 0x75},
-    {"PageUp", 0x49, 0x84}, {"PageDown", 0x51, 0x76}, {"Insert", 0x52, 0x92},
-    {"Delete", 0x53, 0x93},
+    {"ArrowUp", 0x48, 0x8D}, {"ArrowDown", 0x50, 0x91}, {"ArrowLeft", 0x4B, 0x73}, {"ArrowRight", 0x4D, 0x74},
+    {"Home", 0x47, 0x77},    {"End", 0x4F, 0x75},       {"PageUp", 0x49, 0x84},    {"PageDown", 0x51, 0x76},
+    {"Insert", 0x52, 0x92},  {"Delete", 0x53, 0x93},
 };
 
 // Alt with a letter or digit gives 0 and the key's PC scan code, by position.
@@ -91,7 +90,8 @@ std::string translate(std::string_view key, std::string_view code, int modifiers
     if (*ch == U']') return "\x1d";
     return {};
   }
-  if (auto byte = cp437::fromUnicode(*ch); byte && *byte >= 0x20) return std::string(1, static_cast<char>(*byte));
+  if (auto byte = cp437::fromUnicode(*ch); byte && *byte >= 0x20)
+    return std::string(1, static_cast<char>(*byte));
   return {};
 }
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a key going down in the browser means to the game: the code string the
 // PC's keyboard would have put in its buffer (one code page 437 byte, or 0 and
 // a scan code), from the KeyboardEvent's `key` (the character or the key's

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/web/WebPlatform.h"
 
 #include <emscripten.h>
@@ -18,24 +18,13 @@ EM_JS(double, kavrek_js_midnight_ms, (), {
   return d.getTime() - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
 });
 // Rows y0..y1 (exclusive) of the 720 x 400 RGBA picture at `ptr`.
-EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), {
-  kavrekPage.blit(HEAPU8, ptr, y0, y1);
-});
-EM_JS(void, kavrek_js_row, (int row, const char* text), {
-  kavrekPage.row(row, UTF8ToString(text));
-});
-EM_JS(void, kavrek_js_rows_done, (), {
-  kavrekPage.rowsDone();
-});
-EM_JS(void, kavrek_js_sound, (const double* data, int count), {
-  kavrekPage.sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5));
-});
-EM_JS(void, kavrek_js_notice, (const char* text), {
-  kavrekPage.notice(UTF8ToString(text));
-});
-EM_JS(void, kavrek_js_shutdown, (), {
-  kavrekPage.shutdown();
-});
+EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), { kavrekPage.blit(HEAPU8, ptr, y0, y1); });
+EM_JS(void, kavrek_js_row, (int row, const char* text), { kavrekPage.row(row, UTF8ToString(text)); });
+EM_JS(void, kavrek_js_rows_done, (), { kavrekPage.rowsDone(); });
+EM_JS(void, kavrek_js_sound, (const double* data, int count),
+      { kavrekPage.sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5)); });
+EM_JS(void, kavrek_js_notice, (const char* text), { kavrekPage.notice(UTF8ToString(text)); });
+EM_JS(void, kavrek_js_shutdown, (), { kavrekPage.shutdown(); });
 // The next key-down the page has seen: its key and code names, and the
 // modifiers as the return value (-1: none waiting).
 EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize), {
@@ -47,9 +36,7 @@ EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize
 });
 // Gives control back to the page until a key arrives or `ms` have passed
 // (a negative `ms`: only until the page has handled what is waiting).
-EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), {
-  await kavrekPage.sleep(ms);
-});
+EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), { await kavrekPage.sleep(ms); });
 
 namespace kavrek {
 namespace {
@@ -62,7 +49,9 @@ constexpr Nanos kYieldEvery = 16 * kMillisecond;
 }  // namespace
 
 WebPlatform::WebPlatform(const VgaFont& font, int sampleRate)
-    : font_(font), canvas_(font_), rgba_(static_cast<std::size_t>(vga::kWidth * vga::kHeight * 4)),
+    : font_(font),
+      canvas_(font_),
+      rgba_(static_cast<std::size_t>(vga::kWidth * vga::kHeight * 4)),
       stepper_(sampleRate) {
   startMillis_ = emscripten_get_now();
   midnightOffset_ = static_cast<Nanos>(std::llround(kavrek_js_midnight_ms() * 1e6));
@@ -193,10 +182,7 @@ void WebPlatform::shutdown() {
 
 }  // namespace kavrek
 
-
-EM_JS(int, kavrek_js_sample_rate, (), {
-  return kavrekPage.sampleRate();
-});
+EM_JS(int, kavrek_js_sample_rate, (), { return kavrekPage.sampleRate(); });
 
 namespace kavrek {
 

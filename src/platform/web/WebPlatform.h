@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser front end: the text screen drawn on the page's canvas with the
 // window's VGA renderer, the page's key-downs as the PC's keyboard, the
 // speaker through an audio worklet, the screen's rows as text for screen

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window front end: the game in an SDL2 window that looks like the
 // original machine's 80 x 25 text screen.
 #pragma once

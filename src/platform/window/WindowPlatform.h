@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window front end: the text screen in an SDL2 window, drawn as the VGA
 // drew it, with the keyboard of the window as the PC's keyboard.
 //
@@ -34,7 +34,7 @@ struct WindowOptions {
   // offscreen driver). Otherwise such a driver, which SDL falls back to
   // when there is no display, is refused with a message.
   bool allowInvisible = false;
-  int scale = 0;        // first window size as a multiple of 720 x 400; 0 = as fits the display
+  int scale = 0;  // first window size as a multiple of 720 x 400; 0 = as fits the display
   // How the picture reaches the window: straight into the window's own
   // pixels, sending only the rows that changed (no graphics library loaded,
   // and the fastest way for a picture that changes a few rows at a time), or

@@ -1,4 +1,6 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdlib>
 
-void leave() { std::exit(0); }
+void leave() {
+  std::exit(0);
+}

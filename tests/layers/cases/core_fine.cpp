@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What game code may use: the standard library (strings, numbers,
 // containers, threads) and the platform interface.
 #include <cmath>

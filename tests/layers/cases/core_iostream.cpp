@@ -1,4 +1,6 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <iostream>
 
-void say() { std::cout << "hello"; }
+void say() {
+  std::cout << "hello";
+}

@@ -1,4 +1,6 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include <cstdio>
 
-void say() { std::fputs("hello", stderr); }
+void say() {
+  std::fputs("hello", stderr);
+}

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a front end may use: the platform interface and its own headers.
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Texts of the game as code page 437: umlauts, sharp s, the German quotes
 // and the full block are there.
 #include "platform/Cp437.h"

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A text of the game with a character that code page 437 does not have.
 #include "platform/Cp437.h"
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game's sound seen from outside, in a pseudo-terminal: what it
 // says about the sound, and when; and a recording ended from outside while a
 // tune plays (the terminal hangs up, or the game is asked to end), whose WAV
@@ -115,8 +115,8 @@ TEST(BuiltGame, AFifoWithoutAReaderIsSaidBeforeTheGameStarts) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   PtyGame game({"--mute", "--wav", path});
   EXPECT_EQ(game.exitStatus(), 1);
-  EXPECT_EQ(game.stderrText(),
-            "kavrek: cannot record to " + path + ": no program is reading from it (start the reader first)\n");
+  EXPECT_EQ(game.stderrText(), "kavrek: cannot record to " + path +
+                                   ": no program is reading from it (start the reader first)\n");
   EXPECT_EQ(game.screen().text().find("Beenden"), std::string::npos) << "nothing drawn";
   unlink(path.c_str());
 }
@@ -154,9 +154,13 @@ const std::string kWav = "/dev/null";
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoticeTest,
     ::testing::Values(
-        Said{"NoDevice", "no-such-driver", {},
+        Said{"NoDevice",
+             "no-such-driver",
+             {},
              "kavrek: sound is off: no audio device (Audio target 'no-such-driver' not available)\n"},
-        Said{"NoDeviceRecording", "no-such-driver", {"--wav", kWav},
+        Said{"NoDeviceRecording",
+             "no-such-driver",
+             {"--wav", kWav},
              "kavrek: sound is off: no audio device (Audio target 'no-such-driver' not available); the "
              "recording to /dev/null goes on\n"},
         Said{"Mute", "no-such-driver", {"--mute"}, ""}, Said{"Device", "dummy", {}, ""}),
@@ -168,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BuiltGame, WhySoundIsOffIsToldWhereThePlayerReads) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   const std::string why =
-      "sound is off: no audio device (Audio target 'no-such-driver' not available); the recording to /dev/null "
+      "sound is off: no audio device (Audio target 'no-such-driver' not available); the recording to "
+      "/dev/null "
       "goes on";
   PtyGame game({"--plain", "--wav", "/dev/null"});
   ASSERT_TRUE(game.waitForBytes("[kavrek: " + why + "]")) << game.raw();

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The sound outputs themselves, in real time but briefly: SDL's "dummy"
 // audio driver stands in for a device (it calls back like one and plays
 // nothing); --mute gives the silent timer. Each plays two short tones with
@@ -21,12 +21,11 @@
 #include <utility>
 #include <vector>
 
+#include "RealTimePlatform.h"
 #include "console/Console.h"
 #include "console/Speaker.h"
 #include "platform/audio/OpenSound.h"
 #include "platform/sound/SoundSynth.h"
-
-#include "RealTimePlatform.h"
 
 namespace kavrek {
 namespace {
@@ -274,9 +273,10 @@ TEST(Output, NoDeviceNoticeSaysWhenTheRecordingStops) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "3: no file size limit, 4: a device opened, 5: the first notice did not "
-                                       "say the recording goes on, 6: never said it stopped, 7: no longer said "
-                                       "why sound is off, 8: the end did not say why";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "3: no file size limit, 4: a device opened, 5: the first notice did not "
+         "say the recording goes on, 6: never said it stopped, 7: no longer said "
+         "why sound is off, 8: the end did not say why";
   std::remove(path.c_str());
 }
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Live plain play in a real pseudo-terminal: keys read raw, the text plain,
 // and the terminal's settings as they were on every way out.
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 bool sameSettings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 // In the pty: runs the game as a child, then says whether the terminal's
@@ -76,9 +76,19 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
     const char* ended;
   };
   const Case cases[] = {
-      {"Beenden in the menu", {"\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, 0, false, false,
+      {"Beenden in the menu",
+       {"\x1b[B\x1b[B", "\r"},
+       {"-- Start --", "-- Beenden --"},
+       0,
+       false,
+       false,
        "ENDED 0 RESTORED"},
-      {"Ctrl+C at a prompt", {"\r", "\x03", " "}, {"-- Start --", "? ", "Fortsetzen"}, 0, false, false,
+      {"Ctrl+C at a prompt",
+       {"\r", "\x03", " "},
+       {"-- Start --", "? ", "Fortsetzen"},
+       0,
+       false,
+       false,
        "ENDED 0 RESTORED"},
       {"terminated from outside", {"\r"}, {"-- Start --"}, SIGTERM, false, false, "ENDED 143 RESTORED"},
       // Any signal whose default is to end the process, not only the usual ones.
@@ -86,8 +96,13 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
       {"a time limit's SIGALRM", {"\r"}, {"-- Start --"}, SIGALRM, false, false, "ENDED 142 RESTORED"},
       {"nobody reads the text", {}, {}, 0, true, false, "ENDED 0 RESTORED"},
       // Without job control Ctrl+Z does nothing: the game goes on to Beenden.
-      {"Ctrl+Z without job control", {"\x1a\x1b[B\x1b[B", "\r"}, {"-- Start --", "-- Beenden --"}, 0, false,
-       true, "ENDED 0 RESTORED"},
+      {"Ctrl+Z without job control",
+       {"\x1a\x1b[B\x1b[B", "\r"},
+       {"-- Start --", "-- Beenden --"},
+       0,
+       false,
+       true,
+       "ENDED 0 RESTORED"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

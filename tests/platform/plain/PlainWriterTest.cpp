@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The plain-text writer on screens built by hand: what a listener hears of a
 // new screen, of a row that changes, of fields that keep changing, of a menu
 // redrawn ten times a second, and of waits for a key.
@@ -31,7 +31,9 @@ Screen page(const std::vector<std::pair<int, std::string>>& rows) {
 }
 
 // A timed wait (the game goes on by itself) and a wait for a key.
-constexpr Nanos timed(Nanos now) { return now + 100 * kMs; }
+constexpr Nanos timed(Nanos now) {
+  return now + 100 * kMs;
+}
 
 TEST(PlainWriter, NewScreenIsToldRowByRowWithItsBlankRowsBetween) {
   PlainWriter w;

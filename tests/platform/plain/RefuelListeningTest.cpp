@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The refuelling game as a listener hears it, on the simulated platform:
 // the player presses A and B at a human pace for a while and then stops, and
 // the countdown runs out. Every line the writer gives is kept with the
@@ -75,8 +75,8 @@ class Listener final : public Platform {
 };
 
 bool isLitres(const std::string& s) {
-  return s.size() >= 3 && std::isdigit(static_cast<unsigned char>(s[0])) && s.find('.') != std::string::npos &&
-         s.find(' ') == std::string::npos;
+  return s.size() >= 3 && std::isdigit(static_cast<unsigned char>(s[0])) &&
+         s.find('.') != std::string::npos && s.find(' ') == std::string::npos;
 }
 
 TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
@@ -104,7 +104,8 @@ TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
       zeit.push_back(l);
     } else if (isLitres(l.text)) {
       litres.push_back(l);
-    } else if (l.text == "Gib Gas!" || l.text == "Beeil dich!" || l.text == "Mach schon!" || l.text == "Schneller!") {
+    } else if (l.text == "Gib Gas!" || l.text == "Beeil dich!" || l.text == "Mach schon!" ||
+               l.text == "Schneller!") {
       messages.push_back(l.at);
     }
   }
@@ -114,7 +115,9 @@ TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
   EXPECT_EQ(zeit.back().text, "Zeit:   0.0") << "the end of the countdown is heard";
   EXPECT_EQ(litres.back().text, "16.0") << "the litres the player stopped at";
 
-  auto withMessage = [&](Nanos at) { return std::find(messages.begin(), messages.end(), at) != messages.end(); };
+  auto withMessage = [&](Nanos at) {
+    return std::find(messages.begin(), messages.end(), at) != messages.end();
+  };
   for (const auto* field : {&zeit, &litres}) {
     // Leaving out the first change after the picture and the last value,
     // told when it came to rest.

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scripts as key presses: characters, line ends and the brace forms.
 #include <gtest/gtest.h>
 
@@ -38,16 +38,17 @@ TEST(ScriptKeys, EachCharacterIsOneKeyAndBracesNameTheOthers) {
       {"{F1}{F10}{F12}", {keys::function(1), keys::function(10), keys::function(12)}},
       {"{Ctrl+Left}{Ctrl+Right}{Ctrl+Home}{Ctrl+End}",
        {keys::kCtrlLeft, keys::kCtrlRight, keys::kCtrlHome, keys::kCtrlEnd}},
-      {"{Shift+Tab}{Tab}\t{Backspace}\x7f\b", {keys::kShiftTab, keys::kTab, keys::kTab, keys::kBackspace,
-                                               keys::kBackspace, keys::kBackspace}},
+      {"{Shift+Tab}{Tab}\t{Backspace}\x7f\b",
+       {keys::kShiftTab, keys::kTab, keys::kTab, keys::kBackspace, keys::kBackspace, keys::kBackspace}},
       {"{Ctrl+C}\x03{Break}{Shift}", {keys::kCtrlC, keys::kCtrlC, keys::kCtrlBreak, ""}},
       {"\x1b", {keys::kEsc}},
       {"{{}", {"{", "}"}},
       {"{F13}{Foo}", {"{", "F", "1", "3", "}", "{", "F", "o", "o", "}"}},
       {"{Esc", {"{", "E", "s", "c"}},
       {"{Up\n", {"{", "U", "p", keys::kEnter}},
-      {"{abcdefghijklmnopqrstuvwxyz}", {"{", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
-                                        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "}"}},
+      {"{abcdefghijklmnopqrstuvwxyz}",
+       {"{", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+        "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -58,7 +59,9 @@ TEST(ScriptKeys, EachCharacterIsOneKeyAndBracesNameTheOthers) {
 }
 
 TEST(ScriptKeys, BrokenUtf8IsDroppedAndTheRestGoesOn) {
-  EXPECT_EQ(decode("a\xC3z\xFF" "b"), (Keys{"a", "z", "b"}));
+  EXPECT_EQ(decode("a\xC3z\xFF"
+                   "b"),
+            (Keys{"a", "z", "b"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scripted play's clock: when a scripted key is handed over, how time moves
 // without one, and how the end of the script and a closed output end it.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Typed-line input as the listener hears it: the game's own line editor on
 // the simulated platform, told through a transcript.
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ TEST(TypedLine, PromptAndReplyShareALineAndEditsAreToldNotRedrawn) {
     for (const std::string& k : c.keys) sim.press(k);
     sim.press(keys::kEnter);
     std::string reply;
-    const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("Ihre Wahl? "); });
+    const std::string heard =
+        transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("Ihre Wahl? "); });
     EXPECT_EQ(heard, c.heard);
   }
 }
@@ -136,7 +137,9 @@ TEST(TypedLine, AnyKeyWaitIsCuedButNotWhereTheScreenAsksForAKey) {
   const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) {
     con.printLine("Die Geschichte geht weiter.");
     con.waitForKeyDown(kForever);
-    con.writeText("Beliebige Taste zum Fortsetzen dr\x81" "cken");
+    con.writeText(
+        "Beliebige Taste zum Fortsetzen dr\x81"
+        "cken");
     con.waitForKeyDown(kForever);
   });
   EXPECT_EQ(heard, "Die Geschichte geht weiter.\n[Taste]\nBeliebige Taste zum Fortsetzen drücken\n");

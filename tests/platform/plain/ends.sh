@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The plain front end's ways out, through the built program: a closed output
 # pipe, and transcripts that cannot be written or must not be followed.
 # Usage: ends.sh KAVREK GOLDEN_DIR

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Plays one scripted game through the plain front end and compares its text
 # with the stored transcript, byte for byte.
 # Usage: golden.sh KAVREK NAME.keys   (expects NAME.txt beside it)

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recorder between the sound and the file: what it keeps of the
 // silence, and that the feeding side never waits for the file.
 #include <fcntl.h>
@@ -21,7 +21,8 @@ std::vector<std::int16_t> samplesOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<unsigned char> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::vector<std::int16_t> s;
-  for (std::size_t i = 44; i + 1 < b.size(); i += 2) s.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
+  for (std::size_t i = 44; i + 1 < b.size(); i += 2)
+    s.push_back(static_cast<std::int16_t>(b[i] | (b[i + 1] << 8)));
   return s;
 }
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The recording of the speaker: the first game-over tune played on the
 // simulated platform, rendered unit by unit by the same synthesiser the
 // outputs use, written as a WAV file and measured back from its samples.
@@ -15,9 +15,9 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "platform/sim/SimPlatform.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/sound/WavRecorder.h"
-#include "platform/sim/SimPlatform.h"
 
 namespace kavrek {
 namespace {

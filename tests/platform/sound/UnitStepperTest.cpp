@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Stepping the speaker without a thread: the stepper, called from a wait at
 // whatever moments the page's timers allow, steps the same units as the
 // simulated platform and hands out segments whose lengths are exact to the

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The WAV file as it is written: a header that stays true while recording
 // (so a game killed mid-tune leaves a file that plays), long silences that
 // cost nothing to write, pipes, and write failures that are reported.
@@ -12,8 +12,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -189,7 +189,8 @@ TEST_F(WavWriterTest, AFullDiskLeavesAFileThatPlaysUpToThere) {
     std::string error;
     if (!w.open(path_, 48000, error)) _exit(4);
     std::vector<std::int16_t> tone(48000);
-    for (std::size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<std::int16_t>(i % 100 < 50 ? 9000 : -9000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+      tone[i] = static_cast<std::int16_t>(i % 100 < 50 ? 9000 : -9000);
     w.write(tone.data(), tone.size());
     w.writeSilence(200000);  // long enough to be made by extending the file
     w.close();

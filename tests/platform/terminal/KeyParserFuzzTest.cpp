@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Whatever a terminal (or a line noise) sends, the parser neither crashes nor
 // lets a control byte through as a key, and never stays stuck in a sequence.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The bytes terminals send for keys, and the PC key codes they must become.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game in a pseudo-terminal, with the test playing a terminal
 // that speaks the keyboard protocol: every signal that ends the program
 // leaves the terminal as it was; answers that come late, or never, and
@@ -59,13 +59,13 @@ TEST(PtySignals, EverySignalThatEndsTheGameRestoresTheTerminal) {
   // Every signal whose default action ends the process (signal(7)), the
   // hang-up apart (the game ends quietly then, tested elsewhere).
   const Ending endings[] = {
-      {"SIGINT", SIGINT, false},       {"SIGQUIT", SIGQUIT, false},     {"SIGTERM", SIGTERM, false},
-      {"SIGUSR1", SIGUSR1, false},     {"SIGUSR2", SIGUSR2, false},     {"SIGALRM", SIGALRM, false},
-      {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},     {"SIGIO", SIGIO, false},
-      {"SIGXCPU", SIGXCPU, false},     {"SIGXFSZ", SIGXFSZ, false},     {"SIGPWR", SIGPWR, false},
-      {"SIGSTKFLT", SIGSTKFLT, false}, {"SIGRTMIN", SIGRTMIN, false},   {"SIGRTMIN+5", SIGRTMIN + 5, false},
-      {"SIGRTMAX", SIGRTMAX, false},   {"SIGSEGV", SIGSEGV, true},      {"SIGBUS", SIGBUS, true},
-      {"SIGFPE", SIGFPE, true},        {"SIGILL", SIGILL, true},        {"SIGTRAP", SIGTRAP, true},
+      {"SIGINT", SIGINT, false},       {"SIGQUIT", SIGQUIT, false},   {"SIGTERM", SIGTERM, false},
+      {"SIGUSR1", SIGUSR1, false},     {"SIGUSR2", SIGUSR2, false},   {"SIGALRM", SIGALRM, false},
+      {"SIGVTALRM", SIGVTALRM, false}, {"SIGPROF", SIGPROF, false},   {"SIGIO", SIGIO, false},
+      {"SIGXCPU", SIGXCPU, false},     {"SIGXFSZ", SIGXFSZ, false},   {"SIGPWR", SIGPWR, false},
+      {"SIGSTKFLT", SIGSTKFLT, false}, {"SIGRTMIN", SIGRTMIN, false}, {"SIGRTMIN+5", SIGRTMIN + 5, false},
+      {"SIGRTMAX", SIGRTMAX, false},   {"SIGSEGV", SIGSEGV, true},    {"SIGBUS", SIGBUS, true},
+      {"SIGFPE", SIGFPE, true},        {"SIGILL", SIGILL, true},      {"SIGTRAP", SIGTRAP, true},
       {"SIGSYS", SIGSYS, true},        {"SIGABRT", SIGABRT, true},
   };
   for (const Ending& e : endings) {
@@ -254,9 +254,9 @@ TEST(PtySignals, NoticeShownBesideTheGame) {
     });
     ASSERT_TRUE(game.waitForBytes("no sound: the audio device is busy"));
     if (c.onRow) {
-      ASSERT_TRUE(game.waitUntil(
-          [&] { return game.screen().rowText(25).find("no sound: the audio device is busy") == 0; }))
-          << game.screen().text();
+      ASSERT_TRUE(game.waitUntil([&] {
+        return game.screen().rowText(25).find("no sound: the audio device is busy") == 0;
+      })) << game.screen().text();
     } else {
       EXPECT_TRUE(game.waitForBytes("\x1b]2;Kavrek: no sound: the audio device is busy"));
       EXPECT_EQ(game.screen().text().find("no sound"), std::string::npos) << "nothing on the game's rows";
@@ -264,9 +264,9 @@ TEST(PtySignals, NoticeShownBesideTheGame) {
       // given back.
       const std::size_t mark = game.raw().size();
       game.write("r");
-      ASSERT_TRUE(game.waitUntil(
-          [&] { return game.screen().rowText(25).find("no sound: the audio device is busy") == 0; }))
-          << game.screen().text();
+      ASSERT_TRUE(game.waitUntil([&] {
+        return game.screen().rowText(25).find("no sound: the audio device is busy") == 0;
+      })) << game.screen().text();
       EXPECT_NE(game.raw().find("\x1b[23;2t", mark), std::string::npos) << "title given back";
     }
     EXPECT_EQ(game.screen().glyph(1, 1), U'X');

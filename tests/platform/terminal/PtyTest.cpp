@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The game and the terminal front end in a pseudo-terminal, with the test
 // playing the terminal: answering its queries, speaking the keyboard
 // protocol, hanging up.

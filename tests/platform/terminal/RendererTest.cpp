@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The renderer's bytes fed into a terminal emulator: what the emulator then
 // shows must be the cell screen, in the right colours, with the cursor where
 // and how the game put it.
@@ -143,55 +143,55 @@ TEST(Renderer, UnchangedFrameSendsNothing) {
 // colours and the front end forgets them.
 TEST(Renderer, ChangesAreDrawnExactly) {
   for (const bool keepColours : {false, true})
-  for (ColourMode mode : kModes) {
-    SCOPED_TRACE(std::string(keepColours ? "colours kept, " : "") + std::to_string(static_cast<int>(mode)));
-    std::mt19937 rng(7);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    TerminalColours colours;
-    TerminalColours* kept = keepColours ? &colours : nullptr;
-    Emulator e;
-    Screen shown = sample();
-    bool phase = true;
-    e.feed(renderFrame(nullptr, phase, shown, phase, {mode}, kept));
-    for (int step = 0; step < 200; ++step) {
-      Screen next = shown;
-      const int kind = pick(10);
-      if (kind < 6) {  // a few cells
-        for (int n = pick(12); n >= 0; --n) {
-          next.at(1 + pick(24), 1 + pick(80)) =
-              Cell{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
+    for (ColourMode mode : kModes) {
+      SCOPED_TRACE(std::string(keepColours ? "colours kept, " : "") + std::to_string(static_cast<int>(mode)));
+      std::mt19937 rng(7);
+      auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+      TerminalColours colours;
+      TerminalColours* kept = keepColours ? &colours : nullptr;
+      Emulator e;
+      Screen shown = sample();
+      bool phase = true;
+      e.feed(renderFrame(nullptr, phase, shown, phase, {mode}, kept));
+      for (int step = 0; step < 200; ++step) {
+        Screen next = shown;
+        const int kind = pick(10);
+        if (kind < 6) {  // a few cells
+          for (int n = pick(12); n >= 0; --n) {
+            next.at(1 + pick(24), 1 + pick(80)) =
+                Cell{static_cast<std::uint8_t>(pick(256)), static_cast<std::uint8_t>(pick(256))};
+          }
+        } else if (kind < 8) {  // a printed line in one colour
+          const int row = 1 + pick(24), col = 1 + pick(60);
+          const auto attr = static_cast<std::uint8_t>(pick(256));
+          for (int c = col; c < col + 1 + pick(20); ++c)
+            next.at(row, c) = Cell{static_cast<std::uint8_t>('a' + pick(26)), attr};
+        } else if (kind == 8) {  // scrolled up
+          for (int r = 1; r < 24; ++r) {
+            for (int c = 1; c <= 80; ++c) next.at(r, c) = next.at(r + 1, c);
+          }
+          for (int c = 1; c <= 80; ++c) next.at(24, c) = Cell{' ', 0x07};
         }
-      } else if (kind < 8) {  // a printed line in one colour
-        const int row = 1 + pick(24), col = 1 + pick(60);
-        const auto attr = static_cast<std::uint8_t>(pick(256));
-        for (int c = col; c < col + 1 + pick(20); ++c)
-          next.at(row, c) = Cell{static_cast<std::uint8_t>('a' + pick(26)), attr};
-      } else if (kind == 8) {  // scrolled up
-        for (int r = 1; r < 24; ++r) {
-          for (int c = 1; c <= 80; ++c) next.at(r, c) = next.at(r + 1, c);
+        if (pick(3) == 0) {
+          next.cursorRow = 1 + pick(24);
+          next.cursorCol = 1 + pick(80);
+          next.cursorVisible = pick(4) != 0;
+          next.scanFirst = pick(2) ? 3 : 4;
+          next.scanLast = 5;
         }
-        for (int c = 1; c <= 80; ++c) next.at(24, c) = Cell{' ', 0x07};
+        if (keepColours && pick(8) == 0) {
+          e.feed("\x1b[0;37;41m");  // someone else's colours
+          colours.forget();
+        }
+        const bool nextPhase = pick(3) != 0 ? phase : !phase;
+        e.feed(renderFrame(&shown, phase, next, nextPhase, {mode}, kept));
+        expectShows(e, next, nextPhase, mode);
+        if (::testing::Test::HasFailure()) return;
+        shown = next;
+        phase = nextPhase;
       }
-      if (pick(3) == 0) {
-        next.cursorRow = 1 + pick(24);
-        next.cursorCol = 1 + pick(80);
-        next.cursorVisible = pick(4) != 0;
-        next.scanFirst = pick(2) ? 3 : 4;
-        next.scanLast = 5;
-      }
-      if (keepColours && pick(8) == 0) {
-        e.feed("\x1b[0;37;41m");  // someone else's colours
-        colours.forget();
-      }
-      const bool nextPhase = pick(3) != 0 ? phase : !phase;
-      e.feed(renderFrame(&shown, phase, next, nextPhase, {mode}, kept));
-      expectShows(e, next, nextPhase, mode);
-      if (::testing::Test::HasFailure()) return;
-      shown = next;
-      phase = nextPhase;
+      EXPECT_EQ(e.scrolled, 0);
     }
-    EXPECT_EQ(e.scrolled, 0);
-  }
 }
 
 TEST(Renderer, BlinkPhaseRedrawsOnlyBlinkingCells) {
@@ -359,7 +359,9 @@ TEST(Renderer, NoticeRowLeavesTheGameAsItWas) {
 
 TEST(Renderer, NoticeTitleCarriesNoSequences) {
   EXPECT_EQ(renderNoticeTitle("Kavrek: no sound"), "\x1b]2;Kavrek: no sound\x1b\\");
-  EXPECT_EQ(renderNoticeTitle("a\x07" "b\x1b\\c"), "\x1b]2;a b \\c\x1b\\");
+  EXPECT_EQ(renderNoticeTitle("a\x07"
+                              "b\x1b\\c"),
+            "\x1b]2;a b \\c\x1b\\");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the terminal can do: the colour depth its name promises, whether it
 // can show the game at all, and what its answers to the start's questions
 // tell (read back from a real terminal emulator library answering them).
@@ -30,7 +30,8 @@ TEST(TerminalQueries, ColoursFromTheEnvironment) {
       {"xterm-256color", "yes", ColourMode::Palette256},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " / " + (c.colourTerm ? c.colourTerm : "(unset)"));
+    SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " / " +
+                 (c.colourTerm ? c.colourTerm : "(unset)"));
     EXPECT_EQ(coloursFromEnvironment(c.term, c.colourTerm), c.mode);
   }
 }
@@ -41,8 +42,12 @@ TEST(TerminalQueries, TerminalsThatCannotShowTheGame) {
     bool refused;
   };
   const Case cases[] = {
-      {nullptr, true},        {"", true},       {"dumb", true},
-      {"xterm", false},       {"linux", false}, {"xterm-256color", false},
+      {nullptr, true},
+      {"", true},
+      {"dumb", true},
+      {"xterm", false},
+      {"linux", false},
+      {"xterm-256color", false},
       {"no-such-terminal-here", false},  // unknown to the database: taken as a usual terminal
   };
   for (const Case& c : cases) {
@@ -92,8 +97,8 @@ TEST(TerminalQueries, AnswersTellEachThingOnce) {
   std::vector<Answers::News> news;
   for (const Input& i : in) news.push_back(a.take(i));
   using N = Answers::News;
-  EXPECT_EQ(news, (std::vector<N>{N::KeyboardProtocol, N::DirectColour, N::Attributes, N::None, N::None,
-                                  N::None}));
+  EXPECT_EQ(news,
+            (std::vector<N>{N::KeyboardProtocol, N::DirectColour, N::Attributes, N::None, N::None, N::None}));
   EXPECT_TRUE(a.keyboardProtocol());
   EXPECT_TRUE(a.directColour());
   EXPECT_TRUE(a.attributesSeen());
@@ -105,7 +110,8 @@ struct AnsweringTerminal {
   AnsweringTerminal() : vt(vterm_new(25, 80)) {
     vterm_set_utf8(vt, 1);
     vterm_output_set_callback(
-        vt, [](const char* s, std::size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); },
+        vt,
+        [](const char* s, std::size_t len, void* user) { static_cast<std::string*>(user)->append(s, len); },
         &answers);
     screen = vterm_obtain_screen(vt);
     vterm_screen_reset(screen, 1);

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Output to a terminal that another program left non-blocking: a full
 // terminal is waited for, never a frame cut short.
 #include <fcntl.h>

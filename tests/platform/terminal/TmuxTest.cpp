@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The built game in a real terminal: the title screen as a player sees it,
 // and every way out leaving the terminal's settings as they were and the
 // cursor visible.

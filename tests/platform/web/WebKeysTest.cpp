@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The browser's key-downs as the PC's keyboard buffer codes: each case is
 // what a KeyboardEvent reports (key, code, modifiers) and the code string the
 // game must get (empty: a key-down that types nothing).
@@ -35,22 +35,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"letter", "a", "KeyA", 0, "a"}, KeyCase{"capital", "A", "KeyA", kShift, "A"},
         KeyCase{"digit", "3", "Digit3", 0, "3"}, KeyCase{"space", " ", "Space", 0, " "},
-        KeyCase{"umlaut a", "ä", "Quote", 0, "\x84"}, KeyCase{"capital umlaut U", "Ü", "BracketLeft", kShift, "\x9a"},
+        KeyCase{"umlaut a", "ä", "Quote", 0, "\x84"},
+        KeyCase{"capital umlaut U", "Ü", "BracketLeft", kShift, "\x9a"},
         KeyCase{"sharp s", "ß", "Minus", 0, "\xe1"},
         KeyCase{"AltGr types @", "@", "KeyQ", kAltGraph | kCtrl | kAlt, "@"},
         KeyCase{"no such character in the code page", "€", "KeyE", kAltGraph, ""},
         KeyCase{"Shift alone", "Shift", "ShiftLeft", kShift, ""},
         KeyCase{"Ctrl alone", "Control", "ControlLeft", kCtrl, ""},
-        KeyCase{"Alt alone", "Alt", "AltLeft", kAlt, ""},
-        KeyCase{"Caps Lock", "CapsLock", "CapsLock", 0, ""},
-        KeyCase{"dead key", "Dead", "Equal", 0, ""},
-        KeyCase{"unidentified", "Unidentified", "", 0, ""},
+        KeyCase{"Alt alone", "Alt", "AltLeft", kAlt, ""}, KeyCase{"Caps Lock", "CapsLock", "CapsLock", 0, ""},
+        KeyCase{"dead key", "Dead", "Equal", 0, ""}, KeyCase{"unidentified", "Unidentified", "", 0, ""},
         KeyCase{"Enter", "Enter", "Enter", 0, keys::kEnter},
         KeyCase{"keypad Enter", "Enter", "NumpadEnter", 0, keys::kEnter},
         KeyCase{"Ctrl+Enter", "Enter", "Enter", kCtrl, "\n"},
         KeyCase{"Escape", "Escape", "Escape", 0, keys::kEsc},
         KeyCase{"Backspace", "Backspace", "Backspace", 0, keys::kBackspace},
-        KeyCase{"Tab", "Tab", "Tab", 0, keys::kTab}, KeyCase{"Shift+Tab", "Tab", "Tab", kShift, keys::kShiftTab},
+        KeyCase{"Tab", "Tab", "Tab", 0, keys::kTab},
+        KeyCase{"Shift+Tab", "Tab", "Tab", kShift, keys::kShiftTab},
         KeyCase{"Up", "ArrowUp", "ArrowUp", 0, keys::kUp},
         KeyCase{"keypad Down, Num Lock off", "ArrowDown", "Numpad2", 0, keys::kDown},
         KeyCase{"keypad 2, Num Lock on", "2", "Numpad2", 0, "2"},
@@ -77,8 +77,10 @@ INSTANTIATE_TEST_SUITE_P(
       std::string name;
       for (const char* p = param.param.what; *p; ++p) {
         const char c = *p;
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name += c;
-        else if (c == ' ' || c == '+') name += '_';
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+          name += c;
+        else if (c == ' ' || c == '+')
+          name += '_';
       }
       return name;
     });

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the browser tests compare the page with, made natively from the same
 // game on the simulated platform:
 //   web_reference title FILE   every distinct picture of the title menu's

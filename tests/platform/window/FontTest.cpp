@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Reading the console font: the installed VGA font, fonts in another glyph
 // order mapped through their Unicode table, compressed files, and clear
 // failures for files that are missing or unusable.

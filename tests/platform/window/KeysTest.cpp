@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What each key of a modern keyboard means to the game: the code strings the
 // keyboard buffer receives.
 #include <gtest/gtest.h>

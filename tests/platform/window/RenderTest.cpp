@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window's picture of the text screen, checked pixel by pixel against the
 // cell model: colours, glyphs, the ninth column, blinking and the cursor.
 #include <gtest/gtest.h>

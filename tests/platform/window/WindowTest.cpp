@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real window on SDL's offscreen video driver: what it shows, how it
 // scales, and the game's keys, pauses and ending driven by injected SDL
 // events.
@@ -12,8 +12,8 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "platform/KeyCodes.h"
-#include "platform/window/WindowPlatform.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/window/WindowPlatform.h"
 #include "shell/Game.h"
 
 namespace kavrek {

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the window tests share: the console font, screens made by the real
 // game on the simulated platform, and a check of one cell's pixels against
 // the cell model.

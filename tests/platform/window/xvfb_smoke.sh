@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The built program in a real X server: the window opens with the title
 # "Kavrek", the title menu answers the keyboard (Down, Down, Enter chooses
 # "Beenden"), and the program ends with status 0.

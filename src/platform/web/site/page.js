@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The page's half of the browser front end: the canvas, the keyboard and
 // touch input, the speaker's audio worklet, the screen as text for screen
 // readers, starting and ending. The game (kavrek-game.js) calls the methods of

@@ -1,4 +1,4 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The speaker: a square wave at the frequencies the game's player reported,
 // each for exactly its number of samples. The game sends segments
 // [frequency, first unit, units, first sample, samples]; segments of one
