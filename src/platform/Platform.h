@@ -125,6 +125,64 @@ class SoundOutput {
   virtual std::string recordingError() const { return {}; }
 };
 
+// --- What the game is doing ------------------------------------------------
+// The console tells the front end, before each present(), what the coming
+// wait is for and what the screen holds beyond its cells: the pictures it
+// shows by name and the labelled numbers that keep changing. A front end that
+// tells the game to those who cannot see it (plain text, the page's
+// announcer), shows controls (the page's A/B pad) or replays a recording uses
+// this, never the game's text.
+
+// What the coming wait is for.
+enum class Awaiting : std::uint8_t {
+  kNothing,  // a wait that no key ends: a delay, a tone played in the foreground
+  kAnyKey,   // a pause: the next key going down goes on (with or without a time limit)
+  kEnter,    // only Enter goes on
+  kLine,     // a typed line: keys edit it, Enter ends it
+  kMenu,     // the title menu's loop: Up and Down move, Enter chooses
+  kRace,     // the refuelling race's loop: A and B alternately, Esc gives up
+};
+
+// The typed line while one is open, as line input holds it (code page 437).
+struct TypedLine {
+  std::string prompt;  // the prompt as printed before the typed text
+  std::string text;    // what is typed so far
+  int cursor = 0;      // the cursor's offset into text
+  bool insert = false;
+  friend bool operator==(const TypedLine&, const TypedLine&) = default;
+};
+
+// A drawing on the screen, named so that it can be told in words.
+struct Picture {
+  std::string name;  // code page 437, the game's own word for it ("Tankstelle")
+  int firstRow = 1;  // the rows it covers, 1-25
+  int lastRow = 1;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// A labelled number on the screen that keeps changing (the race's litres and
+// time left).
+struct Field {
+  std::string name;  // code page 437 ("Tank", "Zeit")
+  float value = 0;
+  float limit = 0;   // the value it counts towards (0: none)
+  std::string unit;  // code page 437, empty for none
+  int row = 1;       // where its digits are: row, first column and width
+  int column = 1;
+  int width = 0;
+  friend bool operator==(const Field&, const Field&) = default;
+};
+
+struct Activity {
+  Awaiting awaiting = Awaiting::kNothing;
+  TypedLine line;                 // while awaiting == kLine
+  std::string highlight;          // while awaiting == kMenu: the chosen entry's text
+  std::vector<Picture> pictures;  // those on the screen now
+  std::vector<Field> fields;      // those on the screen now
+  bool assist = false;            // the race's opt-in help is on
+  friend bool operator==(const Activity&, const Activity&) = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -136,6 +194,10 @@ class Platform {
   // Show the screen. The front end keeps what it last showed and sends only
   // the difference. Called by the console whenever the game is about to wait.
   virtual void present(const Screen& screen) = 0;
+
+  // What the game is doing: called by the console just before each
+  // present(), with what the coming wait is for and what the screen holds.
+  virtual void tell(const Activity& activity) { (void)activity; }
 
   // Block until a key event has arrived, the deadline has passed or wake()
   // has been called, whichever comes first; append every event that has
