@@ -11,11 +11,10 @@ namespace {
 
 // The named keys, in the order a name is chosen for a code.
 constexpr std::string_view kNames[] = {
-    "Enter", "Esc",       "Tab",        "Backspace", "Up",       "Down",      "Left",   "Right",
-    "Home",  "End",       "PgUp",       "PgDn",      "Ins",      "Del",       "Ctrl+Left",
-    "Ctrl+Right",         "Ctrl+Home",  "Ctrl+End",  "Shift+Tab", "Ctrl+C",   "Break",  "F1",
-    "F2",    "F3",        "F4",         "F5",        "F6",       "F7",        "F8",     "F9",
-    "F10",   "F11",       "F12",
+    "Enter",     "Esc",    "Tab",   "Backspace", "Up",  "Down",      "Left",       "Right",     "Home",
+    "End",       "PgUp",   "PgDn",  "Ins",       "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End",
+    "Shift+Tab", "Ctrl+C", "Break", "F1",        "F2",  "F3",        "F4",         "F5",        "F6",
+    "F7",        "F8",     "F9",    "F10",       "F11", "F12",
 };
 
 constexpr std::string_view kMagic = "kavrek recording ";
@@ -266,8 +265,8 @@ bool canReplay(std::string_view recorded, std::string_view ours, std::string& er
     return v.substr(0, b);
   };
   if (minor(recorded) == minor(ours)) return true;
-  error = "the recording was made by kavrek " + std::string(recorded) + ", which plays differently from kavrek " +
-          std::string(ours) + "; it cannot be replayed here";
+  error = "the recording was made by kavrek " + std::string(recorded) +
+          ", which plays differently from kavrek " + std::string(ours) + "; it cannot be replayed here";
   return false;
 }
 

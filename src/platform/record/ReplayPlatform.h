@@ -37,7 +37,8 @@ class ReplayPlatform final : public Platform, public SoundOutput {
   // end before the replay says it does not fit.
   static constexpr Nanos kGrace = 10 * kSecond;
 
-  ReplayPlatform(std::unique_ptr<Platform> inner, Recording recording, bool paced, SoundOutput* heard = nullptr);
+  ReplayPlatform(std::unique_ptr<Platform> inner, Recording recording, bool paced,
+                 SoundOutput* heard = nullptr);
 
   Nanos now() override { return now_; }
   void present(const Screen& screen) override { inner_->present(screen); }
