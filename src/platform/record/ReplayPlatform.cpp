@@ -146,12 +146,14 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (paced_ && !watch(got, 0)) return false;  // shows the frame, sees Esc
   const std::vector<Batch>& batches = recording_.batches;
   for (;;) {
+    // Keys come to a wait that sleeps from their tick on, as when played: a
+    // key goes down within a tick, hardly ever just while the game looks at
+    // the keyboard without waiting, or at the very moment a wait ends.
+    const bool sleeps = deadline > now_;
     Nanos next = deadline;
     if (next_ < batches.size()) {
       const Nanos due = at(batches[next_].tick);
-      // Keys come to a wait that would sleep, as when played (a key going
-      // down while the game looks at the keyboard without waiting is rare).
-      if (now_ >= due && deadline > now_) {
+      if (now_ >= due && sleeps) {
         for (const std::string& k : batches[next_].keys) out.push_back(KeyEvent{k});
         ++next_;
         return true;
@@ -159,7 +161,7 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       next = std::min(next, due);
     } else if (recording_.ending == Ending::kGone) {
       // The display went away here when the game was played.
-      if (now_ >= at(recording_.endTick) && deadline > now_) {
+      if (now_ >= at(recording_.endTick) && sleeps) {
         over_ = true;
         return false;
       }

@@ -128,7 +128,8 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
     Recording rec;
     std::string error;
     EXPECT_FALSE(parseRecording(c.text, rec, error)) << c.says;
-    EXPECT_NE(error.find(c.says), std::string::npos) << "\"" << error << "\" does not say \"" << c.says << "\"";
+    EXPECT_NE(error.find(c.says), std::string::npos)
+        << "\"" << error << "\" does not say \"" << c.says << "\"";
   }
 }
 
@@ -138,8 +139,8 @@ TEST(RecordingText, ReplaysOnlyWhatThisVersionPlaysAlike) {
     const char* ours;
     bool ok;
   } cases[] = {
-      {"1.0.0", "1.0.0", true},  {"1.0.3", "1.0.0", true},  {"1.1.0", "1.0.0", false},
-      {"2.0.0", "1.0.0", false}, {"1.0", "1.0.5", true},    {"10.0.0", "1.0.0", false},
+      {"1.0.0", "1.0.0", true},   {"1.0.3", "1.0.0", true},     {"1.1.0", "1.0.0", false},
+      {"2.0.0", "1.0.0", false},  {"1.0", "1.0.5", true},       {"10.0.0", "1.0.0", false},
       {"1.00.0", "1.0.0", false}, {"nonsense", "1.0.0", false},
   };
   for (const auto& c : cases) {

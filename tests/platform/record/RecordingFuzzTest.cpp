@@ -29,11 +29,32 @@ std::vector<std::string> lines(const std::string& text) {
 
 TEST(RecordingFuzz, DamagedRecordingsAreReadOrRefusedWithAReason) {
   const std::string good =
-      "kavrek recording 1\nversion 1.0.0\nstart 786520\n# ticks since the start\n31 {Enter}\n64 3\n70 {Enter}\n"
+      "kavrek recording 1\nversion 1.0.0\nstart 786520\n# ticks since the start\n31 {Enter}\n64 3\n70 "
+      "{Enter}\n"
       "80 {Shift}A{Code 0 30}ä{{}\n81 {Space}{F12}{Break}\n2210 BABA\ngone 2301\n";
-  const std::string pieces[] = {"{",     "}",      "{{",    "{Code ", "{Enter}", " ",   "\n",  "\r\n", "#",
-                                "end ",  "gone ",  "start ", "0",     "9",       "-",   "\xc3", "\xa4", "\xe2\x82",
-                                "\xff",  "\t",     "version ", "kavrek recording 1\n", "99999999999999"};
+  const std::string pieces[] = {"{",
+                                "}",
+                                "{{",
+                                "{Code ",
+                                "{Enter}",
+                                " ",
+                                "\n",
+                                "\r\n",
+                                "#",
+                                "end ",
+                                "gone ",
+                                "start ",
+                                "0",
+                                "9",
+                                "-",
+                                "\xc3",
+                                "\xa4",
+                                "\xe2\x82",
+                                "\xff",
+                                "\t",
+                                "version ",
+                                "kavrek recording 1\n",
+                                "99999999999999"};
   std::mt19937 rng(20261224);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
   long accepted = 0;
@@ -46,21 +67,13 @@ TEST(RecordingFuzz, DamagedRecordingsAreReadOrRefusedWithAReason) {
         case 0:
           if (!l.empty()) l[pick(l.size())] = static_cast<char>(rng());
           break;
-        case 1:
-          l.insert(pick(l.size() + 1), pieces[pick(std::size(pieces))]);
-          break;
+        case 1: l.insert(pick(l.size() + 1), pieces[pick(std::size(pieces))]); break;
         case 2:
           if (!l.empty()) l.erase(pick(l.size()), 1 + pick(4));
           break;
-        case 3:
-          ls.insert(ls.begin() + static_cast<long>(pick(ls.size())), ls[pick(ls.size())]);
-          break;
-        case 4:
-          std::swap(ls[pick(ls.size())], ls[pick(ls.size())]);
-          break;
-        case 5:
-          ls.resize(1 + pick(ls.size()));
-          break;
+        case 3: ls.insert(ls.begin() + static_cast<long>(pick(ls.size())), ls[pick(ls.size())]); break;
+        case 4: std::swap(ls[pick(ls.size())], ls[pick(ls.size())]); break;
+        case 5: ls.resize(1 + pick(ls.size())); break;
         default:
           for (int k = static_cast<int>(pick(16)); k > 0; --k) l += static_cast<char>(rng());
       }
