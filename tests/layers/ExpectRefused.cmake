@@ -1,0 +1,21 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# One case of cases/core_refused.cpp: the line marked "// CASE" must be
+# refused, in the compiler's messages in LOG, with MESSAGE.
+file(STRINGS ${FILE} lines)
+set(number 0)
+set(found 0)
+foreach(line IN LISTS lines)
+  math(EXPR number "${number} + 1")
+  if(line MATCHES "// ${CASE}$")
+    set(found ${number})
+    break()
+  endif()
+endforeach()
+if(found EQUAL 0)
+  message(FATAL_ERROR "no line is marked // ${CASE} in ${FILE}")
+endif()
+file(READ ${LOG} log)
+if(NOT log MATCHES "core_refused.cpp:${found}:[0-9]+: error: ${MESSAGE}")
+  message(FATAL_ERROR "line ${found} (${CASE}) of ${FILE} was not refused with \"${MESSAGE}\":\n${log}")
+endif()
+message(STATUS "${CASE} is refused: ${MESSAGE}")
