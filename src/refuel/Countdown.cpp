@@ -42,7 +42,7 @@ std::string_view urgingMessage(int pick) {
   return {};
 }
 
-void countdownTick(Game& game) {
+bool countdownTick(Game& game) {
   Console& con = game.console;
   RefuelState& st = game.refuel;
 
@@ -51,7 +51,10 @@ void countdownTick(Game& game) {
   con.setColours(15, 0);
   con.printWithTemplate("Zeit: ###.#", st.timeLeft, false);
 
-  if (st.timeLeft < kTimeOut) policeSequence(game);
+  if (st.timeLeft < kTimeOut) {
+    policeSequence(game);
+    return false;
+  }
 
   // The spacing counts from now, not from the tick's due time.
   const DatedReading now = game.clock.datedClock();
@@ -62,6 +65,7 @@ void countdownTick(Game& game) {
   if (st.tickCount == kUrgeAt) showUrging(game);
   if (st.tickCount == kEraseAt) eraseUrging(con);
   if (st.tickCount > kCycleEnd) st.tickCount = 0;
+  return true;
 }
 
 void showUrging(Game& game) {
@@ -86,7 +90,7 @@ void eraseUrging(Console& con) {
 void policeSequence(Game& game) {
   RefuelState& st = game.refuel;
   for (st.timeoutPass = 1; st.timeoutPass <= 3; ++st.timeoutPass) {
-    if (st.timeoutPass == 3) game.console.endProgram();
+    if (st.timeoutPass == 3) return;  // the third pass only ends it
     if (st.timeoutPass == 2) showChantScreen(game.console);
     for (int freq = 198; freq <= 330; ++freq) game.speaker.tone(freq, kSirenTicks);
     st.sirenFreq = 340;
@@ -95,7 +99,6 @@ void policeSequence(Game& game) {
       game.speaker.tone(st.sirenFreq, kSirenTicks);
     }
   }
-  game.console.endProgram();  // not reached: the third pass ends the program
 }
 
 void showChantScreen(Console& con) {
