@@ -1,74 +1,114 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Game code that reaches past the platform, one way per line: compiled with
-// the core's rules, each line must be refused with the message that says
-// what to use instead (the comment names the case).
+// Game code that reaches past the platform, one way per case: compiled with
+// the core's rules, the code under each "// case" line must be refused with
+// the message that says what to use instead.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <fstream>
+#include <iostream>
 #include <thread>  // unistd.h comes with it
 
 using namespace std::chrono_literals;
 
+// case EndTheProcessAtOnce
 void a() {
   ::_exit(3);
-}  // EndTheProcessAtOnce
+}
+
+// case WriteToADescriptor
 void b() {
   ::write(1, "x", 1);
-}  // WriteToADescriptor
+}
+
+// case ReadTheTimeOfDay
 long c() {
   return static_cast<long>(std::time(nullptr));
-}  // ReadTheTimeOfDay
+}
+
+// case ReadTheSteadyClock
 auto d() {
   return std::chrono::steady_clock::now();
-}  // ReadTheSteadyClock
+}
+
+// case ReadTheSystemClock
 auto e() {
   return std::chrono::system_clock::now();
-}  // ReadTheSystemClock
+}
+
+// case ReadTheHighResolutionClock
 auto f() {
   return std::chrono::high_resolution_clock::now();
-}  // ReadTheHighResolutionClock
+}
+
+// case SleepForATime
 void g() {
   std::this_thread::sleep_for(5ms);
-}  // SleepForATime
-void h(std::chrono::seconds s) {
-  std::this_thread::sleep_until(s);
-}  // SleepUntilATime
+}
+
+// case SleepUntilATime
+void h(std::chrono::sys_seconds t) {
+  std::this_thread::sleep_until(t);
+}
+
+// case WriteAFile
 void i() {
   std::ofstream("kavrek.sav") << 1;
-}  // WriteAFile
+}
+
+// case ReadAFile
 void j() {
   std::ifstream in("kavrek.sav");
-}  // ReadAFile
+}
+
+// case OpenAFile
 void k() {
   std::fstream f("kavrek.sav");
-}  // OpenAFile
+}
+
+// case Terminate
 void l() {
   std::terminate();
-}  // Terminate
+}
+
+// case EndTheProcess
 void m() {
   std::exit(0);
-}  // EndTheProcess
+}
+
+// case Abort
 void n() {
   std::abort();
-}  // Abort
+}
+
+// case ReadTheEnvironment
 const char* o() {
   return std::getenv("HOME");
-}  // ReadTheEnvironment
+}
+
+// case StartAProgram
 int p() {
   return std::system("true");
-}  // StartAProgram
+}
+
+// case UseIostreams
 void q() {
   std::cout << "hallo";
-}  // UseIostreams
+}
+
+// case WriteToAStream
 void r() {
   std::fputs("hallo", stderr);
-}  // WriteToAStream
+}
+
+// case PrintFormatted
 void s() {
   std::printf("hallo");
-}  // PrintFormatted
+}
+
+// case SleepInMicroseconds
 void t() {
   ::usleep(1000);
-}  // SleepInMicroseconds
+}

@@ -29,8 +29,8 @@ struct CatchReports {
 
 struct FailureCase {
   const char* name;
-  Nanos deadline;    // of the wait (from the start; kForever: no deadline)
-  Nanos timeLimit;   // from the start
+  Nanos deadline;   // of the wait (from the start; kForever: no deadline)
+  Nanos timeLimit;  // from the start
   SimFailure expected;
   SimFailure failure;
   bool reported;
@@ -57,17 +57,20 @@ TEST_P(SimFailures, AFailedScriptEndsTheWaitAndIsKept) {
   EXPECT_TRUE(keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, SimFailures,
-    ::testing::Values(FailureCase{"StallNobodyExpected", kForever, kSecond, SimFailure::kNone,
-                                  SimFailure::kStalled, true, "the game waits for a key and none is scheduled"},
-                      FailureCase{"StallExpected", kForever, kSecond, SimFailure::kStalled,
-                                  SimFailure::kStalled, false, "the game waits for a key and none is scheduled"},
-                      FailureCase{"TimeLimitNobodyExpected", 2 * kSecond, kSecond, SimFailure::kNone,
-                                  SimFailure::kTimeLimit, true, "virtual time limit passed"},
-                      FailureCase{"TimeLimitWhileAStallWasExpected", 2 * kSecond, kSecond, SimFailure::kStalled,
-                                  SimFailure::kTimeLimit, true, "virtual time limit passed"}),
-    [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, SimFailures,
+                         ::testing::Values(FailureCase{"StallNobodyExpected", kForever, kSecond,
+                                                       SimFailure::kNone, SimFailure::kStalled, true,
+                                                       "the game waits for a key and none is scheduled"},
+                                           FailureCase{"StallExpected", kForever, kSecond,
+                                                       SimFailure::kStalled, SimFailure::kStalled, false,
+                                                       "the game waits for a key and none is scheduled"},
+                                           FailureCase{"TimeLimitNobodyExpected", 2 * kSecond, kSecond,
+                                                       SimFailure::kNone, SimFailure::kTimeLimit, true,
+                                                       "virtual time limit passed"},
+                                           FailureCase{"TimeLimitWhileAStallWasExpected", 2 * kSecond,
+                                                       kSecond, SimFailure::kStalled, SimFailure::kTimeLimit,
+                                                       true, "virtual time limit passed"}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SimWait, AWaitWithinTheScriptReturnsTheKeys) {
   CatchReports caught;
