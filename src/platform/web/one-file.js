@@ -15,6 +15,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
+const zlib = require('node:zlib');
 
 const [siteDir, outFile] = process.argv.slice(2);
 if (!siteDir || !outFile) {
@@ -118,12 +119,16 @@ html = html.replace(/<script\b[^>]*>\s*<\/script>/gi, (tag) => {
 if (deferred.length) html = html.replace(/<\/body>/i, `${deferred.join('\n')}\n</body>`);
 
 // Everything else the page may load while it runs. The service worker and the
-// manifest serve the site over the web only.
+// manifest serve the site over the web only. Text goes in as it is; anything
+// else (the wasm) gzipped, as a server would send it, in base64, and is
+// unpacked by the browser's own DecompressionStream when asked for.
 const carried = {};
 for (const rel of siteFiles(siteDir)) {
   if (inlined.has(rel) || rel.endsWith('.html') || rel.endsWith('.webmanifest')) continue;
   if (/(^|\/)service-worker\.js$/.test(rel) || rel.startsWith('icons/')) continue;
-  carried[rel] = [typeOf(rel), read(rel).toString('base64')];
+  const type = typeOf(rel);
+  carried[rel] = /^text\/|json|svg/.test(type) ? [type, false, read(rel).toString('utf8')]
+    : [type, true, zlib.gzipSync(read(rel), { level: 9 }).toString('base64')];
 }
 
 // The loader runs before any other script of the page. It answers requests
@@ -133,7 +138,13 @@ for (const rel of siteFiles(siteDir)) {
 // opened from disk), and maps module imports of carried scripts to blob: URLs
 // through an import map placed before the first module script.
 function loader(files) {
-  const bytes = (name) => Uint8Array.from(atob(files[name][1]), (c) => c.charCodeAt(0));
+  // A carried file's content: text, or a stream of the unpacked bytes.
+  const body = (rel) => {
+    const [, packed, data] = files[rel];
+    if (!packed) return data;
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    return new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  };
   const nameOf = (url) => {
     const last = String(url instanceof Request ? url.url : url).split(/[?#]/)[0].split('/').pop();
     try {
@@ -145,25 +156,26 @@ function loader(files) {
   const byName = {};
   for (const rel of Object.keys(files)) byName[rel.split('/').pop()] = rel;
   const find = (url) => byName[nameOf(url)];
+  const response = (rel) => new Response(body(rel), { status: 200, headers: { 'Content-Type': files[rel][0] } });
 
   const fetchFromNet = window.fetch.bind(window);
   window.fetch = (url, options) => {
     const rel = find(url);
-    if (!rel) return fetchFromNet(url, options);
-    return Promise.resolve(new Response(bytes(rel), { status: 200, headers: { 'Content-Type': files[rel][0] } }));
+    return rel ? Promise.resolve(response(rel)) : fetchFromNet(url, options);
   };
   if (window.Worklet) {
     const addModule = Worklet.prototype.addModule;
-    Worklet.prototype.addModule = function (url, options) {
+    Worklet.prototype.addModule = async function (url, options) {
       const rel = find(url);
-      return addModule.call(this, rel ? `data:${files[rel][0]};base64,${files[rel][1]}` : url, options);
+      if (!rel) return addModule.call(this, url, options);
+      const text = await response(rel).text();
+      return addModule.call(this, `data:${files[rel][0]};charset=utf-8,${encodeURIComponent(text)}`, options);
     };
   }
   const imports = {};
   for (const rel of Object.keys(files)) {
-    if (files[rel][0] !== 'text/javascript') continue;
-    const url = URL.createObjectURL(new Blob([bytes(rel)], { type: 'text/javascript' }));
-    imports['./' + rel] = url;
+    if (files[rel][0] !== 'text/javascript' || files[rel][1]) continue;
+    imports['./' + rel] = URL.createObjectURL(new Blob([files[rel][2]], { type: 'text/javascript' }));
   }
   const map = document.createElement('script');
   map.type = 'importmap';
