@@ -17,4 +17,7 @@ string(SHA256 all "${listing}")
 string(SUBSTRING ${all} 0 16 all)
 set(KAVREK_CACHE_VERSION "${VERSION}-${all}")
 list(JOIN names ", " KAVREK_CACHE_FILES)
+# (configure_file keeps the file as it is when nothing changed; touched, it is
+# newer than what it was made from.)
 configure_file(${TEMPLATE} ${SITE}/service-worker.js @ONLY)
+file(TOUCH ${SITE}/service-worker.js)
