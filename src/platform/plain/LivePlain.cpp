@@ -20,9 +20,9 @@
 #include "platform/clock/DayClock.h"
 #include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
-#include "platform/terminal/KeyParser.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/KeyParser.h"
+#include "platform/tty/Signals.h"
+#include "platform/tty/Write.h"
 
 namespace kavrek::plain {
 namespace {
@@ -36,7 +36,7 @@ void enterRaw(const termios& saved) {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  term::markRaw();
+  tty::markRaw();
 }
 
 timespec span(Nanos n) {
@@ -66,7 +66,7 @@ class LivePlainPlatform final : public Platform {
 
     // Every signal that would end the program gives the terminal's settings
     // back first; a stop gives them back until the game is continued.
-    if (!term::startSignals(saved_, {}, error, /*display=*/false)) return false;
+    if (!tty::startSignals(saved_, {}, error, /*display=*/false)) return false;
     enterRaw(saved_);
     open_ = true;
     return true;
@@ -96,9 +96,9 @@ class LivePlainPlatform final : public Platform {
       writer_.finish(text);
       emit(text);
     }
-    term::restoreTerminal();
+    tty::restoreTerminal();
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
-    term::stopSignals();
+    tty::stopSignals();
   }
 
   void notice(std::string_view text) override {
@@ -110,7 +110,7 @@ class LivePlainPlatform final : public Platform {
 
  private:
   bool emit(const std::string& text) {
-    if (!text.empty() && !gone_ && !term::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
+    if (!text.empty() && !gone_ && !tty::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
     return !gone_;
   }
   bool arrived(const std::vector<KeyEvent>& out, std::size_t from) {
@@ -120,18 +120,18 @@ class LivePlainPlatform final : public Platform {
     return emit(text);
   }
   void serviceSignals() {
-    const term::SignalNews news = term::readSignalNews();
+    const tty::SignalNews news = tty::readSignalNews();
     if (news.hungUp) gone_ = true;
     if (news.continued && open_ && !gone_) enterRaw(saved_);  // back from the shell
-    if (gone_) term::restoreTerminal();
+    if (gone_) tty::restoreTerminal();
   }
   void take(std::vector<KeyEvent>& out) {
-    for (term::Input& in : inputs_) {
-      if (in.kind == term::Input::Kind::Key) {
+    for (tty::Input& in : inputs_) {
+      if (in.kind == tty::Input::Kind::Key) {
         out.push_back(std::move(in.key));
-      } else if (in.kind == term::Input::Kind::Suspend) {
+      } else if (in.kind == tty::Input::Kind::Suspend) {
         // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
-        if (term::stopsIgnored()) continue;
+        if (tty::stopsIgnored()) continue;
         raise(SIGTSTP);  // returns once we are continued
         serviceSignals();
       }
@@ -148,9 +148,9 @@ class LivePlainPlatform final : public Platform {
   termios saved_{};
   int wakeFd_ = -1;
   DayClock clock_;
-  term::KeyParser parser_;
+  tty::KeyParser parser_;
   KeyPace pace_;
-  std::vector<term::Input> inputs_;
+  std::vector<tty::Input> inputs_;
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
@@ -182,7 +182,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     const Nanos t = now();
     parser_.expire(t, inputs_);
     collect();
-    if (term::signalPending()) serviceSignals();
+    if (tty::signalPending()) serviceSignals();
     if (gone_) return false;
     if (out.size() > before) return arrived(out, before);
     Nanos until = std::min(deadline, parser_.deadline());
@@ -194,7 +194,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       until = std::min(until, writer_.due());
     }
     const bool last = t >= deadline;
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {term::signalPipe(), POLLIN, 0}};
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {tty::signalPipe(), POLLIN, 0}};
     const timespec ts = span(last ? 0 : until - t);
     const int ready = ppoll(fds, 3, &ts, nullptr);
     bool woken = false;
@@ -218,7 +218,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       }
       if (fds[2].revents & POLLIN) serviceSignals();
       if (gone_) {
-        term::restoreTerminal();
+        tty::restoreTerminal();
         return false;
       }
     }

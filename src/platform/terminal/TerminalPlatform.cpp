@@ -24,17 +24,17 @@
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
-#include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/KeyParser.h"
+#include "platform/tty/Signals.h"
+#include "platform/tty/Write.h"
 
 namespace kavrek {
 namespace {
 
-using term::Input;
+using tty::Input;
 
 constexpr Nanos kMilli = 1'000'000;
 // How long a terminal that has answered before gets to answer again (over
@@ -70,7 +70,7 @@ class TerminalPlatform final : public Platform {
   Nanos now() override { return clock_.now(); }
 
   void present(const Screen& screen) override {
-    if (term::signalPending()) serviceSignals();
+    if (tty::signalPending()) serviceSignals();
     model_ = screen;
     haveModel_ = true;
     draw();
@@ -116,7 +116,7 @@ class TerminalPlatform final : public Platform {
   termios saved_{};  // the terminal's settings as we found them
   int wakeFd_ = -1;
   DayClock clock_;
-  term::KeyParser parser_;
+  tty::KeyParser parser_;
   std::vector<Input> inputs_;
   term::Answers answers_;
   Nanos askedAt_ = 0;  // when the start's questions went out
@@ -166,7 +166,7 @@ bool TerminalPlatform::open(std::string& error) {
   std::string restore = "\x1b[0m";
   restore += linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   restore += "\x1b[?7h\x1b[?25h\x1b[24;1H\r\n\x1b[K";
-  if (!term::startSignals(saved_, restore, error)) return false;
+  if (!tty::startSignals(saved_, restore, error)) return false;
 
   enterRaw();
   open_ = true;
@@ -191,7 +191,7 @@ bool TerminalPlatform::open(std::string& error) {
 void TerminalPlatform::shutdown() {
   if (!open_) return;
   open_ = false;
-  if (!gone_ && term::isRaw()) {
+  if (!gone_ && tty::isRaw()) {
     // Answers to the start's questions still on their way would land in the
     // shell: a terminal that answers does so within moments, so wait for
     // them a little, never longer than that from the start.
@@ -203,9 +203,9 @@ void TerminalPlatform::shutdown() {
     }
     popFlags();
   }
-  term::restoreTerminal();
+  tty::restoreTerminal();
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
-  term::stopSignals();
+  tty::stopSignals();
 }
 
 void TerminalPlatform::enterRaw() {
@@ -219,7 +219,7 @@ void TerminalPlatform::enterRaw() {
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  term::markRaw();
+  tty::markRaw();
 }
 
 void TerminalPlatform::readSize() {
@@ -234,12 +234,12 @@ void TerminalPlatform::readSize() {
 }
 
 void TerminalPlatform::output(std::string_view bytes) {
-  if (bytes.empty() || !term::isRaw()) return;
-  term::writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (bytes.empty() || !tty::isRaw()) return;
+  tty::writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void TerminalPlatform::draw() {
-  if (!haveModel_ || !term::isRaw()) return;
+  if (!haveModel_ || !tty::isRaw()) return;
   if (cols_ < Screen::kCols || rows_ < 24) {
     if (!sizeNoticeShown_) {
       output(term::renderSizeNotice(cols_, rows_));
@@ -268,7 +268,7 @@ void TerminalPlatform::draw() {
 void TerminalPlatform::drawNotice() {
   // Before the first frame there is nothing to place it beside: the first
   // frame draws it.
-  if (gone_ || !term::isRaw() || !haveModel_) return;
+  if (gone_ || !tty::isRaw() || !haveModel_) return;
   const std::string bytes = notice_.place(rows_, cols_);
   if (bytes.empty()) return;
   output(bytes);
@@ -280,7 +280,7 @@ void TerminalPlatform::takeNotice() {
 }
 
 void TerminalPlatform::serviceSignals() {
-  const term::SignalNews news = term::readSignalNews();
+  const tty::SignalNews news = tty::readSignalNews();
   if (news.hungUp) terminalGone();
   if (gone_) return;
   bool resized = news.resized;
@@ -290,7 +290,7 @@ void TerminalPlatform::serviceSignals() {
     // terminal back, so raw mode may look set while the shell has put its
     // own settings in place and written over the screen: set it again.
     enterRaw();
-    if (answers_.keyboardProtocol() && !term::flagsPushed()) pushFlags();
+    if (answers_.keyboardProtocol() && !tty::flagsPushed()) pushFlags();
     output("\x1b[?7l");
     resized = true;
   }
@@ -306,20 +306,20 @@ void TerminalPlatform::serviceSignals() {
 // Marked before they are sent: a signal that comes in between pops flags
 // not yet pushed, which does no harm, rather than leave them pushed.
 void TerminalPlatform::pushFlags() {
-  term::setFlagsPushed(true);
+  tty::setFlagsPushed(true);
   output(kPushFlags);
 }
 
 void TerminalPlatform::popFlags() {
-  if (!term::flagsPushed() || !term::isRaw()) return;
+  if (!tty::flagsPushed() || !tty::isRaw()) return;
   // Ask for the device attributes behind the pop: once the answer is here,
   // every key report sent under the old flags has been read and dropped.
   // The flags were pushed only because this terminal answered, so it will
   // answer again.
   output(kPopFlags);
-  term::setFlagsPushed(false);
+  tty::setFlagsPushed(false);
   output("\x1b[c");
-  term::KeyParser drain;
+  tty::KeyParser drain;
   std::vector<Input> dropped;
   term::readUntilAttributes(STDIN_FILENO, drain, kAnswerTimeout, dropped);
 }
@@ -329,9 +329,9 @@ void TerminalPlatform::popFlags() {
 void TerminalPlatform::terminalGone() {
   if (gone_) return;
   gone_ = true;
-  term::setFlagsPushed(false);  // nobody is there to answer the pop's query
-  term::setTitlePushed(false);
-  term::restoreTerminal();
+  tty::setFlagsPushed(false);  // nobody is there to answer the pop's query
+  tty::setTitlePushed(false);
+  tty::restoreTerminal();
 }
 
 // An answer to the start's questions, whenever it comes.
@@ -341,7 +341,7 @@ void TerminalPlatform::answer(const Input& in) {
       // Keys typed before this came in the usual encoding and were taken as
       // such; from now on they come as the protocol's reports.
       consoleShift_ = false;
-      if (open_ && !term::flagsPushed()) pushFlags();
+      if (open_ && !tty::flagsPushed()) pushFlags();
       break;
     case term::Answers::News::DirectColour:
       if (options_.colours != term::ColourMode::TrueColour) {
@@ -361,7 +361,7 @@ void TerminalPlatform::take(std::vector<KeyEvent>& out) {
       out.push_back(std::move(in.key));
     } else if (in.kind == Input::Kind::Suspend) {
       // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
-      if (term::stopsIgnored()) continue;
+      if (tty::stopsIgnored()) continue;
       popFlags();
       raise(SIGTSTP);  // returns once we are continued
       serviceSignals();
@@ -422,7 +422,7 @@ bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
     until = std::min(until, parser_.deadline());
     if (consoleShift_) until = std::min(until, t + kShiftPoll);
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {term::signalPipe(), POLLIN, 0}};
+    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {tty::signalPipe(), POLLIN, 0}};
     const timespec ts = toTimespec(last ? 0 : until - t);
     const int ready = ppoll(fds, 3, &ts, nullptr);
     if (ready > 0) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavrek::term {
+namespace kavrek::tty {
 
 // What the handlers told the game's thread since it last asked.
 struct SignalNews {
@@ -67,4 +67,4 @@ bool stopsIgnored();
 std::span<const int> endingSignals();
 bool isFault(int sig);
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

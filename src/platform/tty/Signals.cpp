@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/tty/Signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/Write.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 constexpr std::string_view kPopFlags = "\x1b[<u";
@@ -276,4 +276,4 @@ bool stopsIgnored() {
   return !s.installed && s.action.sa_handler == SIG_IGN;
 }
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty
