@@ -2,25 +2,20 @@
 // The game in the terminal it was started from: raw mode on standard input,
 // the cell screen drawn with VT sequences on standard output (only what
 // changed), keys parsed into PC key codes, blinking done in software, and
-// the program's notices shown beside the game. Signals live in
-// TerminalSignals, the questions asked of the terminal in TerminalQueries.
+// the program's notices shown beside the game. Raw mode, signals and the
+// wait are the tty library's, shared with live plain text; the questions
+// asked of the terminal live in TerminalQueries.
 #include "platform/terminal/TerminalPlatform.h"
 
-#include <fcntl.h>
 #include <linux/tiocl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
@@ -29,6 +24,7 @@
 #include "platform/terminal/TerminalQueries.h"
 #include "platform/tty/KeyParser.h"
 #include "platform/tty/Signals.h"
+#include "platform/tty/Waiter.h"
 #include "platform/tty/Write.h"
 
 namespace kavrek {
@@ -50,20 +46,9 @@ constexpr std::string_view kPopFlags = "\x1b[<u";
 // game waits they are looked at this often.
 constexpr Nanos kShiftPoll = 40 * kMilli;
 
-timespec toTimespec(Nanos span) {
-  if (span < 0) span = 0;
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(span / kSecond);
-  ts.tv_nsec = static_cast<long>(span % kSecond);
-  return ts;
-}
-
 class TerminalPlatform final : public Platform {
  public:
-  ~TerminalPlatform() override {
-    shutdown();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-  }
+  ~TerminalPlatform() override { shutdown(); }
 
   bool open(std::string& error);
 
@@ -79,24 +64,16 @@ class TerminalPlatform final : public Platform {
 
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
-  void wake() override {
-    wakeRequested_.store(true);
-    poke();
-  }
+  void wake() override { waiter_.poke(); }
 
   void notice(std::string_view text) override {
     notice_.set(text);
-    poke();
+    waiter_.poke(/*ends=*/false);
   }
 
   void shutdown() override;
 
  private:
-  void poke() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
-  }
-  void enterRaw();
   void readSize();
   void draw();
   void output(std::string_view bytes);
@@ -114,7 +91,7 @@ class TerminalPlatform final : public Platform {
 
   bool open_ = false;
   termios saved_{};  // the terminal's settings as we found them
-  int wakeFd_ = -1;
+  tty::Waiter waiter_;
   DayClock clock_;
   tty::KeyParser parser_;
   std::vector<Input> inputs_;
@@ -133,7 +110,6 @@ class TerminalPlatform final : public Platform {
   bool shownBlinkOn_ = true;
   bool sizeNoticeShown_ = false;
   bool gone_ = false;  // the terminal hung up or went away
-  std::atomic<bool> wakeRequested_{false};
 
   term::TerminalNotice notice_;  // set from any thread, drawn by the game's
 };
@@ -148,11 +124,7 @@ bool TerminalPlatform::open(std::string& error) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
-    return false;
-  }
+  if (!waiter_.open(error)) return false;
 
   clock_ = DayClock();
 
@@ -168,7 +140,7 @@ bool TerminalPlatform::open(std::string& error) {
   restore += "\x1b[?7h\x1b[?25h\x1b[24;1H\r\n\x1b[K";
   if (!tty::startSignals(saved_, restore, error)) return false;
 
-  enterRaw();
+  tty::enterRaw();
   open_ = true;
   readSize();
 
@@ -206,20 +178,6 @@ void TerminalPlatform::shutdown() {
   tty::restoreTerminal();
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
   tty::stopSignals();
-}
-
-void TerminalPlatform::enterRaw() {
-  termios raw = saved_;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  tty::markRaw();
 }
 
 void TerminalPlatform::readSize() {
@@ -289,7 +247,7 @@ void TerminalPlatform::serviceSignals() {
     // A stop sent from outside (SIGSTOP) gave us no chance to give the
     // terminal back, so raw mode may look set while the shell has put its
     // own settings in place and written over the screen: set it again.
-    enterRaw();
+    tty::enterRaw();
     if (answers_.keyboardProtocol() && !tty::flagsPushed()) pushFlags();
     output("\x1b[?7l");
     resized = true;
@@ -324,13 +282,12 @@ void TerminalPlatform::popFlags() {
   term::readUntilAttributes(STDIN_FILENO, drain, kAnswerTimeout, dropped);
 }
 
-// Nothing can be shown or read any more: give back what can be given back
-// and report it from every wait from now on.
+// Nothing can be read any more: give back what can be given back (a
+// hang-up may leave the terminal there, reading what we pop; nobody need
+// answer) and report it from every wait from now on.
 void TerminalPlatform::terminalGone() {
   if (gone_) return;
   gone_ = true;
-  tty::setFlagsPushed(false);  // nobody is there to answer the pop's query
-  tty::setTitlePushed(false);
   tty::restoreTerminal();
 }
 
@@ -360,10 +317,11 @@ void TerminalPlatform::take(std::vector<KeyEvent>& out) {
     if (in.kind == Input::Kind::Key) {
       out.push_back(std::move(in.key));
     } else if (in.kind == Input::Kind::Suspend) {
-      // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
-      if (tty::stopsIgnored()) continue;
+      // Without job control (stops ignored, or no shell to take the
+      // terminal) Ctrl+Z does nothing.
+      if (!tty::canStop()) continue;
       popFlags();
-      raise(SIGTSTP);  // returns once we are continued
+      tty::stopJob();  // returns once we are continued
       serviceSignals();
     } else {
       answer(in);
@@ -388,19 +346,11 @@ void TerminalPlatform::checkConsoleShift(std::vector<KeyEvent>& out) {
 }
 
 void TerminalPlatform::readInput(std::vector<KeyEvent>& out) {
-  char buf[4096];
-  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (n < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+  inputs_.clear();
+  if (!waiter_.readKeys(parser_, now(), inputs_)) {
     terminalGone();
     return;
   }
-  if (n == 0) {
-    terminalGone();  // readable but empty: the terminal hung up
-    return;
-  }
-  inputs_.clear();
-  parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
   take(out);
 }
 
@@ -422,25 +372,16 @@ bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
     until = std::min(until, parser_.deadline());
     if (consoleShift_) until = std::min(until, t + kShiftPoll);
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {tty::signalPipe(), POLLIN, 0}};
-    const timespec ts = toTimespec(last ? 0 : until - t);
-    const int ready = ppoll(fds, 3, &ts, nullptr);
-    if (ready > 0) {
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
-        // A new notice only has to be drawn; a wake ends the wait.
-        if (wakeRequested_.exchange(false)) woken = true;
-        takeNotice();
-      }
-      if (fds[2].revents & POLLIN) serviceSignals();
-      if (fds[0].revents & POLLIN) {
-        readInput(out);
-      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        terminalGone();
-      }
-      if (gone_) return false;
+    const tty::Waiter::Woke woke = waiter_.sleep(last ? 0 : until - t);
+    if (woke.poked) {
+      // A new notice only has to be drawn; a wake ends the wait.
+      woken = woken || woke.woken;
+      takeNotice();
     }
+    if (woke.signals) serviceSignals();
+    if (woke.input) readInput(out);
+    if (woke.gone) terminalGone();
+    if (gone_) return false;
     if (consoleShift_) checkConsoleShift(out);
     // Blinking characters change with the display's phase, on their own.
     if (shownValid_ && term::blinkOnAt(now()) != shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();
