@@ -24,7 +24,7 @@ constexpr std::string_view kPopTitle = "\x1b[23;2t";
 // flags), read from any thread.
 struct Shared {
   termios saved{};
-  termios game{};  // the game's settings (raw), taken again on continuing
+  termios game{};                 // the game's settings (raw), taken again on continuing
   volatile sig_atomic_t raw = 0;  // the terminal holds the game's settings
   volatile sig_atomic_t flagsPushed = 0;
   volatile sig_atomic_t titlePushed = 0;
