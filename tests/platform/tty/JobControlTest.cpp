@@ -61,8 +61,8 @@ TEST(JobControl, CtrlZStopsTheWholeJobAndFgResumesIt) {
   const std::string game = shellQuote(gameBinary());
   const Job jobs[] = {
       {"plain text into tee", game + " --plain --mute | tee plain.txt", "Beenden", "-- Info --"},
-      {"terminal under a wrapper", "bash -c '" + gameBinary() + " --mute; echo wrapper-went-on'", "-- Start --",
-       "-- Info --"},
+      {"terminal under a wrapper", "bash -c '" + gameBinary() + " --mute; echo wrapper-$((1+1))-went-on'",
+       "-- Start --", "-- Info --"},
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.name);
@@ -80,7 +80,7 @@ TEST(JobControl, CtrlZStopsTheWholeJobAndFgResumesIt) {
     ASSERT_TRUE(s.waitFor({"shell-42"})) << s.screen();
     EXPECT_EQ(readFile(s.path("before")), *s.waitForFile("stopped"));
 
-    EXPECT_EQ(s.screen().find("wrapper-went-on"), std::string::npos) << "the job ran on while stopped";
+    EXPECT_EQ(s.screen().find("wrapper-2-went-on"), std::string::npos) << "the job ran on while stopped";
 
     s.type("fg");
     s.send({"Enter"});
@@ -157,7 +157,8 @@ TEST(JobControl, EveryPushOfTheKeyboardProtocolIsPoppedOnce) {
     // bash with job control runs the game as a job of its own and continues
     // it at once when it stops; exec'd otherwise, so that pid() is the game.
     const std::string game = shellQuote(gameBinary()) + " --mute";
-    const std::string script = way.shell ? "exec 2>/dev/tty; set -m; " + game + "; fg; exit 0" : "exec " + game;
+    const std::string script =
+        way.shell ? "exec 2>/dev/tty; set -m; " + game + "; fg; exit 0" : "exec " + game;
     PtyGame g("/bin/bash", {"--norc", "--noprofile", "-c", script}, PtyOptions{});
     ASSERT_TRUE(g.waitForBytes("\x1b[c")) << g.raw() << g.stderrText();
     g.write(kAnswerProtocol);
