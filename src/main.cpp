@@ -18,7 +18,7 @@
 #include "platform/record/ReplayPlatform.h"
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/window/OpenWindow.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace {
 
