@@ -20,7 +20,7 @@
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace kavrek::record {
 namespace {
@@ -140,7 +140,7 @@ Played playLive(const GameCase& c) {
     // Whole ticks: just after a tick's start, where the replay hands keys
     // over (so the speaker's units, too, start where they started).
     const Nanos at = c.spacing % tickStart(1) == 0 ? tickStart(tickAt(p.now()) + c.spacing / tickStart(1)) + 1
-                                                     : p.now() + c.spacing;
+                                                   : p.now() + c.spacing;
     p.keyAt(at, keys.front());
     keys.pop_front();
   });
@@ -208,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The game-over tune is picked from the clock: games started at other times.
         GameCase{"LostAtNoon", "lose-surrender-at-once", kNoon, 137 * kMillis, kForever, false},
         GameCase{"LostAtNoonOnTicks", "lose-surrender-at-once", kNoon, tickStart(3), kForever, true},
-        GameCase{"LostInTheMorning", "lose-surrender-at-once", 8 * 3600 * kSecond + 333 * kMillis, 61 * kMillis,
+        GameCase{"LostInTheMorning", "lose-surrender-at-once", 8 * 3600 * kSecond + 333 * kMillis,
+                 61 * kMillis, kForever, false},
+        GameCase{"LostLate", "lose-surrender-at-once", 23 * 3600 * kSecond + 17 * kMillis, 89 * kMillis,
                  kForever, false},
-        GameCase{"LostLate", "lose-surrender-at-once", 23 * 3600 * kSecond + 17 * kMillis, 89 * kMillis, kForever, false},
         GameCase{"Won", "win", kNoon + 5 * kMillis, 71 * kMillis, kForever, true},
         GameCase{"WonOnTicks", "win", kNoon, tickStart(1), kForever, true},
         GameCase{"TimedOut", "lose-time-out", kNoon, 43 * kMillis, kForever, true},
