@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/audio/OpenSound.h"
+#include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/plain/Transcript.h"
 #include "platform/terminal/TerminalPlatform.h"
@@ -47,6 +48,7 @@ struct Options {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kavrek::messages::setUp();
   Options opts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

@@ -175,7 +175,7 @@ done
 
 echo "== the unpacked game"
 game=$root/usr/games/kavrek
-out=$("$game" --version 2>&1) && [[ $out == "kavrek $version" ]] && ok "--version says the package's version ($out)" ||
+out=$("$game" --version 2>&1) && [[ $out == "kavrek $upstream" ]] && ok "--version says the upstream version of the package ($out)" ||
   fail "--version says '$out', the package is $version"
 "$game" --help >"$tmp/help" 2>&1 && grep -q '^Usage: kavrek' "$tmp/help" && ok "--help prints the usage" ||
   { fail "--help"; sed 's/^/  | /' "$tmp/help"; }
