@@ -66,7 +66,7 @@ mkdir "$tmp/pkg"
 unpacked=$tmp/pkg/kavrek-$upstream
 
 # The test-only packages, less debhelper and the manual-page tools it uses.
-mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base|gettext')
+mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
 echo "== dpkg-buildpackage -b -us -uc from the source package, without: ${hidden[*]}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 build=(bash -c 'cd "$1" && DEB_BUILD_OPTIONS="parallel=$2" dpkg-buildpackage -b -us -uc >"$3" 2>&1'
@@ -111,6 +111,7 @@ expected=(
   usr/share/doc/kavrek/copyright
   usr/share/doc/kavrek/README.md
   usr/share/doc/kavrek/terminal.md
+  usr/share/locale/de/LC_MESSAGES/kavrek.mo
 )
 # Every icon the source has, in the hicolor theme.
 while IFS= read -r icon; do

@@ -28,7 +28,7 @@ std::string formatTranslated(const char* translated, ...);
 
 template <typename... Args>
 std::string format(const char* english, Args... args) {
-  static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>) && ...),
+  static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)&&...),
                 "pass strings as const char* (c_str())");
   return formatTranslated(tr(english), args...);
 }

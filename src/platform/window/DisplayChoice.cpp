@@ -41,12 +41,14 @@ Plan plan(const Environment& env) {
   if (waylandReachable(env)) p.drivers.push_back("wayland");
   if (!p.drivers.empty()) return p;
   if (env.waylandDisplay) {
-    p.refusal = format("cannot open a window: the Wayland display WAYLAND_DISPLAY=%s cannot be reached, as "
-                       "XDG_RUNTIME_DIR is not set",
-                       env.waylandDisplay->c_str());
+    p.refusal = format(
+        "cannot open a window: the Wayland display WAYLAND_DISPLAY=%s cannot be reached, as "
+        "XDG_RUNTIME_DIR is not set",
+        env.waylandDisplay->c_str());
   } else {
-    p.refusal = tr("cannot open a window: there is no display to show it on (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)");
+    p.refusal =
+        tr("cannot open a window: there is no display to show it on (neither DISPLAY nor "
+           "WAYLAND_DISPLAY is set)");
   }
   return p;
 }
@@ -58,9 +60,10 @@ std::string unreachable(const Environment& env, const std::string& sdlError) {
                   sdlError.c_str());
   }
   if (env.display && waylandReachable(env)) {
-    return format("cannot open a window: neither the Wayland display WAYLAND_DISPLAY=%s nor the X display "
-                  "DISPLAY=%s can be reached",
-                  env.waylandDisplay->c_str(), env.display->c_str());
+    return format(
+        "cannot open a window: neither the Wayland display WAYLAND_DISPLAY=%s nor the X display "
+        "DISPLAY=%s can be reached",
+        env.waylandDisplay->c_str(), env.display->c_str());
   }
   if (env.waylandDisplay && !env.display) {
     return format("cannot open a window: the Wayland display WAYLAND_DISPLAY=%s cannot be reached",
