@@ -98,8 +98,9 @@ bool WindowPlatform::create(std::string& error) {
   }
   videoUp_ = true;
   if (!options_.allowInvisible && showsNothing(SDL_GetCurrentVideoDriver())) {
-    error = messages::format("cannot open a window: SDL's video driver %s shows nothing to anyone",
-                             SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
+    error = messages::format(
+        "cannot open a window: there is no display to show it on (SDL's video driver %s shows nothing)",
+        SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
     return false;
   }
   // Two events of our own: a wake-up, and a notice for the title.
