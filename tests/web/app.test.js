@@ -11,6 +11,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
 const s = require('./support');
 
 const web = s.sharedBrowser(test);
@@ -145,17 +146,25 @@ test('the manifest makes the game installable with its own icons', async () => {
   }
   assert.ok(manifest.icons.some((i) => i.sizes === 'any' || parseInt(i.sizes, 10) >= 192));
 
-  // The browser reads it as the page's manifest, without complaint.
+  // The browser reads it as the page's manifest, without complaint, and
+  // would install the game (a browser with a profile of its own: nothing is
+  // installed from a private window).
   const server = await s.serve();
-  const { page, context } = await s.openPage(web.browser, server);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: s.chromiumPath(), headless: true });
   try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitUntilOffline(page);
     const cdp = await context.newCDPSession(page);
     const got = await cdp.send('Page.getAppManifest');
     assert.deepStrictEqual(got.errors, []);
     assert.ok(got.url.endsWith('/kavrek.webmanifest'), got.url);
+    assert.deepStrictEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
   } finally {
     await context.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 });
 
