@@ -232,8 +232,9 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
 
 // The one-file builder takes whatever the page is made of: a small site of
 // every kind of reference (a style sheet, a deferred classic script, a module
-// script importing another, a binary file fetched, an audio worklet), with
-// text that could end a script early, made one file and opened from disk.
+// script importing another, a binary file fetched, audio worklets from a file
+// and from a blob: URL), with text that could end a script early, made one
+// file and opened from disk.
 test('any page made one file plays from disk', { timeout: 60000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-one-'));
   const binary = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7) % 256));
@@ -249,6 +250,9 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
       const ctx = new AudioContext();
       await ctx.audioWorklet.addModule('sound/w.js');
       new AudioWorkletNode(ctx, 'w');
+      const own = 'registerProcessor("v", class extends AudioWorkletProcessor { process() { return true; } });';
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([own], { type: 'text/javascript' })));
+      new AudioWorkletNode(ctx, 'v');
       window.result = { tag, where, bytes, color: getComputedStyle(document.getElementById('x')).color };`,
     'data.bin': binary,
     'sound/w.js': 'registerProcessor("w", class extends AudioWorkletProcessor { process() { return true; } });',
