@@ -49,7 +49,8 @@ std::string windowCode(SDL_Keycode sym, Mods m) {
 }
 
 std::string webCode(const char* key, Mods m) {
-  const int mods = (m.shift ? webkeys::kShift : 0) | (m.ctrl ? webkeys::kCtrl : 0) | (m.alt ? webkeys::kAlt : 0);
+  const int mods =
+      (m.shift ? webkeys::kShift : 0) | (m.ctrl ? webkeys::kCtrl : 0) | (m.alt ? webkeys::kAlt : 0);
   return webkeys::translate(key, "", mods);
 }
 
