@@ -11,6 +11,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
 const s = require('./support');
 
 const web = s.sharedBrowser(test);
@@ -145,17 +146,25 @@ test('the manifest makes the game installable with its own icons', async () => {
   }
   assert.ok(manifest.icons.some((i) => i.sizes === 'any' || parseInt(i.sizes, 10) >= 192));
 
-  // The browser reads it as the page's manifest, without complaint.
+  // The browser reads it as the page's manifest, without complaint, and
+  // would install the game (a browser with a profile of its own: nothing is
+  // installed from a private window).
   const server = await s.serve();
-  const { page, context } = await s.openPage(web.browser, server);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: s.chromiumPath(), headless: true });
   try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitUntilOffline(page);
     const cdp = await context.newCDPSession(page);
     const got = await cdp.send('Page.getAppManifest');
     assert.deepStrictEqual(got.errors, []);
     assert.ok(got.url.endsWith('/kavrek.webmanifest'), got.url);
+    assert.deepStrictEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
   } finally {
     await context.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 });
 
@@ -223,8 +232,9 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
 
 // The one-file builder takes whatever the page is made of: a small site of
 // every kind of reference (a style sheet, a deferred classic script, a module
-// script importing another, a binary file fetched, an audio worklet), with
-// text that could end a script early, made one file and opened from disk.
+// script importing another, a binary file fetched, audio worklets from a file
+// and from a blob: URL), with text that could end a script early, made one
+// file and opened from disk.
 test('any page made one file plays from disk', { timeout: 60000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-one-'));
   const binary = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7) % 256));
@@ -240,6 +250,9 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
       const ctx = new AudioContext();
       await ctx.audioWorklet.addModule('sound/w.js');
       new AudioWorkletNode(ctx, 'w');
+      const own = 'registerProcessor("v", class extends AudioWorkletProcessor { process() { return true; } });';
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([own], { type: 'text/javascript' })));
+      new AudioWorkletNode(ctx, 'v');
       window.result = { tag, where, bytes, color: getComputedStyle(document.getElementById('x')).color };`,
     'data.bin': binary,
     'sound/w.js': 'registerProcessor("w", class extends AudioWorkletProcessor { process() { return true; } });',

@@ -165,11 +165,14 @@ function loader(files) {
   };
   if (window.Worklet) {
     const addModule = Worklet.prototype.addModule;
+    // (A worklet the page makes itself, from a blob: URL, is passed on the
+    // same way.)
     Worklet.prototype.addModule = async function (url, options) {
       const rel = find(url);
-      if (!rel) return addModule.call(this, url, options);
-      const text = await response(rel).text();
-      return addModule.call(this, `data:${files[rel][0]};charset=utf-8,${encodeURIComponent(text)}`, options);
+      const blob = String(url).startsWith('blob:');
+      if (!rel && !blob) return addModule.call(this, url, options);
+      const text = await (rel ? response(rel) : await fetchFromNet(url)).text();
+      return addModule.call(this, `data:text/javascript;charset=utf-8,${encodeURIComponent(text)}`, options);
     };
   }
   const imports = {};
