@@ -243,8 +243,8 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
       <link rel="stylesheet" href="look/style.css"><script defer src="late.js"></script></head>
       <body><p id="x">Tankstelle</p><script type="module" src="main.js"></script></body></html>`,
     'look/style.css': '#x { color: rgb(1, 2, 3); }',
-    'late.js': 'window.late = document.getElementById("x") !== null;',
-    'lib.js': 'export const tag = "</script><!-- ü"; export const where = import.meta.url;',
+    'late.js': 'window.late = document.getElementById("x") !== null && "$& $` $1" + \'$\\\'\';',
+    'lib.js': 'export const tag = "</script><!-- ü" + /<!--/u.source; export const where = import.meta.url;',
     'main.js': `import { tag, where } from './lib.js';
       const bytes = [...new Uint8Array(await (await fetch('data.bin')).arrayBuffer())];
       const ctx = new AudioContext();
@@ -276,7 +276,7 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
     await page.waitForFunction(() => window.result, null, { timeout: 10000 });
     const result = await page.evaluate(() => ({ ...window.result, late: window.late }));
     assert.deepStrictEqual(result, {
-      tag: '</script><!-- ü', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: true,
+      tag: '</script><!-- ü<!--', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: "$& $` $1$'",
     });
     assert.match(result.where, /^blob:/);
     assert.deepStrictEqual(fetched, [url]);
