@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages/Messages.h"
+
 namespace kavrek::plain {
 namespace {
 
@@ -28,11 +30,19 @@ int openOutputFile(const std::string& path, const std::string& what, std::string
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {
+<<<<<<< HEAD
       error = "will not write " + what + " through the symbolic link " + path;
+=======
+      error = messages::format("will not write the transcript through the symbolic link %s", path.c_str());
+>>>>>>> main
     } else if (e == ENXIO) {
-      error = "nobody reads the FIFO " + path;
+      error = messages::format("nobody reads the FIFO %s", path.c_str());
     } else {
+<<<<<<< HEAD
       error = "cannot write " + what + " " + path + ": " + std::strerror(e);
+=======
+      error = messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e));
+>>>>>>> main
     }
     return -1;
   }
@@ -69,8 +79,13 @@ bool writePatiently(int fd, std::string_view text, std::string& error) {
     const int ready = ::poll(&out, 1, kPatienceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+<<<<<<< HEAD
       error = ready == 0 ? "its reader stopped reading" : "its reader went away";
       return false;
+=======
+      error_ = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
+      return;
+>>>>>>> main
     }
   }
   return true;
