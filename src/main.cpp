@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!opts.record.empty() && !opts.replay.empty()) {
-    std::fprintf(stderr, "kavrek: --record and --replay cannot be used together\n");
-    std::fputs(kUsage, stderr);
+    say(msg::tr("--record and --replay cannot be used together"));
+    std::fputs(usage(), stderr);
     return 2;
   }
   const bool replaying = !opts.replay.empty();
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (fastReplay && !opts.sound.wavPath.empty()) {
-    std::fprintf(stderr, "kavrek: --wav records live play only; a replay in plain text is silent\n");
+    say(msg::tr("--wav records live play only; a replay in plain text is silent"));
     return 2;
   }
   // A recording is read, and refused if it cannot be replayed, before
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
   if (replaying) {
     std::string why;
     if (!kavrek::record::loadRecording(opts.replay, KAVREK_VERSION, recording, why)) {
-      std::fprintf(stderr, "kavrek: %s\n", why.c_str());
+      say(why);
       return 1;
     }
   }
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
     // standard output as a transcript would.
     const int out = dup(STDOUT_FILENO);
     if (out < 0) {
-      std::fprintf(stderr, "kavrek: cannot write to standard output: %s\n", std::strerror(errno));
+      say(msg::format("cannot write to standard output: %s", std::strerror(errno)));
       return 1;
     }
     auto r = std::make_unique<kavrek::record::ReplayPlatform>(kavrek::record::noDisplay(),
@@ -279,12 +279,12 @@ int main(int argc, char** argv) {
   }
   if (recorder != nullptr) {
     if (const std::string failed = recorder->error(); !failed.empty()) {
-      std::fprintf(stderr, "kavrek: the key recording is incomplete: %s\n", failed.c_str());
+      say(msg::format("the key recording is incomplete: %s", failed.c_str()));
       if (status == 0) status = 1;
     }
   }
   if (replay != nullptr && !replay->problem().empty()) {
-    std::fprintf(stderr, "kavrek: the replay does not fit the game: %s\n", replay->problem().c_str());
+    say(msg::format("the replay does not fit the game: %s", replay->problem().c_str()));
     if (status == 0) status = 1;
   }
   return status;

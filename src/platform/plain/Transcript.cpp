@@ -19,10 +19,10 @@ constexpr int kPatienceMs = 1000;
 }  // namespace
 
 int openTranscriptFile(const std::string& path, std::string& error) {
-  return openOutputFile(path, "the transcript", error);
+  return openOutputFile(path, OutputFile::kTranscript, error);
 }
 
-int openOutputFile(const std::string& path, const std::string& what, std::string& error) {
+int openOutputFile(const std::string& path, OutputFile kind, std::string& error) {
   // Non-blocking for the open only: a FIFO with nobody reading fails at once
   // instead of holding up the start.
   const int fd = ::open(path.c_str(),
@@ -30,19 +30,17 @@ int openOutputFile(const std::string& path, const std::string& what, std::string
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {
-<<<<<<< HEAD
-      error = "will not write " + what + " through the symbolic link " + path;
-=======
-      error = messages::format("will not write the transcript through the symbolic link %s", path.c_str());
->>>>>>> main
+      error =
+          kind == OutputFile::kTranscript
+              ? messages::format("will not write the transcript through the symbolic link %s", path.c_str())
+              : messages::format("will not write the key recording through the symbolic link %s",
+                                 path.c_str());
     } else if (e == ENXIO) {
       error = messages::format("nobody reads the FIFO %s", path.c_str());
     } else {
-<<<<<<< HEAD
-      error = "cannot write " + what + " " + path + ": " + std::strerror(e);
-=======
-      error = messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e));
->>>>>>> main
+      error = kind == OutputFile::kTranscript
+                  ? messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e))
+                  : messages::format("cannot write the key recording %s: %s", path.c_str(), std::strerror(e));
     }
     return -1;
   }
@@ -79,13 +77,8 @@ bool writePatiently(int fd, std::string_view text, std::string& error) {
     const int ready = ::poll(&out, 1, kPatienceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-<<<<<<< HEAD
-      error = ready == 0 ? "its reader stopped reading" : "its reader went away";
+      error = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
       return false;
-=======
-      error_ = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
-      return;
->>>>>>> main
     }
   }
   return true;

@@ -12,7 +12,7 @@
 namespace kavrek::record {
 
 int openRecordingFile(const std::string& path, std::string& error) {
-  return plain::openOutputFile(path, "the key recording", error);
+  return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
 }
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version)

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/KeyCodes.h"
+#include "platform/messages/Messages.h"
 
 namespace kavrek::record {
 namespace {
@@ -34,19 +35,19 @@ bool loadRecording(const std::string& path, const std::string& version, Recordin
   // only a regular file is read.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot read the key recording " + path + ": " + std::strerror(errno);
+    error = messages::format("cannot read the key recording %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
   std::string text;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0;
   if (!ok) {
-    error = "cannot read the key recording " + path + ": " + std::strerror(errno);
+    error = messages::format("cannot read the key recording %s: %s", path.c_str(), std::strerror(errno));
   } else if (!S_ISREG(st.st_mode)) {
-    error = path + " is not a key recording (not a regular file)";
+    error = messages::format("%s is not a key recording (not a regular file)", path.c_str());
     ok = false;
   } else if (static_cast<std::uint64_t>(st.st_size) > kMaxBytes) {
-    error = path + " is larger than any key recording";
+    error = messages::format("%s is larger than any key recording", path.c_str());
     ok = false;
   }
   // Read at most one byte more than a recording may hold: a file that grows
@@ -56,7 +57,7 @@ bool loadRecording(const std::string& path, const std::string& version, Recordin
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = "cannot read the key recording " + path + ": " + std::strerror(errno);
+      error = messages::format("cannot read the key recording %s: %s", path.c_str(), std::strerror(errno));
       ok = false;
     }
     if (n <= 0) break;
