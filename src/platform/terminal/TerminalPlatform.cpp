@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
+#include "platform/messages/Messages.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
@@ -117,11 +118,12 @@ class TerminalPlatform final : public Platform {
 bool TerminalPlatform::open(std::string& error) {
   const char* termName = std::getenv("TERM");
   if (const std::string why = term::whyTerminalCannotShow(termName); !why.empty()) {
-    error = why + ", so it cannot show the game; play it as plain text with: kavrek --plain";
+    error = messages::format("%s, so it cannot show the game; play it as plain text with: kavrek --plain",
+                             why.c_str());
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
-    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
     return false;
   }
   if (!waiter_.open(error)) return false;
