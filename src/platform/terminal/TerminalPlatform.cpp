@@ -214,15 +214,16 @@ void TerminalPlatform::draw() {
   sizeNoticeShown_ = false;
   const bool full = !shownValid_;
   const bool blinkOn = term::blinkOnAt(now());
-  output(term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, model_, blinkOn, options_,
-                           &colours_));
-  shown_ = model_;
+  // The game's frame, with what of the notice goes on its blank bottom rows.
+  Screen frame = model_;
+  notice_.overlay(frame, rows_);
+  output(
+      term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, frame, blinkOn, options_, &colours_));
+  shown_ = frame;
   shownValid_ = true;
   shownBlinkOn_ = blinkOn;
-  if (full) {
-    notice_.screenCleared();
-    drawNotice();
-  }
+  if (full) notice_.screenCleared();
+  drawNotice();
 }
 
 void TerminalPlatform::drawNotice() {
@@ -236,7 +237,13 @@ void TerminalPlatform::drawNotice() {
 }
 
 void TerminalPlatform::takeNotice() {
-  if (notice_.take()) drawNotice();
+  if (!notice_.take()) return;
+  // Drawn with the frame: part of it may go over the game's blank rows.
+  if (haveModel_ && !sizeNoticeShown_) {
+    draw();
+  } else {
+    drawNotice();
+  }
 }
 
 void TerminalPlatform::serviceSignals() {
