@@ -15,15 +15,14 @@ TEST(NoticeLayout, WholeWhereItFitsTitleOnlyWhereItFitsNowhere) {
     NoticeLayout want;
   };
   const Case cases[] = {
-      {0, 1, 2, {0, 0, false}},  // no notice: nothing anywhere
-      {1, 1, 2, {0, 1, false}},  // 25 rows: the row below the game
-      {2, 3, 2, {0, 2, false}},  // a tall terminal: all of it below
-      {2, 1, 2, {1, 1, false}},  // 25 rows, two lines: one borrowed from the game
-      {1, 0, 1, {1, 0, false}},  // 24 rows: the blank last row of the game
-      {2, 0, 2, {2, 0, false}},
-      {1, 0, 0, {0, 0, true}},   // 24 rows, the game uses its last row: the title
-      {2, 1, 0, {0, 1, true}},   // the row below shows its beginning
-      {3, 0, 5, {0, 0, true}},   // never more than two of the game's rows
+      {0, 1, 2, {0, 0, false}},                            // no notice: nothing anywhere
+      {1, 1, 2, {0, 1, false}},                            // 25 rows: the row below the game
+      {2, 3, 2, {0, 2, false}},                            // a tall terminal: all of it below
+      {2, 1, 2, {1, 1, false}},                            // 25 rows, two lines: one borrowed from the game
+      {1, 0, 1, {1, 0, false}},                            // 24 rows: the blank last row of the game
+      {2, 0, 2, {2, 0, false}},  {1, 0, 0, {0, 0, true}},  // 24 rows, the game uses its last row: the title
+      {2, 1, 0, {0, 1, true}},                             // the row below shows its beginning
+      {3, 0, 5, {0, 0, true}},                             // never more than two of the game's rows
       {1, -3, 1, {1, 0, false}},
   };
   for (const Case& c : cases) {
