@@ -99,10 +99,10 @@ async function main() {
     const times = [];
     for (let i = 0; i < 5; i++) {
       const { page, context } = await s.openPage(browser, server);
-    await page.evaluate(() => { kavrekPage.recordSound = true; });
+    await page.evaluate(() => { kavrekProbe.recordSound = true; });
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => kavrekPage.firstFrame > 0);
-      times.push(await page.evaluate(() => ({ ready: kavrekPage.readyAt, start: kavrekPage.startedAt, frame: kavrekPage.firstFrame })));
+      await page.waitForFunction(() => kavrekProbe.firstFrame > 0);
+      times.push(await page.evaluate(() => ({ ready: kavrekProbe.readyAt, start: kavrekProbe.startedAt, frame: kavrekProbe.firstFrame })));
       await context.close();
     }
     for (const [i, t] of times.entries()) {
@@ -148,7 +148,7 @@ async function main() {
     await page.keyboard.press('Enter');
     await s.waitUntilGone(page, 'Was nun?');
     await cpuWhile('at a pause (a losing screen waiting for a key)', pid, 10, cdp);
-    const wakes = await page.evaluate(() => kavrekPage.sleeps);
+    const wakes = await page.evaluate(() => kavrekProbe.sleeps);
     console.log(`the game gave control to the page ${wakes} times in all`);
 
     // The game-over tune: from the moment its first segment is sent to the
@@ -160,13 +160,13 @@ async function main() {
       await page.waitForTimeout(300);
     }
     await s.waitFor(page, ['Game Over!']);
-    await page.waitForFunction(() => kavrekPage.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
-    const lat = await page.evaluate(() => kavrekPage.latencies.map(([a, b]) => b - a));
+    await page.waitForFunction(() => kavrekProbe.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
+    const lat = await page.evaluate(() => kavrekProbe.latencies.map(([a, b]) => b - a));
     // The whole tune: let it play out (it lasts a few seconds).
     await page.waitForTimeout(8000);
-    const out = await page.evaluate(() => kavrekPage.audioFacts());
-    const gaps = await page.evaluate(() => kavrekPage.gaps);
-    const segs = await page.evaluate(() => kavrekPage.soundLog.length);
+    const out = await page.evaluate(() => kavrekProbe.audioFacts());
+    const gaps = await page.evaluate(() => kavrekProbe.gaps);
+    const segs = await page.evaluate(() => kavrekProbe.soundLog.length);
     if (lat.length) {
       console.log(`tone latency (segment sent to first sample out, device latency included): ` +
         `${lat.map((x) => x.toFixed(1)).join(', ')} ms at ${out.rate} Hz (goal: under 50 ms); the device's ` +
