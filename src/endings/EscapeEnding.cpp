@@ -45,10 +45,13 @@ Next runEscapeEnding(Game& game) {
 
   // Only Enter goes on; every other key is read and dropped, one per step.
   // Steps that find no key change nothing: they are slept through.
-  for (;;) {
-    const std::string key = con.pollKey();
-    if (key == keys::kEnter) break;
-    clock.delayUntilKey(0.1f);
+  {
+    const Console::Awaits enter(con, Awaiting::kEnter);
+    for (;;) {
+      const std::string key = con.pollKey();
+      if (key == keys::kEnter) break;
+      clock.delayUntilKey(0.1f);
+    }
   }
 
   for (std::string_view line : creditLines()) con.printLine(line);

@@ -50,6 +50,7 @@ void countdownTick(Game& game) {
   con.moveCursor(5, 70);
   con.setColours(15, 0);
   con.printWithTemplate("Zeit: ###.#", st.timeLeft, false);
+  con.setField(Field{"Zeit", st.timeLeft, 0.0f, "", 5, 70, 11});
 
   if (st.timeLeft < kTimeOut) policeSequence(game);
 
@@ -85,6 +86,8 @@ void eraseUrging(Console& con) {
 
 void policeSequence(Game& game) {
   RefuelState& st = game.refuel;
+  // The sirens and the chant take no key.
+  const Console::Awaits nothing(game.console, Awaiting::kNothing);
   for (st.timeoutPass = 1; st.timeoutPass <= 3; ++st.timeoutPass) {
     if (st.timeoutPass == 3) game.console.endProgram();
     if (st.timeoutPass == 2) showChantScreen(game.console);

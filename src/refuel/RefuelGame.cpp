@@ -16,6 +16,12 @@ constexpr float kFullTank = 49.9f;
 constexpr float kTimeAtStart = 65.0f;
 constexpr int kLitresRow = 13;
 constexpr int kLitresColumn = 43;
+constexpr float kTankSize = 50.0f;
+
+// The litres as the screen shows them, for those who hear the game.
+void tellLitres(Console& con, float litres) {
+  con.setField(Field{"Tank", litres, kTankSize, "Liter", kLitresRow, kLitresColumn, 4});
+}
 
 void showInstructions(Game& game) {
   Console& con = game.console;
@@ -57,11 +63,14 @@ Next runRefuelGame(Game& game) {
   st.expectedKey = 1;
   con.clearScreen();
   drawStation(con);
+  con.namePicture(kStationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;
   con.moveCursor(kLitresRow, kLitresColumn);
   con.setColours(0, 15);
   con.printNumberLine(st.litres);
+  tellLitres(con, st.litres);
 
+  const Console::Awaits racing(con, Awaiting::kRace);
   for (;;) {
     // One key per pass: keys typed faster than this are counted later.
     const std::string key = con.pollKey();
@@ -73,6 +82,7 @@ Next runRefuelGame(Game& game) {
     con.moveCursor(kLitresRow, kLitresColumn);
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
+    tellLitres(con, st.litres);
 
     bool ticked = false;
     if (countdownDue(st, clock.datedClock())) {

@@ -12,6 +12,16 @@ SimPlatform::SimPlatform(Nanos start) : now_(start), limit_(start + 3 * 3600 * k
 void SimPlatform::present(const Screen& screen) {
   shown_ = screen;
   ++frames_;
+  if (!toldSinceFrame_) ++untoldFrames_;
+  toldSinceFrame_ = false;
+}
+
+void SimPlatform::tell(const Activity& activity) {
+  ++tells_;
+  toldSinceFrame_ = true;
+  if (activity_ == activity && tells_ > 1) return;
+  activity_ = activity;
+  if (keepLog_) told_.push_back({now_, activity});
 }
 
 void SimPlatform::keyAt(Nanos at, std::string code) {

@@ -39,6 +39,7 @@ class SimPlatform : public Platform, public SoundOutput {
   // --- Platform -------------------------------------------------------------
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override { shutDown_ = true; }
@@ -78,6 +79,22 @@ class SimPlatform : public Platform, public SoundOutput {
   long frames() const { return frames_; }
   bool shutDown() const { return shutDown_; }
   bool soundClosed() const { return closed_; }
+  // What the game said it was doing, each time it changed (a poll that
+  // tells the same again is not repeated), with the virtual time. Kept only
+  // after keepToldLog(), so that a long run's memory stays flat.
+  void keepToldLog() { keepLog_ = true; }
+  struct Told {
+    Nanos at;
+    Activity activity;
+  };
+  const std::vector<Told>& toldLog() const { return told_; }
+  // The last thing told (kNothing before anything was).
+  const Activity& activity() const { return activity_; }
+  // How often the game was told about in all, and how many frames came
+  // without being told about first.
+  long tells() const { return tells_; }
+  long untoldFrames() const { return untoldFrames_; }
+
   // Every notice given, in order.
   const std::vector<std::string>& notices() const { return notices_; }
 
@@ -104,6 +121,12 @@ class SimPlatform : public Platform, public SoundOutput {
   std::function<void(SimPlatform&)> idle_;
   Screen shown_{};
   long frames_ = 0;
+  Activity activity_;
+  std::vector<Told> told_;
+  long tells_ = 0;
+  long untoldFrames_ = 0;
+  bool toldSinceFrame_ = false;
+  bool keepLog_ = false;
   bool woken_ = false;
   bool shutDown_ = false;
   bool closed_ = false;
