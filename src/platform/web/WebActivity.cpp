@@ -59,7 +59,8 @@ std::string toJson(const Activity& a) {
   std::string out = "{\"awaiting\":";
   out += jsonString(awaitingName(a.awaiting));
   out += ",\"line\":{\"prompt\":" + text(a.line.prompt) + ",\"text\":" + text(a.line.text) +
-         ",\"cursor\":" + std::to_string(a.line.cursor) + ",\"insert\":" + (a.line.insert ? "true" : "false") + "}";
+         ",\"cursor\":" + std::to_string(a.line.cursor) +
+         ",\"insert\":" + (a.line.insert ? "true" : "false") + "}";
   out += ",\"highlight\":" + text(a.highlight);
   out += ",\"pictures\":[";
   for (std::size_t i = 0; i < a.pictures.size(); ++i) {

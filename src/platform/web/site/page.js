@@ -397,11 +397,7 @@ const page = {
   row(r, text) {
     rows[r - 1].textContent = text;
   },
-  rowsDone() {
-    // Until the game says what it is doing: the race is the screen with a
-    // time field.
-    if (!activity && touchScreen && padByHand === null) pad.hidden = !rows.some((d) => d.textContent.includes('Zeit:'));
-  },
+  rowsDone() {},
   tell(what) {
     activity = what;
     updateControls();
