@@ -45,7 +45,8 @@ TEST(WebActivity, TheRaceWithItsFieldsAndPicture) {
   EXPECT_EQ(toJson(a),
             "{\"awaiting\":\"race\",\"line\":{\"prompt\":\"\",\"text\":\"\",\"cursor\":0,\"insert\":false},"
             "\"highlight\":\"\",\"pictures\":[{\"name\":\"Tankstelle\",\"firstRow\":3,\"lastRow\":17}],"
-            "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,\"column\":43,"
+            "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,"
+            "\"column\":43,"
             "\"width\":4},{\"name\":\"Zeit\",\"value\":61,\"limit\":0,\"unit\":\"\",\"row\":5,\"column\":75,"
             "\"width\":4}],\"assist\":true}");
 }

@@ -485,6 +485,9 @@ frame.focus({ preventScroll: true });
 createKavrek({
   page,
   noInitialRun: true,
+  // Beside the game's script, wherever that is (a blob: URL when the whole
+  // game is one file).
+  locateFile: (name, dir) => dir + name,
   print(text) { console.log(text); },
   printErr(text) { console.error(text); page.notice(text); },
   onAbort(what) { page.notice('Das Spiel ist abgestürzt: ' + what); },
