@@ -125,22 +125,28 @@ test('browser zoom and "fill the window" make the game larger', async () => {
   await context.close();
 });
 
-test('with reduced motion, a prompt stands still', async () => {
+test('with reduced motion, the title menu and a prompt stand still', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server, { reducedMotion: 'reduce' });
   assert.strictEqual(await page.getAttribute('#kavrek-steady', 'aria-pressed'), 'true');
+  const clip = await page.evaluate(() => document.getElementById('kavrek-screen').getBoundingClientRect().toJSON());
+  // The title's word would change colour, the cursor blink, within any
+  // 240 ms: pairs of pictures 120 ms apart, a few times at each.
+  const still = async (where) => {
+    for (let i = 0; i < 4; i++) {
+      const a = await page.screenshot({ clip });
+      await page.waitForTimeout(120);
+      const b = await page.screenshot({ clip });
+      assert.ok(a.equals(b), `${where}: the screen changed within 120 ms (pair ${i + 1})`);
+    }
+  };
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['-- Start --']);
+  await page.waitForTimeout(200);
+  await still('the title menu');
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['Was nun?']);
   await page.waitForTimeout(200);
-  const clip = await page.evaluate(() => document.getElementById('kavrek-screen').getBoundingClientRect().toJSON());
-  // The cursor would change within any 240 ms; pairs 120 ms apart, a few times.
-  for (let i = 0; i < 4; i++) {
-    const a = await page.screenshot({ clip });
-    await page.waitForTimeout(120);
-    const b = await page.screenshot({ clip });
-    assert.ok(a.equals(b), `the screen changed within 120 ms (pair ${i + 1})`);
-  }
+  await still('a prompt');
   // The switch turns motion back on: the cursor blinks again.
   await page.click('#kavrek-steady');
   let moved = false;

@@ -75,6 +75,7 @@ Nanos WebPlatform::now() {
 
 void WebPlatform::present(const Screen& screen) {
   shown_ = screen;
+  if (kavrek_js_steady()) holdPictureColours(shown_);
   bool anyRow = false;
   for (int r = 1; r <= Screen::kRows; ++r) {
     std::string text = cp437::toUtf8(screen.rowText(r));
@@ -87,6 +88,30 @@ void WebPlatform::present(const Screen& screen) {
   }
   if (anyRow) kavrek_js_rows_done();
   draw(now());
+}
+
+void WebPlatform::holdPictureColours(Screen& screen) {
+  // A steady screen: a picture keeps the colours it was first shown in for
+  // as long as it stays (the title's word flashes no more). Characters that
+  // change are shown as they come.
+  if (told_.pictures != heldFor_) {
+    heldFor_ = told_.pictures;
+    held_ = screen;
+    return;
+  }
+  for (const Picture& p : told_.pictures) {
+    for (int r = std::max(p.firstRow, 1); r <= std::min(p.lastRow, Screen::kRows); ++r) {
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        Cell& now = screen.at(r, c);
+        Cell& kept = held_.at(r, c);
+        if (now.ch == kept.ch) {
+          now.attr = kept.attr;
+        } else {
+          kept = now;
+        }
+      }
+    }
+  }
 }
 
 void WebPlatform::draw(Nanos t) {

@@ -55,6 +55,7 @@ class WebPlatform : public Platform, public SoundOutput {
   void sendSound();
   void takeKeys();
   void announce();
+  void holdPictureColours(Screen& screen);
 
   VgaFont font_;
   vga::Canvas canvas_;
@@ -70,6 +71,8 @@ class WebPlatform : public Platform, public SoundOutput {
   std::deque<KeyEvent> keys_;
   Activity told_{};
   bool toldAny_ = false;
+  std::vector<Picture> heldFor_;
+  Screen held_{};
   std::string transcriptPath_;
   std::FILE* transcript_ = nullptr;
   UnitStepper stepper_;
