@@ -12,7 +12,7 @@
 
 #include "platform/plain/Transcript.h"
 #include "platform/web/WebPlatform.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace {
 

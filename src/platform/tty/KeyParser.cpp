@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/terminal/KeyParser.h"
+#include "platform/tty/KeyParser.h"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 constexpr std::size_t kMaxParams = 48;    // longer CSI parameter strings are junk
@@ -489,4 +489,4 @@ void KeyParser::dispatchSs3(unsigned char final, std::vector<Input>& out) {
     return key(out, std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
 }
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty
