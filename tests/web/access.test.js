@@ -79,8 +79,10 @@ test('the announcer keeps what it said, and F7 says the last again', async () =>
   assert.ok(story >= 0 && lost > story, 'in the order they were said');
   assert.strictEqual(await page.getAttribute('#kavrek-news', 'role'), 'log');
   assert.ok(!(await page.getAttribute('#kavrek-history', 'aria-label')).includes('undefined'));
+  // The log holds them to be read again (as a screen reader's user would).
+  assert.deepStrictEqual(await page.evaluate(() => kavrekProbe.logged()), said);
   await page.keyboard.press('F7');
-  const again = await page.evaluate(() => kavrekProbe.announcements());
+  const again = await page.evaluate(() => kavrekProbe.logged());
   assert.strictEqual(again.length, said.length + 1);
   assert.strictEqual(again[again.length - 1], said[said.length - 1]);
   assert.deepStrictEqual(errors, []);

@@ -10,7 +10,8 @@
 //  - readyAt, startedAt, firstFrame: when the game could start, was started
 //    (the first key or press after that) and first drew;
 //  - sleeps: how often the game gave control back to the page, draws: how
-//    often it drew, announcements: what the announcer said, in order.
+//    often it drew; said, announcements(): what the announcer said, in order,
+//    and logged(): what its log holds now.
 'use strict';
 
 (() => {
@@ -71,5 +72,16 @@
     return { rate: context.sampleRate, base: (context.baseLatency || 0) * 1000,
       output: (context.outputLatency || 0) * 1000, margin };
   };
-  probe.announcements = () => [...document.querySelectorAll('#kavrek-news > p')].map((p) => p.textContent);
+  // Everything the announcer said (its log keeps only the last ones), each
+  // with whether it was said again on request.
+  probe.said = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) if (n.nodeName === 'P') probe.said.push({ text: n.textContent, again: !!n.dataset.again });
+      }
+    }).observe(document.getElementById('kavrek-news'), { childList: true });
+  });
+  probe.announcements = () => probe.said.filter((a) => !a.again).map((a) => a.text);
+  probe.logged = () => [...document.querySelectorAll('#kavrek-news > p')].map((p) => p.textContent);
 })();

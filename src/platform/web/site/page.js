@@ -125,13 +125,14 @@ for (let r = 0; r < 25; r++) {
 function screenText() {
   return rows.map((d) => d.textContent).join('\n');
 }
-// What the game says comes in pieces, one per wait; pieces close together
-// (a reply, Enter and the next screen) make one announcement.
+// What the game says comes in pieces, one per wait: each wait for the player
+// ends an announcement.
 const GATHER_MS = 150;
 const HISTORY = 30;
 let said = '';
 let gatherTimer = null;
 let lastAnnouncement = '';
+let typing = false;  // a typed line's prompt has been said
 function addToLog(text, again) {
   const p = document.createElement('p');
   p.textContent = text;
@@ -402,11 +403,18 @@ const page = {
     activity = what;
     updateControls();
   },
-  // What the game's plain text added since the last wait.
+  // What the game's plain text added since the last wait. Said at once
+  // when the game waits for the player; pieces written in the game's own
+  // pauses are gathered first. What the player types at a prompt is their
+  // own echo: only the line's end (and what follows) is said.
   announce(text) {
+    const waiting = activity ? activity.awaiting : 'key';
+    if (waiting === 'line' && typing && !text.includes('\n')) return;
     said += text;
+    typing = waiting === 'line';
     clearTimeout(gatherTimer);
-    gatherTimer = setTimeout(sayGathered, GATHER_MS);
+    if (waiting === 'nothing') gatherTimer = setTimeout(sayGathered, GATHER_MS);
+    else sayGathered();
   },
   sound(data) {
     if (!audio) {
