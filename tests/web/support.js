@@ -130,4 +130,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, serve, launch, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { nativeBuildDir: nativeBuild, probeScript, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
