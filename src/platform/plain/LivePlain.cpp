@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/clock/DayClock.h"
+#include "platform/messages/Messages.h"
 #include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/tty/KeyParser.h"
@@ -30,7 +31,7 @@ class LivePlainPlatform final : public Platform {
 
   bool open(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
-      error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+      error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
       return false;
     }
     if (!waiter_.open(error)) return false;
@@ -94,19 +95,7 @@ class LivePlainPlatform final : public Platform {
     if (news.continued && open_ && !gone_) tty::enterRaw();  // back from the shell
     if (gone_) tty::restoreTerminal();
   }
-  void take(std::vector<KeyEvent>& out) {
-    for (tty::Input& in : inputs_) {
-      if (in.kind == tty::Input::Kind::Key) {
-        out.push_back(std::move(in.key));
-      } else if (in.kind == tty::Input::Kind::Suspend) {
-        // Without job control (stops ignored, or no shell to take the
-        // terminal) Ctrl+Z does nothing.
-        tty::stopJob();  // returns once we are continued
-        serviceSignals();
-      }
-    }
-    inputs_.clear();
-  }
+  void take(std::vector<KeyEvent>& out) { tty::takeKeys(inputs_, out, handover_); }
 
   std::mutex mutex_;
   PlainWriter writer_;
@@ -120,6 +109,7 @@ class LivePlainPlatform final : public Platform {
   tty::KeyParser parser_;
   KeyPace pace_;
   std::vector<tty::Input> inputs_;
+  const tty::Handover handover_{{}, [this] { serviceSignals(); }, {}};
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
@@ -186,7 +176,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
 
 std::unique_ptr<Platform> openPlainTerminal(WriterOptions options, std::string& error) {
   if (!isatty(STDIN_FILENO)) {
-    error = "standard input is not a terminal";
+    error = messages::tr("standard input is not a terminal");
     return nullptr;
   }
   auto platform = std::make_unique<LivePlainPlatform>(options);

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
+#include "platform/messages/Messages.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
@@ -112,16 +113,20 @@ class TerminalPlatform final : public Platform {
   bool gone_ = false;  // the terminal hung up or went away
 
   term::TerminalNotice notice_;  // set from any thread, drawn by the game's
+  // Ctrl+Z pops the keyboard protocol first; the terminal's answers are taken up.
+  const tty::Handover handover_{[this] { popFlags(); }, [this] { serviceSignals(); },
+                                [this](const Input& in) { answer(in); }};
 };
 
 bool TerminalPlatform::open(std::string& error) {
   const char* termName = std::getenv("TERM");
   if (const std::string why = term::whyTerminalCannotShow(termName); !why.empty()) {
-    error = why + ", so it cannot show the game; play it as plain text with: kavrek --plain";
+    error = messages::format("%s, so it cannot show the game; play it as plain text with: kavrek --plain",
+                             why.c_str());
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
-    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
     return false;
   }
   if (!waiter_.open(error)) return false;
@@ -212,15 +217,16 @@ void TerminalPlatform::draw() {
   sizeNoticeShown_ = false;
   const bool full = !shownValid_;
   const bool blinkOn = term::blinkOnAt(now());
-  output(term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, model_, blinkOn, options_,
-                           &colours_));
-  shown_ = model_;
+  // The game's frame, with what of the notice goes on its blank bottom rows.
+  Screen frame = model_;
+  notice_.overlay(frame, rows_);
+  output(
+      term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, frame, blinkOn, options_, &colours_));
+  shown_ = frame;
   shownValid_ = true;
   shownBlinkOn_ = blinkOn;
-  if (full) {
-    notice_.screenCleared();
-    drawNotice();
-  }
+  if (full) notice_.screenCleared();
+  drawNotice();
 }
 
 void TerminalPlatform::drawNotice() {
@@ -234,7 +240,13 @@ void TerminalPlatform::drawNotice() {
 }
 
 void TerminalPlatform::takeNotice() {
-  if (notice_.take()) drawNotice();
+  if (!notice_.take()) return;
+  // Drawn with the frame: part of it may go over the game's blank rows.
+  if (haveModel_ && !sizeNoticeShown_) {
+    draw();
+  } else {
+    drawNotice();
+  }
 }
 
 void TerminalPlatform::serviceSignals() {
@@ -313,21 +325,7 @@ void TerminalPlatform::answer(const Input& in) {
 }
 
 void TerminalPlatform::take(std::vector<KeyEvent>& out) {
-  for (Input& in : inputs_) {
-    if (in.kind == Input::Kind::Key) {
-      out.push_back(std::move(in.key));
-    } else if (in.kind == Input::Kind::Suspend) {
-      // Without job control (stops ignored, or no shell to take the
-      // terminal) Ctrl+Z does nothing.
-      if (!tty::canStop()) continue;
-      popFlags();
-      tty::stopJob();  // returns once we are continued
-      serviceSignals();
-    } else {
-      answer(in);
-    }
-  }
-  inputs_.clear();
+  tty::takeKeys(inputs_, out, handover_);
 }
 
 int TerminalPlatform::consoleShiftState() const {

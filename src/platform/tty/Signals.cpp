@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/messages/Messages.h"
 #include "platform/tty/Write.h"
 
 namespace kavrek::tty {
@@ -133,6 +134,31 @@ void retakeRaw() {
   g.raw = 1;
 }
 
+// Stops by the stop signal's default action, which the kernel applies to
+// the whole process: with `wholeJob` every process of the game's group
+// stops with it (as the terminal's own Ctrl+Z would have it), otherwise
+// only this one. Returns once continued, with our handler back in place.
+void stopByDefault(bool wholeJob) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &dfl, &ours);
+  // Within our handler the signal is blocked: let it through.
+  sigset_t set;
+  sigset_t old;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, &old);
+  if (wholeJob) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
 // A stop sent from outside (kill -TSTP): give the terminal back, stop, and
 // on continuing take the terminal again at once, so that no key typed then
 // meets a terminal that turns Ctrl+C into a signal; the game's thread hears
@@ -142,18 +168,7 @@ void onStop(int) {
   if (!g.canStop) return;
   const int saved = errno;
   restoreTerminal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &dfl, &ours);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
+  stopByDefault(/*wholeJob=*/false);
   retakeRaw();
   notify('C');
   errno = saved;
@@ -233,11 +248,11 @@ std::span<const int> endingSignals() {
 
 bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error, bool display) {
   if (restoreBytes.size() > sizeof g.restore) {
-    error = "internal error: the terminal's restore sequence is too long";
+    error = messages::tr("internal error: the terminal's restore sequence is too long");
     return false;
   }
   if (g.pipe[0] < 0 && pipe2(g.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
     return false;
   }
   g.saved = saved;
@@ -358,16 +373,9 @@ void stopJob() {
   g.canStop = canStop() ? 1 : 0;
   if (!g.canStop) return;
   restoreTerminal();
-  // The whole group stops by the default action, this process with it
-  // (ours would only stop this process, and the job would run on without
-  // the terminal).
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &dfl, &ours);
-  kill(0, SIGTSTP);  // returns once the job is continued
-  sigaction(SIGTSTP, &ours, nullptr);
+  // Our handler would stop this process only, and the rest of the job
+  // would run on without the terminal.
+  stopByDefault(/*wholeJob=*/true);
   retakeRaw();
 }
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/messages/Messages.h"
 #include "platform/tty/Signals.h"
 
 namespace kavrek::tty {
@@ -21,7 +22,7 @@ Waiter::~Waiter() {
 bool Waiter::open(std::string& error) {
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
     return false;
   }
   return true;
@@ -58,6 +59,22 @@ bool Waiter::readKeys(KeyParser& parser, Nanos now, std::vector<Input>& inputs) 
   if (n == 0) return false;  // readable but empty: the terminal hung up
   parser.feed(std::string_view(buf, static_cast<std::size_t>(n)), now, inputs);
   return true;
+}
+
+void takeKeys(std::vector<Input>& inputs, std::vector<KeyEvent>& out, const Handover& handover) {
+  for (Input& in : inputs) {
+    if (in.kind == Input::Kind::Key) {
+      out.push_back(std::move(in.key));
+    } else if (in.kind == Input::Kind::Suspend) {
+      if (!canStop()) continue;
+      if (handover.beforeStop) handover.beforeStop();
+      stopJob();  // returns once we are continued
+      if (handover.continued) handover.continued();
+    } else if (handover.answer) {
+      handover.answer(in);
+    }
+  }
+  inputs.clear();
 }
 
 }  // namespace kavrek::tty
