@@ -130,6 +130,10 @@ bool Speaker::busy() const {
 bool Speaker::awaited() const {
   return awaited_.load(std::memory_order_acquire);
 }
+bool Speaker::endsNext() const {
+  std::lock_guard lock(mutex_);
+  return running_ && count_ == 0 && unitsLeft_ <= 1;
+}
 
 // --- the game's side ------------------------------------------------------------
 

@@ -49,6 +49,7 @@ class Speaker : public SoundSource {
   int frequency() const override;
   bool busy() const override;
   bool awaited() const override;
+  bool endsNext() const override;
 
   // Lengths in player units, as the tone call and the music strings work
   // them out.

@@ -112,6 +112,10 @@ class SoundSource {
   // next step meanwhile, so that the tone the call queues is there in time.
   // Safe from any thread.
   virtual bool awaited() const { return false; }
+  // True when the next step finds nothing more to play: the entry sounding
+  // is in its last unit and the queue is empty. An output that steps ahead
+  // of what is heard gives the game a moment to queue its next tone then.
+  virtual bool endsNext() const { return false; }
 };
 
 // Where the speaker's square wave goes: an audio device, a silent timer, the

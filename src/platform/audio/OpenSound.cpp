@@ -10,8 +10,8 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -59,6 +59,32 @@ void quietSoundLibraries() {
   setenv("PIPEWIRE_DEBUG", "0", 0);
   setenv("JACK_NO_START_SERVER", "1", 0);
 }
+
+// How much the sound server keeps queued for the device, beside SDL's own
+// buffer: enough that a busy machine does not let it run dry, small enough
+// that a tone still starts within 20 ms of its call. Set for the server's
+// client library before SDL starts it, unless the player has set it.
+constexpr int kServerLatencyMs = 20;
+
+void askServerLatency(int bufferSamples) {
+  static const bool playersOwn = std::getenv("PULSE_LATENCY_MSEC") || std::getenv("PIPEWIRE_LATENCY");
+  if (playersOwn) return;
+  const int ms = std::max(kServerLatencyMs, bufferSamples * 1000 / kRate);
+  setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+  setenv("PIPEWIRE_LATENCY", (std::to_string(ms * kRate / 1000) + "/" + std::to_string(kRate)).c_str(), 1);
+}
+
+// Kept ready beyond the device's own buffers, for the output's thread and
+// the game being late on a busy machine.
+constexpr Nanos kLeadMargin = 20'000'000;
+
+// How long the player waits, at most, for a game call that has a tone to
+// queue (while the device has enough to play meanwhile).
+constexpr Nanos kGameGrace = 30'000'000;
+
+// A device just opened may swallow the first samples it is given while it
+// starts (up to 62 have been seen): 2.7 ms of silence go first.
+constexpr std::size_t kLeadIn = 128;
 
 // Samples rendered ahead of the device: the output's thread writes them,
 // the device's callback reads them. Neither ever waits for the other.
@@ -219,6 +245,7 @@ class SpeakerOutput : public SoundOutput {
   // The audio thread: plays what is ready. Never waits for anything but
   // the device lock SDL holds around it.
   void fill(std::int16_t* out, std::size_t n) {
+    lastFill_.store(monotonicNow(), std::memory_order_relaxed);
     const std::size_t k = stopping_ ? 0 : ring_.take(out, n);
     std::fill(out + k, out + n, std::int16_t{0});
     if (k < n && playing_.load(std::memory_order_acquire)) dropouts_.fetch_add(1, std::memory_order_relaxed);
@@ -260,6 +287,7 @@ class SpeakerOutput : public SoundOutput {
   void probe() {
     std::string reason;
     quietSoundLibraries();
+    askServerLatency(wantBuffer_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       sdlUp_ = true;
       if (openDevice(reason)) {
@@ -323,57 +351,78 @@ class SpeakerOutput : public SoundOutput {
     return stepForDevice();
   }
 
-  // Steps the player and renders ahead of the device until the sound is
-  // over (the last fade included).
+  // Steps the player and renders each unit ahead of the device until the
+  // sound is over (the last fade included). False when the program is
+  // ending.
   bool stepForDevice() {
     const std::size_t buffer = static_cast<std::size_t>(buffer_.load());
-    // What the callback may take next, and a margin for this thread being
-    // late on a busy machine.
-    const std::size_t margin = kRate / 100;  // 10 ms
-    const std::size_t floor = buffer + margin / 4;
-    const std::size_t target = 2 * buffer + margin;
+    // Kept ready: the device's next buffers (the server may ask for its
+    // whole queue at once when it starts) and a margin for this thread being
+    // late on a busy machine. The game is waited for while at least `floor`
+    // is ready.
+    const std::size_t margin = static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond);
+    const std::size_t server = static_cast<std::size_t>(kRate * kServerLatencyMs / 1000);
+    const std::size_t target = std::max(2 * buffer, server) + buffer + 2 * margin;
+    const std::size_t floor = buffer + margin;
     if (fresh_) {
-      // A device just opened may swallow the first samples it is given
-      // while it starts: let them be silence.
       fresh_ = false;
-      ring_.writeSilence(buffer);
+      ring_.writeSilence(kLeadIn);
     }
     const Nanos t0 = monotonicNow();
     if (rec_ && endWall_ != 0 && t0 > endWall_)
       rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
-    auto handOver = [this] {
+    renderer_.restart();
+    bool handed = false;
+    auto handOver = [&] {
       ring_.publish();
       playing_.store(true, std::memory_order_release);
+      handed = true;
     };
     std::size_t rendered = 0;
+    Nanos endSeen = 0;  // when the sound was first seen about to end at this unit
     std::array<std::int16_t, 128> unit{};
     for (;;) {
-      // Ready enough: let the device play some.
+      // As much ready as is kept: let the device play some.
       if (ring_.ahead() >= target || ring_.room() < unit.size()) {
         handOver();
         if (quitting()) return false;
         sleepUntil(monotonicNow() + std::max<Nanos>(samplesToNanos(buffer) / 2, kSecond / 2000));
         continue;
       }
-      // A game call woken by the last step looks at the queue: wait for it
-      // while what is ready still covers the device's next buffer.
+      // The game's side may have a tone to queue before the next step: a
+      // call the last step woke, or a next call just coming (the sound is
+      // about to end). Wait for it while what is ready covers the device's
+      // next buffer (or, while the device has nothing of this sound yet,
+      // for a woken call, a little while).
       std::size_t k = 0;
+      bool wait = false;
       {
         std::lock_guard lock(sourceMutex_);
-        if (!source_ || !source_->awaited() || ring_.ahead() < floor)
-          k = renderer_.step(source_, unit.data(), rec_.get());
+        if (source_) {
+          const Nanos now = monotonicNow();
+          const bool safe =
+              ring_.ahead() >= floor || now + kSecond / 1000 < lastFill_.load() + samplesToNanos(buffer);
+          if (source_->awaited()) {
+            wait = handed ? safe : now < t0 + kGameGrace;
+          } else if (source_->endsNext()) {
+            if (!handed) handOver();
+            if (endSeen == 0) endSeen = now;
+            wait = safe && now < endSeen + kGameGrace;
+          }
+        }
+        if (!wait) k = renderer_.step(source_, unit.data(), rec_.get());
       }
-      if (k == 0) {
-        handOver();
+      if (wait) {
+        if (handed) handOver();
         if (quitting()) return false;
         sleepUntil(monotonicNow() + kSecond / 5000);
         continue;
       }
+      endSeen = 0;
       ring_.write(unit.data(), k);
       rendered += k;
       if (renderer_.quiet()) break;
-      // The device's first buffer of a sound is handed over whole.
-      if (ring_.ahead() >= buffer) handOver();
+      if (handed) handOver();
     }
     ring_.publish();
     playing_.store(false, std::memory_order_release);
@@ -388,6 +437,7 @@ class SpeakerOutput : public SoundOutput {
     const Nanos t0 = monotonicNow();
     if (rec_ && endWall_ != 0 && t0 > endWall_)
       rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
+    renderer_.restart();
     bool busy = true;
     for (std::int64_t k = 0; busy; ++k) {
       sleepUntil(t0 + unitStart(k));
@@ -430,15 +480,16 @@ class SpeakerOutput : public SoundOutput {
 
   // The callback's state, set by the control thread while the device is
   // paused or locked.
-  bool stopping_ = false;  // the device is about to close
+  bool stopping_ = false;             // the device is about to close
   std::atomic<bool> playing_{false};  // a sound is being rendered for it
   std::atomic<std::int64_t> dropouts_{0};
+  std::atomic<Nanos> lastFill_{0};  // when the callback last ran
 
   // Control thread.
   SDL_AudioDeviceID dev_ = 0;
   std::atomic<int> buffer_{kDeviceBuffer};
-  bool fresh_ = false;   // the device has just opened
-  Nanos endWall_ = 0;    // when the recorded stream ends (0: nothing yet)
+  bool fresh_ = false;    // the device has just opened
+  Nanos endWall_ = 0;     // when the recorded stream ends (0: nothing yet)
   Nanos quietSince_ = 0;  // when the last sound left the device
   bool sdlUp_ = false;
   std::atomic<bool> available_{false};

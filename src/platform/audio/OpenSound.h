@@ -32,10 +32,11 @@ struct SoundOptions {
   int deviceBuffer = 0;
 };
 
-// 512 samples at 48 kHz, 10.7 ms a callback: with the samples kept ready
-// ahead of it, a machine busy on every core does not make the device run
-// dry, and a tone still reaches the device well within 20 ms of its call.
-constexpr int kDeviceBuffer = 512;
+// 256 samples at 48 kHz, 5.3 ms a callback. What keeps a busy machine from
+// making the device run dry is not this buffer but the samples the output
+// keeps ready ahead of it and the sound server's own queue; a small buffer
+// lets a tone start within a few milliseconds of its call.
+constexpr int kDeviceBuffer = 256;
 
 // What the output does.
 struct SoundFacts {

@@ -121,9 +121,13 @@ class UnitRenderer {
       rec.sound(buf_.data(), sounded);
     }
   }
-  // The next fill steps the player at once: after a pause of the device
-  // the first unit begins with its first sample.
-  void restart() { left_ = 0; }
+  // A new stretch of sound: the next fill steps the player at once, and its
+  // units are counted afresh from the first sample, so that the same
+  // entries always come out as the same samples.
+  void restart() {
+    left_ = 0;
+    pacer_ = UnitPacer(rate());
+  }
   // Nothing sounds and nothing is to be played.
   bool quiet() const { return !busy_ && synth_.silent(); }
   int rate() const { return synth_.rate(); }
