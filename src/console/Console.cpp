@@ -26,6 +26,44 @@ void Console::clearScreen() {
   }
   screen_.cursorRow = 1;
   screen_.cursorCol = 1;
+  // Nothing drawn stays, nor the numbers that stood among it.
+  activity_.pictures.clear();
+  activity_.fields.clear();
+  activity_.highlight.clear();
+}
+
+void Console::namePicture(std::string_view name, int firstRow, int lastRow) {
+  firstRow = std::clamp(firstRow, 1, Screen::kRows);
+  lastRow = std::clamp(lastRow, firstRow, Screen::kRows);
+  Picture picture{std::string(name), firstRow, lastRow, {}};
+  for (int r = firstRow; r <= lastRow; ++r) picture.drawing += screen_.rowText(r);
+  auto same = std::find_if(activity_.pictures.begin(), activity_.pictures.end(),
+                           [&](const Picture& p) { return p.name == picture.name; });
+  if (same != activity_.pictures.end()) {
+    *same = std::move(picture);
+  } else {
+    activity_.pictures.push_back(std::move(picture));
+  }
+}
+
+void Console::setField(const Field& field) {
+  auto same = std::find_if(activity_.fields.begin(), activity_.fields.end(),
+                           [&](const Field& f) { return f.name == field.name; });
+  if (same != activity_.fields.end()) {
+    *same = field;
+  } else {
+    activity_.fields.push_back(field);
+  }
+}
+
+void Console::setTypedLine(const TypedLine& line) {
+  activity_.line = line;
+  if (!line.taken) return;
+  // The reply as Enter took it, told by itself: the keys before Enter may
+  // have come faster than any frame showed them.
+  const Awaits nothing(*this, Awaiting::kNothing);
+  if (!gone_) platform_.tell(activity_);
+  activity_.line = {};
 }
 
 void Console::moveCursor(std::optional<int> row, std::optional<int> col) {
@@ -81,6 +119,22 @@ void Console::scrollUp() {
   }
   const Cell blank{' ', attr()};
   for (int c = 1; c <= Screen::kCols; ++c) screen_.at(24, c) = blank;
+  // What was drawn in the window moves up with it; a row that leaves the
+  // top is gone.
+  for (auto& p : activity_.pictures) {
+    if (p.lastRow > 24) continue;
+    --p.firstRow;
+    --p.lastRow;
+    if (p.firstRow < 1) {
+      p.firstRow = 1;
+      p.drawing.erase(0, std::min<std::size_t>(p.drawing.size(), Screen::kCols));
+    }
+  }
+  std::erase_if(activity_.pictures, [](const Picture& p) { return p.lastRow < 1 || p.drawing.empty(); });
+  for (auto& f : activity_.fields) {
+    if (f.row <= 24) --f.row;
+  }
+  std::erase_if(activity_.fields, [](const Field& f) { return f.row < 1; });
 }
 
 void Console::lineBreak() {
@@ -126,12 +180,20 @@ int Console::cursorRow() const {
   return screen_.cursorRow;
 }
 
+void Console::present() {
+  platform_.tell(activity_);
+  platform_.present(screen_);
+}
+
 void Console::show() {
-  if (!gone_) platform_.present(screen_);
+  if (!gone_) present();
 }
 
 void Console::endProgram() {
   // The screen stays as the game left it: show what has not been shown yet.
+  // Nothing is awaited any more.
+  activity_.awaiting = Awaiting::kNothing;
+  activity_.line = {};
   show();
   throw ProgramEnd{};
 }
@@ -232,7 +294,7 @@ void Console::pumpNow() {
 
 void Console::pumpUntil(Nanos deadline) {
   if (gone_) endProgram();
-  platform_.present(screen_);
+  present();
   if (!platform_.wait(deadline, incoming_)) gone_ = true;
   takeIn();
   if (gone_) endProgram();
@@ -241,6 +303,7 @@ void Console::pumpUntil(Nanos deadline) {
 bool Console::waitForKeyDown(Nanos deadline) {
   // Keys that reached us before the wait began do not end it.
   pumpNow();
+  const Awaits anyKey(*this, Awaiting::kAnyKey);
   const std::uint64_t start = keyDowns_;
   while (keyDowns_ == start) {
     if (platform_.now() >= deadline) return false;

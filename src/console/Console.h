@@ -18,11 +18,12 @@ namespace kavrek {
 
 class Speaker;
 
-// How the program ends from deep inside the game's flow: Ctrl+C in a typed
-// line, Esc or the time-out in the refuelling game, or the display going
-// away during any wait. Thrown by endProgram() and caught only by the game
-// loop (runGame), which then ends the program the one way there is. Screens
-// that end the program as their own next step return Next::Quit instead.
+// How the program ends where no return can reach: Ctrl+C in a typed line,
+// or the display going away during any wait. Thrown by endProgram() and
+// caught only by the game loop (runGame), which then ends the program the
+// one way there is. Screens that end the program as their own next step
+// (Beenden, Esc or the time-out in the refuelling game) return Next::Quit
+// instead.
 struct ProgramEnd {};
 
 class Console {
@@ -108,6 +109,39 @@ class Console {
   static constexpr WaitingKey kExtended = 0x100;
   static constexpr WaitingKey kOther = 0x200;
 
+  // --- what the game is doing ---------------------------------------------
+  // Told to the platform before every frame (see Platform::tell).
+  const Activity& activity() const { return activity_; }
+  // While one lives, the console's waits are for `what`; the innermost one
+  // counts (a tone played in the foreground inside the race waits for
+  // nothing). Outside any, waits are for nothing; a wait for a key going
+  // down is always for any key.
+  class Awaits {
+   public:
+    Awaits(Console& console, Awaiting what) : console_(console), before_(console.activity_.awaiting) {
+      console_.activity_.awaiting = what;
+    }
+    ~Awaits() { console_.activity_.awaiting = before_; }
+    Awaits(const Awaits&) = delete;
+    Awaits& operator=(const Awaits&) = delete;
+
+   private:
+    Console& console_;
+    Awaiting before_;
+  };
+  // The title menu's chosen entry, as its text.
+  void setHighlight(std::string_view entry) { activity_.highlight = entry; }
+  // Names the drawing now in rows firstRow-lastRow (drawn just before, before
+  // any text is written over it). Clearing the screen takes it away.
+  void namePicture(std::string_view name, int firstRow, int lastRow);
+  // A labelled number on the screen, new or changed (by its name).
+  void setField(const Field& field);
+  // Line input's typed line (see TypedLine); taken lines are told at once.
+  void setTypedLine(const TypedLine& line);
+  // The race's opt-in help is on (told to the platform; the race reads it).
+  void setAssist(bool on) { activity_.assist = on; }
+  bool assist() const { return activity_.assist; }
+
   // --- model access --------------------------------------------------------
   const Screen& screen() const { return screen_; }
   Platform& platform() { return platform_; }
@@ -124,6 +158,7 @@ class Console {
 
  private:
   void scrollUp();
+  void present();
   void takeIn();
   void pushKey(const std::string& code);
   std::string keyCode(WaitingKey key, std::size_t& otherIndex) const;
@@ -167,6 +202,7 @@ class Console {
   std::uint64_t keyDowns_ = 0;
   std::vector<KeyEvent> incoming_;
   bool gone_ = false;
+  Activity activity_;
 };
 
 // String helpers of the game.

@@ -44,20 +44,23 @@ class LineEditor {
  public:
   // startCol may be 81: the prompt ended in column 80 and the text begins on
   // the next row.
-  LineEditor(Console& con, int startRow, int startCol)
-      : con_(con), startRow_(startRow), startCol_(startCol) {}
+  LineEditor(Console& con, std::string_view prompt, int startRow, int startCol)
+      : con_(con), prompt_(prompt), startRow_(startRow), startCol_(startCol) {}
 
   // Lets the player type until Enter; returns the typed text with the line
   // ended. Ctrl+C and Ctrl+Break end the program from here.
   std::string run() {
     CursorOverride restore(con_);
     showCursor();
+    tell(false);
     for (;;) {
       const std::string key = nextKey();
       if (key == keys::kEnter) break;
       handle(key);
       showCursor();
+      tell(false);
     }
+    tell(true);
     moveTo(text_.size());
     con_.lineBreak();
     return text_;
@@ -68,8 +71,15 @@ class LineEditor {
     for (;;) {
       std::string key = con_.pollKey();
       if (!key.empty()) return key;
+      const Console::Awaits typing(con_, Awaiting::kLine);
       con_.pumpUntil(kForever);
     }
+  }
+
+  // The line as it stands, for the platform; `taken` once Enter took it.
+  void tell(bool taken) {
+    con_.setTypedLine(
+        TypedLine{prompt_, text_, static_cast<int>(pos_), insert_, !taken, taken, startRow_, startCol_});
   }
 
   void handle(const std::string& key) {
@@ -200,6 +210,8 @@ class LineEditor {
   }
 
   [[noreturn]] void interrupt() {
+    // The line is given up, not taken: no reply.
+    con_.setTypedLine(TypedLine{});
     moveTo(text_.size());
     con_.writeText("*Unterbrochen*");
     con_.lineBreak();
@@ -212,6 +224,7 @@ class LineEditor {
   }
 
   Console& con_;
+  std::string prompt_;
   int startRow_;
   int startCol_;
   std::string text_;
@@ -244,7 +257,7 @@ std::optional<std::string> cleanUp(std::string_view text) {
 std::string Console::readLine(std::string_view prompt) {
   for (;;) {
     writeText(prompt);
-    LineEditor editor(*this, screen_.cursorRow, screen_.cursorCol);
+    LineEditor editor(*this, prompt, screen_.cursorRow, screen_.cursorCol);
     const std::string typed = editor.run();
     if (auto reply = cleanUp(typed)) return *reply;
     lineBreak();

@@ -154,6 +154,7 @@ void Speaker::waitFor(Ready ready) {
     // The player wakes us when it takes an entry or the sounding one reaches
     // its last unit; the deadline (just after that is due) only guards
     // against a wake-up that came before the wait began.
+    const Console::Awaits nothing(console_, Awaiting::kNothing);
     console_.pumpUntil(platform_.now() + unitStart(units + 1));
   }
 }

@@ -25,7 +25,7 @@ const std::array<std::string_view, 8>& creditLines() {
   static const std::array<std::string_view, 8> lines = {
       "Tschüss und bis zum nächsten Mal! Dein Kavrek-Team"_cp,
       ""_cp,
-      "Fragen und Vorschläge bitte an das Kavrek-Team im Issue-Tracker des Projekts."_cp,
+      "Fragen und Vorschläge bitte an: https://github.com/kavrek/kavrek/issues"_cp,
       ""_cp,
       "Vielen Dank an den Autor der Routine, die den Titel in großen Buchstaben malt."_cp,
       ""_cp,
@@ -45,10 +45,13 @@ Next runEscapeEnding(Game& game) {
 
   // Only Enter goes on; every other key is read and dropped, one per step.
   // Steps that find no key change nothing: they are slept through.
-  for (;;) {
-    const std::string key = con.pollKey();
-    if (key == keys::kEnter) break;
-    clock.delayUntilKey(0.1f);
+  {
+    const Console::Awaits enter(con, Awaiting::kEnter);
+    for (;;) {
+      const std::string key = con.pollKey();
+      if (key == keys::kEnter) break;
+      clock.delayUntilKey(0.1f);
+    }
   }
 
   for (std::string_view line : creditLines()) con.printLine(line);

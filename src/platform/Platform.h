@@ -154,11 +154,20 @@ enum class Awaiting : std::uint8_t {
 };
 
 // The typed line while one is open, as line input holds it (code page 437).
+// It is there from the moment the prompt is printed until Enter takes it:
+// waits between its keys (a beep that has to wait for the one before it) tell
+// it too, with awaiting == kNothing. When Enter takes the line, the console
+// tells it once more by itself, with `taken` set and the text as taken, even
+// if no frame showed the last keys (they came faster than the screen).
 struct TypedLine {
   std::string prompt;  // the prompt as printed before the typed text
   std::string text;    // what is typed so far
   int cursor = 0;      // the cursor's offset into text
   bool insert = false;
+  bool open = false;   // a line is being typed (false: none, or just taken)
+  bool taken = false;  // Enter has just taken it: the reply is `text`
+  int row = 0;         // where the typed text begins (1-25, 81 for the next row's
+  int column = 0;      // start); it flows on like printed text
   friend bool operator==(const TypedLine&, const TypedLine&) = default;
 };
 
@@ -167,6 +176,10 @@ struct Picture {
   std::string name;  // code page 437, the game's own word for it ("Tankstelle")
   int firstRow = 1;  // the rows it covers, 1-25
   int lastRow = 1;
+  // Its own characters in those rows, 80 a row, as drawn (code page 437); a
+  // blank where it leaves the screen free. A cell that shows anything else
+  // was written over it later: text, not drawing.
+  std::string drawing;
   friend bool operator==(const Picture&, const Picture&) = default;
 };
 
@@ -177,15 +190,15 @@ struct Field {
   float value = 0;
   float limit = 0;   // the value it counts towards (0: none)
   std::string unit;  // code page 437, empty for none
-  int row = 1;       // where its digits are: row, first column and width
-  int column = 1;
+  int row = 1;       // where it stands, its label included: row, first
+  int column = 1;    // column and width
   int width = 0;
   friend bool operator==(const Field&, const Field&) = default;
 };
 
 struct Activity {
   Awaiting awaiting = Awaiting::kNothing;
-  TypedLine line;                 // while awaiting == kLine
+  TypedLine line;                 // while a line is typed (see TypedLine)
   std::string highlight;          // while awaiting == kMenu: the chosen entry's text
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now
@@ -206,7 +219,8 @@ class Platform {
   virtual void present(const Screen& screen) = 0;
 
   // What the game is doing: called by the console just before each
-  // present(), with what the coming wait is for and what the screen holds.
+  // present(), with what the coming wait is for and what the screen holds,
+  // and once by itself when Enter takes a typed line (line.taken).
   virtual void tell(const Activity& activity) { (void)activity; }
 
   // Block until a key event has arrived, the deadline has passed or wake()

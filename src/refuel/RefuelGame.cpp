@@ -16,6 +16,12 @@ constexpr float kFullTank = 49.9f;
 constexpr float kTimeAtStart = 65.0f;
 constexpr int kLitresRow = 13;
 constexpr int kLitresColumn = 43;
+constexpr float kTankSize = 50.0f;
+
+// The litres as the screen shows them, for those who hear the game.
+void tellLitres(Console& con, float litres) {
+  con.setField(Field{"Tank", litres, kTankSize, "Liter", kLitresRow, kLitresColumn, 4});
+}
 
 void showInstructions(Game& game) {
   Console& con = game.console;
@@ -57,15 +63,18 @@ Next runRefuelGame(Game& game) {
   st.expectedKey = 1;
   con.clearScreen();
   drawStation(con);
+  con.namePicture(kStationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;
   con.moveCursor(kLitresRow, kLitresColumn);
   con.setColours(0, 15);
   con.printNumberLine(st.litres);
+  tellLitres(con, st.litres);
 
+  const Console::Awaits racing(con, Awaiting::kRace);
   for (;;) {
     // One key per pass: keys typed faster than this are counted later.
     const std::string key = con.pollKey();
-    if (key == keys::kEsc) con.endProgram();
+    if (key == keys::kEsc) return Next::Quit;  // giving up ends the program at once
     countKey(st, key);
     // The last press is not shown; the ending inherits the colours last set.
     if (st.litres > kFullTank) return Next::EscapeEnding;
@@ -73,10 +82,11 @@ Next runRefuelGame(Game& game) {
     con.moveCursor(kLitresRow, kLitresColumn);
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
+    tellLitres(con, st.litres);
 
     bool ticked = false;
     if (countdownDue(st, clock.datedClock())) {
-      countdownTick(game);
+      if (!countdownTick(game)) return Next::Quit;  // the police came
       ticked = true;
     }
 

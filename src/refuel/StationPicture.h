@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "console/Console.h"
 
@@ -19,6 +20,11 @@ struct StationCell {
 };
 
 constexpr std::size_t kStationCellCount = 243;
+
+// The picture told in words, and the rows it takes (the ground line included).
+inline constexpr std::string_view kStationName = "Tankstelle";
+constexpr int kStationFirstRow = 8;
+constexpr int kStationLastRow = 22;
 
 // The picture in drawing order: row by row from the top, left to right.
 const std::array<StationCell, kStationCellCount>& stationCells();

@@ -25,19 +25,22 @@ const std::array<const char*, 8> kBanner = {
 namespace {
 
 const char* const kTitleWord = "Kavrek";
+// The banner told in words.
+const char* const kPictureName = "Kavrek, Titel";
 
 struct MenuItem {
   int row;
   const char* marked;  // colour 15
   const char* plain;   // colour 14
+  const char* entry;   // what it is called, in words
 };
 
 // The plain forms are longer than the marked ones, so either form hides
 // whatever the other left on its row.
 constexpr std::array<MenuItem, 3> kItems = {{
-    {12, "-- Start --   ", "Start            "},
-    {14, "-- Info --    ", "Info             "},
-    {16, "-- Beenden -- ", "Beenden            "},
+    {12, "-- Start --   ", "Start            ", "Start"},
+    {14, "-- Info --    ", "Info             ", "Info"},
+    {16, "-- Beenden -- ", "Beenden            ", "Beenden"},
 }};
 
 void drawTitleWord(Console& con, int colour) {
@@ -56,11 +59,13 @@ Next runTitleMenu(Game& game) {
 
   con.setColours(15);
   for (const char* line : kBanner) con.printLine(line);
+  con.namePicture(kPictureName, 1, static_cast<int>(kBanner.size()));
   drawTitleWord(con, 9);
   con.moveCursor(7, 10);
   con.setColours(15);
   con.printLine("-- Menü --"_cp);
 
+  const Console::Awaits choosing(con, Awaiting::kMenu);
   for (;;) {
     // Red for one pass, light blue for two.
     game.flashPhase += 1;
@@ -84,6 +89,7 @@ Next runTitleMenu(Game& game) {
       con.moveCursor(item.row, 10);
       con.setColours(marked ? 15 : 14);
       con.printLine(marked ? item.marked : item.plain);
+      if (marked) con.setHighlight(item.entry);
     }
 
     if (key == keys::kEnter) break;

@@ -6,9 +6,9 @@
 // every time.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +19,16 @@ namespace kavrek {
 
 constexpr Nanos kMillis = 1'000'000;
 
-// The simulated platform's own failures, thrown from wait(): they mean the
-// test's script is wrong, not that the game ended.
-// The game waited for a key with nothing scheduled and no idle handler
-// providing one.
-struct SimStalled : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-// Virtual time passed the test's limit.
-struct SimTimeLimit : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// The simulated platform's own failures: they mean the test's script is
+// wrong, not that the game ended. A wait keeps its promise and never throws:
+// it reports the display gone (so the game ends the way it always ends), the
+// failure is recorded for the test to ask about, and, unless the test said it
+// expects that failure, handed to the reporter (the test programs make it a
+// test failure).
+enum class SimFailure : std::uint8_t {
+  kNone,
+  kStalled,    // the game waited for a key with nothing scheduled and no idle handler providing one
+  kTimeLimit,  // virtual time passed the test's limit
 };
 
 class SimPlatform : public Platform, public SoundOutput {
@@ -39,6 +39,7 @@ class SimPlatform : public Platform, public SoundOutput {
   // --- Platform -------------------------------------------------------------
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override { shutDown_ = true; }
@@ -64,11 +65,21 @@ class SimPlatform : public Platform, public SoundOutput {
   // terminal hung up): from then on every wait reports it.
   void goneAt(Nanos at) { goneAt_ = at; }
   // Called whenever the game is about to wait and no key is scheduled; it
-  // may schedule keys. Without one, a wait with no end throws SimStalled.
+  // may schedule keys. Without one, a wait with no end is SimFailure::kStalled.
   void setIdleHandler(std::function<void(SimPlatform&)> handler) { idle_ = std::move(handler); }
-  // Virtual time after which any wait throws SimTimeLimit (default: 3 hours
-  // after the start).
+  // Virtual time after which a wait is SimFailure::kTimeLimit (default: 3
+  // hours after the start).
   void setTimeLimit(Nanos limit) { limit_ = limit; }
+  // The test means the game to run into this failure: it is recorded, not
+  // reported.
+  void expectFailure(SimFailure f) { expected_ = f; }
+  // The first failure so far (kNone while the script holds), and what the
+  // screen showed then.
+  SimFailure failure() const { return failure_; }
+  const std::string& failureReport() const { return failureReport_; }
+  // Where failures nobody expected go (one for the whole test program).
+  using Reporter = void (*)(const std::string& report);
+  static void setReporter(Reporter r);
 
   // --- observation ----------------------------------------------------------
   const Screen& shown() const { return shown_; }
@@ -78,6 +89,22 @@ class SimPlatform : public Platform, public SoundOutput {
   long frames() const { return frames_; }
   bool shutDown() const { return shutDown_; }
   bool soundClosed() const { return closed_; }
+  // What the game said it was doing, each time it changed (a poll that
+  // tells the same again is not repeated), with the virtual time. Kept only
+  // after keepToldLog(), so that a long run's memory stays flat.
+  void keepToldLog() { keepLog_ = true; }
+  struct Told {
+    Nanos at;
+    Activity activity;
+  };
+  const std::vector<Told>& toldLog() const { return told_; }
+  // The last thing told (kNothing before anything was).
+  const Activity& activity() const { return activity_; }
+  // How often the game was told about in all, and how many frames came
+  // without being told about first.
+  long tells() const { return tells_; }
+  long untoldFrames() const { return untoldFrames_; }
+
   // Every notice given, in order.
   const std::vector<std::string>& notices() const { return notices_; }
 
@@ -92,6 +119,7 @@ class SimPlatform : public Platform, public SoundOutput {
 
  private:
   void advanceTo(Nanos t);
+  void fail(SimFailure f, std::string_view what);
 
   struct Scheduled {
     Nanos at;
@@ -104,6 +132,12 @@ class SimPlatform : public Platform, public SoundOutput {
   std::function<void(SimPlatform&)> idle_;
   Screen shown_{};
   long frames_ = 0;
+  Activity activity_;
+  std::vector<Told> told_;
+  long tells_ = 0;
+  long untoldFrames_ = 0;
+  bool toldSinceFrame_ = false;
+  bool keepLog_ = false;
   bool woken_ = false;
   bool shutDown_ = false;
   bool closed_ = false;
@@ -114,6 +148,9 @@ class SimPlatform : public Platform, public SoundOutput {
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;
   std::vector<std::string> notices_;
+  SimFailure failure_ = SimFailure::kNone;
+  SimFailure expected_ = SimFailure::kNone;
+  std::string failureReport_;
 };
 
 }  // namespace kavrek
