@@ -83,9 +83,10 @@ constexpr Nanos kLeadMargin = 20'000'000;
 // queue (while the device has enough to play meanwhile).
 constexpr Nanos kGameGrace = 30'000'000;
 
-// A device just opened may swallow the first samples it is given while it
-// starts (up to 62 have been seen): 2.7 ms of silence go first.
-constexpr std::size_t kLeadIn = 128;
+// A sound server may swallow the first samples of a stream it has just
+// opened (up to 88 have been seen at a PulseAudio sink): 4 ms of silence go
+// first.
+constexpr std::size_t kLeadIn = 192;
 
 // Samples rendered ahead of the device: the output's thread writes them,
 // the device's callback reads them. Neither ever waits for the other.

@@ -71,7 +71,8 @@ std::vector<std::int16_t> rendered(const std::vector<std::pair<int, int>>& tones
 
 // Compares the monitor from `at` (its first sound) with `want` from its own
 // first sound: the first sample that differs, or -1 when all agree.
-long firstDifference(const std::vector<std::int16_t>& s, std::size_t at, const std::vector<std::int16_t>& want) {
+long firstDifference(const std::vector<std::int16_t>& s, std::size_t at,
+                     const std::vector<std::int16_t>& want) {
   const std::size_t w0 = testing::firstSound(want, 0);
   for (std::size_t i = w0; i < want.size(); ++i) {
     const std::size_t j = at + (i - w0);
