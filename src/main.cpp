@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,18 @@ const char* const kUsage =
     "  --transcript FILE  also write the game as plain text to FILE\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n";
+
+// KAVREK_WAV_GRACE: the milliseconds (0 to 60000) the end of the program
+// gives a reader of --wav FILE that has stopped taking the sound; anything
+// else keeps the default.
+void readWavGrace(kavrek::SoundOptions& sound) {
+  const char* text = std::getenv("KAVREK_WAV_GRACE");
+  if (!text || !*text) return;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 60000) return;
+  sound.closeGrace = ms * (kavrek::kSecond / 1000);
+}
 
 struct Options {
   kavrek::SoundOptions sound;
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  readWavGrace(opts.sound);
   if (opts.window && opts.plain) {
     std::fprintf(stderr, "kavrek: --window and --plain cannot be used together\n");
     std::fputs(kUsage, stderr);
