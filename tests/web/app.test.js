@@ -11,6 +11,7 @@ const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
 const s = require('./support');
 
 const web = s.sharedBrowser(test);
@@ -90,35 +91,52 @@ test('a second visit plays with the network gone', { timeout: 120000 }, async (t
   }
 });
 
-test('a new build replaces the old one in the cache', { timeout: 120000 }, async () => {
+test('a new build replaces the old one once no page of the old one is open', { timeout: 120000 }, async () => {
   const dir = siteCopy();
   const server = await s.serve(dir);
   const { page, context, errors } = await s.openPage(web.browser, server);
   try {
     await waitUntilOffline(page);
     const before = await cacheState(page, 'page.js');
-    assert.strictEqual(before.names.length, 1, 'one cache for the site');
-    assert.strictEqual(before.held[0], fs.readFileSync(path.join(dir, 'page.js'), 'utf8'));
+    const old = fs.readFileSync(path.join(dir, 'page.js'), 'utf8');
+    assert.deepStrictEqual(before.held, [old], 'one cache for the site');
 
-    // The new build: one file changed, the service worker made anew.
-    const changed = fs.readFileSync(path.join(dir, 'page.js'), 'utf8') + '\nwindow.kavrekNextBuild = true;\n';
+    // The new build: the page changed, a sound worklet that the old page
+    // could not use (here: none at all), the service worker made anew.
+    const changed = old + '\nwindow.kavrekNextBuild = true;\n';
     fs.writeFileSync(path.join(dir, 'page.js'), changed);
+    fs.writeFileSync(path.join(dir, 'speaker-worklet.js'), 'throw new Error("not for the build before");\n');
     writeServiceWorker(dir);
-    await page.reload();
-    await until(page, async (old) => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] !== old;
-    }, before.names[0]);
-    const after = await cacheState(page, 'page.js');
-    assert.deepStrictEqual(after.held, [changed], 'the cache holds the new build only');
-
-    // And it is what plays next, with the network gone.
-    server.close();
+    // The next visit finds it and keeps it beside the old build; the page
+    // open meanwhile still plays the old build, sound and all.
     await page.reload();
     await page.waitForSelector('#kavrek-start:not([hidden])');
-    assert.strictEqual(await page.evaluate(() => window.kavrekNextBuild), true, 'the new build plays');
+    await until(page, async () => (await caches.keys()).length === 2);
+    assert.strictEqual(await page.evaluate(() => window.kavrekNextBuild), undefined, 'the open page is the old build');
+    const cdp = await context.newCDPSession(page);
+    let worklets = 0;
+    cdp.on('WebAudio.audioNodeCreated', (e) => { if (e.node.nodeType === 'AudioWorklet') worklets++; });
+    await cdp.send('WebAudio.enable');
     await playToFirstPrompt(page);
-    assert.deepStrictEqual(errors, []);
+    assert.strictEqual(worklets, 1, 'the old page\'s sound worklet is of its own build');
+    await page.close();
+
+    // A visit after the last page of the old build has gone: the new one,
+    // alone in the cache, with the network gone.
+    // (Its sound worklet is the broken one: no sound here.)
+    const next = await context.newPage();
+    await next.goto(server.url);
+    await until(next, async (name) => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0] !== name;
+    }, before.names[0]);
+    assert.deepStrictEqual((await cacheState(next, 'page.js')).held, [changed], 'the cache holds the new build only');
+    server.close();
+    await next.reload();
+    await next.waitForSelector('#kavrek-start:not([hidden])');
+    assert.strictEqual(await next.evaluate(() => window.kavrekNextBuild), true, 'the new build plays');
+    await playToFirstPrompt(next);
+    assert.deepStrictEqual(errors, [], 'the old page had no trouble');
   } finally {
     await context.close();
     server.close();
@@ -145,17 +163,25 @@ test('the manifest makes the game installable with its own icons', async () => {
   }
   assert.ok(manifest.icons.some((i) => i.sizes === 'any' || parseInt(i.sizes, 10) >= 192));
 
-  // The browser reads it as the page's manifest, without complaint.
+  // The browser reads it as the page's manifest, without complaint, and
+  // would install the game (a browser with a profile of its own: nothing is
+  // installed from a private window).
   const server = await s.serve();
-  const { page, context } = await s.openPage(web.browser, server);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: s.chromiumPath(), headless: true });
   try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitUntilOffline(page);
     const cdp = await context.newCDPSession(page);
     const got = await cdp.send('Page.getAppManifest');
     assert.deepStrictEqual(got.errors, []);
     assert.ok(got.url.endsWith('/kavrek.webmanifest'), got.url);
+    assert.deepStrictEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
   } finally {
     await context.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 });
 
@@ -223,8 +249,9 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
 
 // The one-file builder takes whatever the page is made of: a small site of
 // every kind of reference (a style sheet, a deferred classic script, a module
-// script importing another, a binary file fetched, an audio worklet), with
-// text that could end a script early, made one file and opened from disk.
+// script importing another, a binary file fetched, audio worklets from a file
+// and from a blob: URL), with text that could end a script early, made one
+// file and opened from disk.
 test('any page made one file plays from disk', { timeout: 60000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-one-'));
   const binary = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7) % 256));
@@ -233,13 +260,16 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
       <link rel="stylesheet" href="look/style.css"><script defer src="late.js"></script></head>
       <body><p id="x">Tankstelle</p><script type="module" src="main.js"></script></body></html>`,
     'look/style.css': '#x { color: rgb(1, 2, 3); }',
-    'late.js': 'window.late = document.getElementById("x") !== null;',
-    'lib.js': 'export const tag = "</script><!-- ü"; export const where = import.meta.url;',
+    'late.js': 'window.late = document.getElementById("x") !== null && "$& $` $1" + \'$\\\'\';',
+    'lib.js': 'export const tag = "</script><!-- ü" + /<!--/u.source; export const where = import.meta.url;',
     'main.js': `import { tag, where } from './lib.js';
       const bytes = [...new Uint8Array(await (await fetch('data.bin')).arrayBuffer())];
       const ctx = new AudioContext();
       await ctx.audioWorklet.addModule('sound/w.js');
       new AudioWorkletNode(ctx, 'w');
+      const own = 'registerProcessor("v", class extends AudioWorkletProcessor { process() { return true; } });';
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([own], { type: 'text/javascript' })));
+      new AudioWorkletNode(ctx, 'v');
       window.result = { tag, where, bytes, color: getComputedStyle(document.getElementById('x')).color };`,
     'data.bin': binary,
     'sound/w.js': 'registerProcessor("w", class extends AudioWorkletProcessor { process() { return true; } });',
@@ -263,7 +293,7 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
     await page.waitForFunction(() => window.result, null, { timeout: 10000 });
     const result = await page.evaluate(() => ({ ...window.result, late: window.late }));
     assert.deepStrictEqual(result, {
-      tag: '</script><!-- ü', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: true,
+      tag: '</script><!-- ü<!--', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: "$& $` $1$'",
     });
     assert.match(result.where, /^blob:/);
     assert.deepStrictEqual(fetched, [url]);

@@ -125,4 +125,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { serve, launch, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
