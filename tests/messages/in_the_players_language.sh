@@ -108,11 +108,11 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r vars term shown <<<"$case"
   n=$((n + 1))
-  tmux -L "$socket" -f /dev/null new-session -d -s "s$n" -x 60 -y 20 \
+  tmux -S "$socket" -f /dev/null new-session -d -s "s$n" -x 60 -y 20 \
     "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES $vars TERM=$term $kavrek --mute; echo \"[ended \$?]\"; sleep 60"
   screen=
   for _ in $(seq 100); do
-    screen=$(tmux -L "$socket" capture-pane -J -p -t "s$n")
+    screen=$(tmux -S "$socket" capture-pane -J -p -t "s$n")
     [[ $screen == *"$shown"* ]] && break
     sleep 0.1
   done
@@ -120,7 +120,7 @@ for case in "${cases[@]}"; do
     fail "$vars TERM=$term: the screen does not show '$shown':"
     echo "$screen" | sed 's/^/  | /'
   fi
-  tmux -L "$socket" kill-session -t "s$n"
+  tmux -S "$socket" kill-session -t "s$n"
 done
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }

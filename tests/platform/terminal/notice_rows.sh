@@ -8,7 +8,7 @@
 # Usage: notice_rows.sh PATH/TO/kavrek
 set -uo pipefail
 kavrek=$1
-work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
+work=$(mktemp -d)  # short: the notice checked below names a file in it
 socket="$work/tmux.sock"
 trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
