@@ -154,6 +154,7 @@ class SpeakerOutput : public SoundOutput {
         wantBuffer_(options.deviceBuffer > 0 ? options.deviceBuffer : kDeviceBuffer),
         notice_(options.notice),
         wavPath_(options.wavPath),
+        closeGraceMs_(static_cast<int>(options.closeGrace / (kSecond / 1000))),
         renderer_(kRate),
         rec_(std::move(rec)) {}
   ~SpeakerOutput() override { close(); }
@@ -176,7 +177,7 @@ class SpeakerOutput : public SoundOutput {
     }
     if (rec_) {
       renderer_.finish(*rec_);
-      rec_->close();
+      rec_->close(closeGraceMs_);
     }
   }
   std::string recordingError() const override { return rec_ ? rec_->error() : std::string(); }
@@ -473,6 +474,7 @@ class SpeakerOutput : public SoundOutput {
   const int wantBuffer_;
   const std::function<void(const std::string&)> notice_;
   const std::string wavPath_;
+  const int closeGraceMs_;
   // Control thread: why sound is off ("" while it is on), and whether the
   // notice has said that the recording stopped.
   std::string offWhy_;

@@ -30,6 +30,9 @@ struct SoundOptions {
   // The samples the device asks for at a time (0: the program's choice,
   // kDeviceBuffer); the device may settle on another size.
   int deviceBuffer = 0;
+  // At the end, how long a reader of the recording that has stopped taking
+  // it is given before the recording is ended incomplete.
+  Nanos closeGrace = 2 * kSecond;
 };
 
 // 256 samples at 48 kHz, 5.3 ms a callback. What keeps a busy machine from
