@@ -129,7 +129,8 @@ void run() {
   out->close();
   const std::size_t end = monitor.size();
   const Nanos until = monotonicNow() + kSecond / 2;
-  while (monitor.size() < end + kRate / 5 && monotonicNow() < until) con.pumpUntil(monotonicNow() + 10'000'000);
+  while (monitor.size() < end + kRate / 5 && monotonicNow() < until)
+    con.pumpUntil(monotonicNow() + 10'000'000);
   monitor.stop();
   const std::vector<std::int16_t> s = monitor.samples();
   std::printf("load average at the end %s\n", load().c_str());
@@ -151,8 +152,9 @@ void run() {
     std::sort(latency.begin(), latency.end());
     double sum = 0;
     for (double v : latency) sum += v;
-    std::printf("tone call -> first sample at the sink (parec's 2 ms blocks): mean %.1f ms, median %.1f, max %.1f\n",
-                sum / static_cast<double>(latency.size()), latency[latency.size() / 2], latency.back());
+    std::printf(
+        "tone call -> first sample at the sink (parec's 2 ms blocks): mean %.1f ms, median %.1f, max %.1f\n",
+        sum / static_cast<double>(latency.size()), latency[latency.size() / 2], latency.back());
   }
 
   // The siren: one stretch from its first sample to a silence of 10 ms.
@@ -161,9 +163,10 @@ void run() {
   const auto gaps = testing::silences(s, sirenAt, sirenEnd, kRate / 1000);
   std::size_t gapSamples = 0;
   for (const auto& g : gaps) gapSamples += g.second;
-  std::printf("siren at the sink: %zu silences of 1 ms or more (%.1f ms in all), %.3f s long (%.3f s in the game)\n",
-              gaps.size(), 1000.0 * static_cast<double>(gapSamples) / kRate,
-              static_cast<double>(sirenEnd - sirenAt) / kRate, 266.0 * 16 * 2048 / 1193182.0);
+  std::printf(
+      "siren at the sink: %zu silences of 1 ms or more (%.1f ms in all), %.3f s long (%.3f s in the game)\n",
+      gaps.size(), 1000.0 * static_cast<double>(gapSamples) / kRate,
+      static_cast<double>(sirenEnd - sirenAt) / kRate, 266.0 * 16 * 2048 / 1193182.0);
 
   // The tune: its own silences are the 1/8 of each note, 15 ms; a dropout
   // is a silence of 1 ms or more that is shorter, or one too many.
@@ -172,9 +175,10 @@ void run() {
   const auto tuneGaps = testing::silences(s, tuneAt, tuneEnd, kRate / 1000);
   int dropouts = 0;
   for (const auto& g : tuneGaps) dropouts += g.second < static_cast<std::size_t>(kRate * 14 / 1000) ? 1 : 0;
-  std::printf("tune 1 at the sink: %zu silences of 1 ms or more (21 are the tune's own), %d shorter than the "
-              "tune's own (dropouts), %.3f s long\n",
-              tuneGaps.size(), dropouts, static_cast<double>(tuneEnd - tuneAt) / kRate);
+  std::printf(
+      "tune 1 at the sink: %zu silences of 1 ms or more (21 are the tune's own), %d shorter than the "
+      "tune's own (dropouts), %.3f s long\n",
+      tuneGaps.size(), dropouts, static_cast<double>(tuneEnd - tuneAt) / kRate);
 }
 
 }  // namespace
