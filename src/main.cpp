@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,18 @@ const char* usage() {
 // "kavrek: " and the message in the player's language, on standard error.
 void say(const std::string& message) {
   std::fprintf(stderr, "kavrek: %s\n", message.c_str());
+}
+
+// KAVREK_WAV_GRACE: the milliseconds (0 to 60000) the end of the program
+// gives a reader of --wav FILE that has stopped taking the sound; anything
+// else keeps the default.
+void readWavGrace(kavrek::SoundOptions& sound) {
+  const char* text = std::getenv("KAVREK_WAV_GRACE");
+  if (!text || !*text) return;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 60000) return;
+  sound.closeGrace = ms * (kavrek::kSecond / 1000);
 }
 
 struct Options {
@@ -128,6 +141,7 @@ int main(int argc, char** argv) {
     }
   }
 
+  readWavGrace(opts.sound);
   if (opts.window && opts.plain) {
     say(msg::tr("--window and --plain cannot be used together"));
     std::fputs(usage(), stderr);
