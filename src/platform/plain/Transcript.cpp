@@ -42,12 +42,20 @@ int openTranscriptFile(const std::string& path, std::string& error) {
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options)
     : inner_(std::move(inner)), fd_(fd), writer_(options) {}
 
+TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options)
+    : inner_(std::move(inner)), fd_(-1), sink_(std::move(sink)), writer_(options) {}
+
 TranscriptPlatform::~TranscriptPlatform() {
   close();
 }
 
 void TranscriptPlatform::write(const std::string& text) {
-  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  if (text.empty()) return;
+  if (sink_) {
+    sink_(text);
+    return;
+  }
+  if (fd_ < 0 || !error_.empty()) return;
   const char* p = text.data();
   std::size_t n = text.size();
   while (n > 0) {
