@@ -21,7 +21,8 @@ inline constexpr std::chrono::milliseconds kKeyTimeout = 10s;
 
 class PlaySession {
  public:
-  PlaySession();
+  // The game started with `args` (run in the session's scratch directory).
+  explicit PlaySession(const std::string& args = "--mute");
 
   TmuxSession& tmux() { return tmux_; }
   const TmuxSession& tmux() const { return tmux_; }
