@@ -54,6 +54,18 @@ grep -q '^end ' "$work/game.rec" || fail "the recording has no end: $(cat "$work
 play /dev/null --plain --replay "$work/game.rec"
 expect 0 "" "replaying it"
 
+# In a window, at the recorded pace: the same text as the plain replay's.
+if command -v xvfb-run >/dev/null; then
+  play /dev/null --plain --replay "$work/game.rec"
+  cp "$work/out" "$work/plain.txt"
+  status=0
+  timeout 60 xvfb-run -a "$kavrek" --window --mute --replay "$work/game.rec" --transcript "$work/window.txt" \
+    >/dev/null 2>"$work/err" || status=$?
+  err=$(cat "$work/err")
+  expect 0 "" "replaying it in a window"
+  cmp -s "$work/window.txt" "$work/plain.txt" || fail "the window's replay tells another game than the plain one"
+fi
+
 # Cut short: the game waits for a key the recording does not have.
 head -n 6 "$work/game.rec" >"$work/short.rec"
 play /dev/null --plain --replay "$work/short.rec"
