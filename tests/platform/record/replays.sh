@@ -59,7 +59,8 @@ if command -v xvfb-run >/dev/null; then
   play /dev/null --plain --replay "$work/game.rec"
   cp "$work/out" "$work/plain.txt"
   status=0
-  timeout 60 xvfb-run -a "$kavrek" --window --mute --replay "$work/game.rec" --transcript "$work/window.txt" \
+  # (SDL's D-Bus keeps a little memory to the end: no leak check there.)
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 timeout 60 xvfb-run -a "$kavrek" --window --mute --replay "$work/game.rec" --transcript "$work/window.txt" \
     >/dev/null 2>"$work/err" || status=$?
   err=$(cat "$work/err")
   expect 0 "" "replaying it in a window"
