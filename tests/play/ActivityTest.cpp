@@ -106,7 +106,8 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(station->firstRow, kStationFirstRow);
     EXPECT_EQ(station->lastRow, kStationLastRow);
-    EXPECT_EQ(station->drawing.size(), static_cast<std::size_t>(80 * (kStationLastRow - kStationFirstRow + 1)));
+    EXPECT_EQ(station->drawing.size(),
+              static_cast<std::size_t>(80 * (kStationLastRow - kStationFirstRow + 1)));
     const Field* tank = fieldNamed(a, "Tank");
     const Field* time = fieldNamed(a, "Zeit");
     ASSERT_NE(tank, nullptr);
@@ -192,8 +193,8 @@ TEST_F(Activities, BeepsBetweenKeysKeepTheLineAndTheReplyIsTheOneTaken) {
   // 2, two beeps (the second waits for the first), Backspace, 1, Enter: all
   // at once, faster than any frame.
   script.when("-- Start --", {kEnter});
-  script.when(marker(SceneId::Opening),
-              {"2", keys::kUp, keys::kUp, keys::kBackspace, "1", kEnter}, 50 * kMillis);
+  script.when(marker(SceneId::Opening), {"2", keys::kUp, keys::kUp, keys::kBackspace, "1", kEnter},
+              50 * kMillis);
   script.spacing = 0;
   script.when(marker(SceneId::Surrender), {kShift});
   script.when("Game Over!", {kShift}, 20 * kSecond);

@@ -81,38 +81,29 @@ void TranscriptPlatform::close() {
 void TranscriptPlatform::present(const Screen& screen) {
   inner_->present(screen);
   std::lock_guard lock(mutex_);
-  screen_ = screen;
-  fresh_ = true;
+  std::string text;
+  writer_.frame(screen, activity_, inner_->now(), text);
+  write(text);
+}
+
+void TranscriptPlatform::tell(const Activity& activity) {
+  inner_->tell(activity);
+  std::lock_guard lock(mutex_);
+  activity_ = activity;
 }
 
 bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
-  bool framed = false;
-  bool typing = false;
   {
     std::lock_guard lock(mutex_);
     std::string text;
-    const Nanos t = inner_->now();
-    writer_.tick(t, text);
-    framed = fresh_;
-    if (fresh_) writer_.frame(screen_, t, deadline, text);
-    fresh_ = false;
-    typing = writer_.typing();
+    writer_.tick(inner_->now(), text);
     write(text);
   }
   const std::size_t before = out.size();
-  bool alive = true;
-  // Keys that came together while a line is typed: one per frame.
-  if (!(framed && pace_.release(out))) {
-    std::vector<KeyEvent> got;
-    alive = inner_->wait(deadline, got);
-    pace_.arrived(got, typing, out);
-    if (framed && out.size() == before) pace_.release(out);
-  }
+  const bool alive = inner_->wait(deadline, out);
   if (out.size() > before) {
     std::lock_guard lock(mutex_);
-    std::string text;
-    for (std::size_t i = before; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
-    write(text);
+    writer_.keyArrived();
   }
   return alive;
 }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainWriter.h"
 
 namespace kavrek::plain {
@@ -27,6 +26,7 @@ class TranscriptPlatform final : public Platform {
 
   Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { inner_->wake(); }
   void shutdown() override;
@@ -44,9 +44,7 @@ class TranscriptPlatform final : public Platform {
   int fd_;
   mutable std::mutex mutex_;
   PlainWriter writer_;
-  KeyPace pace_;
-  Screen screen_{};
-  bool fresh_ = false;
+  Activity activity_;
   bool finished_ = false;
   std::string error_;
 };
