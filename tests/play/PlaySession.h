@@ -21,7 +21,8 @@ inline constexpr std::chrono::milliseconds kKeyTimeout = 10s;
 
 class PlaySession {
  public:
-  PlaySession();
+  // The game with --mute and any further options (shell words).
+  explicit PlaySession(std::string_view options = "");
 
   TmuxSession& tmux() { return tmux_; }
   const TmuxSession& tmux() const { return tmux_; }

@@ -28,6 +28,7 @@ class WaitWatch : public Platform {
   explicit WaitWatch(SimPlatform& sim) : sim_(sim) {}
   Nanos now() override { return sim_.now(); }
   void present(const Screen& s) override { sim_.present(s); }
+  void tell(const Activity& a) override { sim_.tell(a); }
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     if (deadline <= sim_.now()) {
       // A key scheduled here for now arrives with this poll.

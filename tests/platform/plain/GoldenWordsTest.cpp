@@ -30,7 +30,8 @@ std::u32string decode(const std::string& s) {
 
 // Box drawing, blocks and shades, and the ASCII strokes of line art.
 bool pictureCharacter(char32_t c) {
-  return (c >= 0x2500 && c <= 0x259F) || std::u32string_view(U" /\\_|`()'-=.,").find(c) != std::u32string::npos;
+  return (c >= 0x2500 && c <= 0x259F) ||
+         std::u32string_view(U" /\\_|`()'-=.,").find(c) != std::u32string::npos;
 }
 
 bool onlyPicture(const std::string& line) {
@@ -63,11 +64,11 @@ TEST(GoldenWords, NoLineIsOnlyPictureAndEveryNumberSaysWhatItCounts) {
     bool labelled;
   };
   const Case cases[] = {
-      {"███████████████", true, true},        {" `\\__(_)____(_)__/", true, true},
-      {"| |/ /    __ _  __", true, true},      {"13.0", false, false},
-      {"Tank: 13,0", false, false},            {"Tank: 13,0 von 50 Litern. Zeit: 52,8", false, true},
-      {"-- Menü --", false, true},             {"(1) Ich bleibe stehen", false, true},
-      {"Mit mageren 50 km/h", false, true},    {"90 Euro hat es gekostet.", false, true},
+      {"███████████████", true, true},      {" `\\__(_)____(_)__/", true, true},
+      {"| |/ /    __ _  __", true, true},   {"13.0", false, false},
+      {"Tank: 13,0", false, false},         {"Tank: 13,0 von 50 Litern. Zeit: 52,8", false, true},
+      {"-- Menü --", false, true},          {"(1) Ich bleibe stehen", false, true},
+      {"Mit mageren 50 km/h", false, true}, {"90 Euro hat es gekostet.", false, true},
   };
   EXPECT_TRUE(bareNumber("49.9"));
   EXPECT_TRUE(bareNumber(" 0 "));
