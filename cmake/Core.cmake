@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The game itself: screens and services, on the standard library and the
 # platform interface only. Its own rules, checked by the compiler:
-#  - no SDL and no POSIX terminal headers: core-guard/ holds headers of those
-#    names that stop the build;
-#  - no writing to streams, no environment, no ending the process:
-#    core-guard/CoreRules.h, forced into every file of the core, poisons
-#    those names.
+#  - core-guard/CoreRules.h, forced into every file of the core, refuses by
+#    name each call that would reach past the platform (ending the process,
+#    clocks and sleeps, files, streams, the environment, other programs),
+#    each with what to use instead;
+#  - a front end's headers (SDL, termios, poll, signals) stop the build where
+#    they are included: core-guard/ holds stand-ins of those names.
 set(KAVREK_CORE_GUARD ${PROJECT_SOURCE_DIR}/cmake/core-guard CACHE INTERNAL "")
 file(GLOB KAVREK_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/console/*.cpp ${PROJECT_SOURCE_DIR}/src/shell/*.cpp

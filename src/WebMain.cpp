@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/web/WebPlatform.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 int main() {
   std::string error;

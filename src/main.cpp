@@ -15,7 +15,7 @@
 #include "platform/plain/Transcript.h"
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/window/OpenWindow.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace {
 

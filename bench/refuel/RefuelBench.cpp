@@ -115,10 +115,7 @@ Run playOnce(BenchPlatform& platform) {
   kavrek::Speaker speaker(con, platform);
   kavrek::Game game{con, clock, speaker};
   Run r;
-  try {
-    r.escaped = kavrek::runRefuelGame(game) == kavrek::Next::EscapeEnding;
-  } catch (const kavrek::ProgramEnd&) {
-  }
+  r.escaped = kavrek::runRefuelGame(game) == kavrek::Next::EscapeEnding;
   r.litres = game.refuel.litres;
   r.ticks = static_cast<int>(std::lround((65.0f - game.refuel.timeLeft) * 10.0f));
   return r;

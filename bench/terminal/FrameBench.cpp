@@ -13,7 +13,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/terminal/Renderer.h"
 #include "refuel/StationPicture.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 using namespace kavrek;
 

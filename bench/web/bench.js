@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the browser build, printed, never asserted:
-//  - the size of the site (and gzipped, as a server would send it);
+//  - the size of the site and of the game in one file, kavrek.html (and
+//    gzipped, as a server would send them);
 //  - time from navigation until the page can start, and from the start
 //    (a key press) to the first frame drawn;
 //  - the CPU the whole browser uses while the game waits: at the title menu,
@@ -22,13 +23,21 @@ const s = require('../../tests/web/support');
 function siteSize() {
   let raw = 0;
   let gz = 0;
-  for (const name of fs.readdirSync(s.site)) {
+  const files = (dir, prefix = '') => fs.readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    (e.isDirectory() ? files(path.join(dir, e.name), `${prefix}${e.name}/`) : [prefix + e.name]));
+  for (const name of files(s.site)) {
     const data = fs.readFileSync(path.join(s.site, name));
     raw += data.length;
     gz += zlib.gzipSync(data, { level: 9 }).length;
     console.log(`  ${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB`);
   }
   console.log(`site: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzipped (goal: under 1 MB)`);
+  const oneFile = path.join(path.dirname(s.site), 'kavrek.html');
+  if (fs.existsSync(oneFile)) {
+    const data = fs.readFileSync(oneFile);
+    console.log(`kavrek.html (the game in one file): ${(data.length / 1024).toFixed(1)} KiB, ` +
+      `${(zlib.gzipSync(data, { level: 9 }).length / 1024).toFixed(1)} KiB gzipped`);
+  }
 }
 
 // CPU ticks (user + system) of a process and all its descendants.

@@ -24,7 +24,7 @@
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaRender.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace {
 

@@ -1,15 +1,103 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Forced into every file of the game core. The game reaches the world only
-// through its platform: it writes to no stream, reads no environment and
-// never ends the process itself (the loop returns the exit status to main).
-// The names below are poisoned after the standard headers that declare them,
-// so using one is a compile error in the core and nowhere else.
+// Forced into every file of the game core (screens and services). The game
+// reaches the world only through its platform: it reads time and sleeps
+// through the platform's clock and wait, shows everything through the
+// console, leaves files to the front ends, and never ends the process itself
+// (every way out returns to the loop, which hands the exit status to main).
+//
+// Each name below is refused where the core uses it, with what to use
+// instead. The standard headers that use these names come first, so the
+// library's own uses (a mutex's timed lock on steady_clock, a thread's
+// terminate, unistd.h's write reached through <atomic> and <thread>, a
+// stream's read and write) are already read when the names are taken away:
+// a core file may include any of them. A standard header not listed here
+// that uses one of the names is refused where the core includes it; add it
+// to the list if the game needs it.
+//
+// Only whole headers that belong to a front end (SDL, the terminal, poll,
+// signals) are refused by name of the header: the core's include path holds
+// stand-ins for them that stop the build at the #include line, since a
+// header cannot be refused from here, and a refused header takes all its
+// types and constants with it.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
-#pragma GCC poison printf fprintf vprintf vfprintf puts fputs fputc putc putchar fwrite perror fopen freopen
-#pragma GCC poison cout cerr clog wcout wcerr wclog
-#pragma GCC poison getenv secure_getenv setenv putenv unsetenv
-#pragma GCC poison exit _Exit quick_exit abort system popen
+#define KAVREK_CORE_PRAGMA(text) _Pragma(#text)
+// Refuses the name that follows with a message; the name stays in place, so
+// the refusal is the only error the line gives.
+#define KAVREK_CORE_REFUSES(why) KAVREK_CORE_PRAGMA(GCC error why)
+
+// Ending the process: return Next::Quit (or let the wait report the end)
+// and the loop gives the display back and the status to main.
+#define exit KAVREK_CORE_REFUSES("exit: the game never ends the process; return Next::Quit to the loop") exit
+#define _exit KAVREK_CORE_REFUSES("_exit: never; return Next::Quit to the loop") _exit
+#define _Exit KAVREK_CORE_REFUSES("_Exit: never; return Next::Quit to the loop") _Exit
+#define quick_exit KAVREK_CORE_REFUSES("quick_exit: never; return Next::Quit to the loop") quick_exit
+#define abort KAVREK_CORE_REFUSES("abort: never; return Next::Quit to the loop") abort
+#define terminate KAVREK_CORE_REFUSES("terminate: never; return Next::Quit to the loop") terminate
+
+// Other programs and the environment: the options in main choose the front
+// end; the game does not look around.
+#define system KAVREK_CORE_REFUSES("system: the game starts no program") system
+#define popen KAVREK_CORE_REFUSES("popen: the game starts no program") popen
+#define getenv KAVREK_CORE_REFUSES("getenv: the game reads no environment; main passes what it needs") getenv
+#define secure_getenv KAVREK_CORE_REFUSES("secure_getenv: the game reads no environment") secure_getenv
+#define setenv KAVREK_CORE_REFUSES("setenv: the game changes no environment") setenv
+#define unsetenv KAVREK_CORE_REFUSES("unsetenv: the game changes no environment") unsetenv
+#define putenv KAVREK_CORE_REFUSES("putenv: the game changes no environment") putenv
+
+// Time: the game's clock is the platform's (GameClock reads ticks through
+// Platform::ticks); waiting is Platform::wait, through GameClock's pause
+// and delay, so virtual time in tests sees every wait.
+#define time KAVREK_CORE_REFUSES("time: read the game's clock through GameClock") time
+#define steady_clock KAVREK_CORE_REFUSES("steady_clock: read the game's clock through GameClock") steady_clock
+#define system_clock KAVREK_CORE_REFUSES("system_clock: read the game's clock through GameClock") system_clock
+#define high_resolution_clock \
+  KAVREK_CORE_REFUSES("high_resolution_clock: read the game's clock through GameClock") high_resolution_clock
+#define sleep_for KAVREK_CORE_REFUSES("sleep_for: wait through GameClock (pause, delay)") sleep_for
+#define sleep_until KAVREK_CORE_REFUSES("sleep_until: wait through GameClock (pause, delay)") sleep_until
+#define sleep KAVREK_CORE_REFUSES("sleep: wait through GameClock (pause, delay)") sleep
+#define usleep KAVREK_CORE_REFUSES("usleep: wait through GameClock (pause, delay)") usleep
+#define nanosleep KAVREK_CORE_REFUSES("nanosleep: wait through GameClock (pause, delay)") nanosleep
+#define clock_gettime \
+  KAVREK_CORE_REFUSES("clock_gettime: read the game's clock through GameClock") clock_gettime
+#define gettimeofday KAVREK_CORE_REFUSES("gettimeofday: read the game's clock through GameClock") gettimeofday
+
+// Output and files: everything the player sees goes through the Console;
+// files (a recording, a transcript) belong to the front ends.
+#define write KAVREK_CORE_REFUSES("write: never; the Console shows text, the front ends write files") write
+#define read \
+  KAVREK_CORE_REFUSES("read: never; keys come through the Console, files belong to the front ends") read
+#define ofstream KAVREK_CORE_REFUSES("ofstream: files belong to the front ends") ofstream
+#define ifstream KAVREK_CORE_REFUSES("ifstream: files belong to the front ends") ifstream
+#define fstream KAVREK_CORE_REFUSES("fstream: files belong to the front ends") fstream
+#define fopen KAVREK_CORE_REFUSES("fopen: files belong to the front ends") fopen
+#define freopen KAVREK_CORE_REFUSES("freopen: files belong to the front ends") freopen
+#define printf KAVREK_CORE_REFUSES("printf: print through the Console") printf
+#define fprintf KAVREK_CORE_REFUSES("fprintf: print through the Console") fprintf
+#define vprintf KAVREK_CORE_REFUSES("vprintf: print through the Console") vprintf
+#define vfprintf KAVREK_CORE_REFUSES("vfprintf: print through the Console") vfprintf
+#define puts KAVREK_CORE_REFUSES("puts: print through the Console") puts
+#define fputs KAVREK_CORE_REFUSES("fputs: print through the Console") fputs
+#define fputc KAVREK_CORE_REFUSES("fputc: print through the Console") fputc
+#define putc KAVREK_CORE_REFUSES("putc: print through the Console") putc
+#define putchar KAVREK_CORE_REFUSES("putchar: print through the Console") putchar
+#define fwrite KAVREK_CORE_REFUSES("fwrite: print through the Console") fwrite
+#define perror KAVREK_CORE_REFUSES("perror: print through the Console") perror
+#define cout KAVREK_CORE_REFUSES("cout: print through the Console") cout
+#define cerr KAVREK_CORE_REFUSES("cerr: print through the Console") cerr
+#define clog KAVREK_CORE_REFUSES("clog: print through the Console") clog
+#define wcout KAVREK_CORE_REFUSES("wcout: print through the Console") wcout
+#define wcerr KAVREK_CORE_REFUSES("wcerr: print through the Console") wcerr
+#define wclog KAVREK_CORE_REFUSES("wclog: print through the Console") wclog

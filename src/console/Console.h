@@ -18,11 +18,12 @@ namespace kavrek {
 
 class Speaker;
 
-// How the program ends from deep inside the game's flow: Ctrl+C in a typed
-// line, Esc or the time-out in the refuelling game, or the display going
-// away during any wait. Thrown by endProgram() and caught only by the game
-// loop (runGame), which then ends the program the one way there is. Screens
-// that end the program as their own next step return Next::Quit instead.
+// How the program ends where no return can reach: Ctrl+C in a typed line,
+// or the display going away during any wait. Thrown by endProgram() and
+// caught only by the game loop (runGame), which then ends the program the
+// one way there is. Screens that end the program as their own next step
+// (Beenden, Esc or the time-out in the refuelling game) return Next::Quit
+// instead.
 struct ProgramEnd {};
 
 class Console {

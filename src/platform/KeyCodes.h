@@ -42,7 +42,39 @@ inline std::string function(int n) {
   return extended(static_cast<char>(n == 11 ? 133 : 134));
 }
 
-// The PC keyboard's scan codes that the front ends translate to.
+// The PC keyboard's scan codes that the front ends translate to: one table
+// for the terminal, the window and the browser, so that a key gives the same
+// code whichever way the game is played.
+
+// The cursor and editing keys: the gray ones, the numeric keypad's with Num
+// Lock off, and the keypad's centre key (5).
+enum class EditKey { Up, Down, Left, Right, Home, End, PageUp, PageDown, Ins, Del, Centre };
+
+// What the enhanced keyboard gives for a cursor or editing key alone, with
+// Ctrl and with Alt (Alt wins over Ctrl; Shift changes nothing), as 0 and
+// this scan code: Up is 72, Ctrl+Up 141, Alt+Up 152. 0 where the PC gives no
+// code (the centre key alone or with Alt).
+constexpr int editScan(EditKey key, bool ctrl, bool alt) {
+  struct Codes {
+    int plain, ctrl, alt;
+  };
+  constexpr Codes kCodes[] = {
+      {0x48, 0x8D, 0x98},  // Up
+      {0x50, 0x91, 0xA0},  // Down
+      {0x4B, 0x73, 0x9B},  // Left
+      {0x4D, 0x74, 0x9D},  // Right
+      {0x47, 0x77, 0x97},  // Home
+      {0x4F, 0x75, 0x9F},  // End
+      {0x49, 0x84, 0x99},  // PageUp
+      {0x51, 0x76, 0xA1},  // PageDown
+      {0x52, 0x92, 0xA2},  // Ins
+      {0x53, 0x93, 0xA3},  // Del
+      {0x00, 0x8F, 0x00},  // Centre
+  };
+  const Codes& c = kCodes[static_cast<int>(key)];
+  return alt ? c.alt : ctrl ? c.ctrl : c.plain;
+}
+
 // F1-F12 alone, with Shift, with Ctrl and with Alt (Alt wins over Ctrl, Ctrl
 // over Shift).
 constexpr int functionScan(int n, bool shift, bool ctrl, bool alt) {

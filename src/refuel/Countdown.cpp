@@ -42,7 +42,7 @@ std::string_view urgingMessage(int pick) {
   return {};
 }
 
-void countdownTick(Game& game) {
+bool countdownTick(Game& game) {
   Console& con = game.console;
   RefuelState& st = game.refuel;
 
@@ -52,7 +52,10 @@ void countdownTick(Game& game) {
   con.printWithTemplate("Zeit: ###.#", st.timeLeft, false);
   con.setField(Field{"Zeit", st.timeLeft, 0.0f, "", 5, 70, 11});
 
-  if (st.timeLeft < kTimeOut) policeSequence(game);
+  if (st.timeLeft < kTimeOut) {
+    policeSequence(game);
+    return false;
+  }
 
   // The spacing counts from now, not from the tick's due time.
   const DatedReading now = game.clock.datedClock();
@@ -63,6 +66,7 @@ void countdownTick(Game& game) {
   if (st.tickCount == kUrgeAt) showUrging(game);
   if (st.tickCount == kEraseAt) eraseUrging(con);
   if (st.tickCount > kCycleEnd) st.tickCount = 0;
+  return true;
 }
 
 void showUrging(Game& game) {
@@ -89,7 +93,7 @@ void policeSequence(Game& game) {
   // The sirens and the chant take no key.
   const Console::Awaits nothing(game.console, Awaiting::kNothing);
   for (st.timeoutPass = 1; st.timeoutPass <= 3; ++st.timeoutPass) {
-    if (st.timeoutPass == 3) game.console.endProgram();
+    if (st.timeoutPass == 3) return;  // the third pass only ends it
     if (st.timeoutPass == 2) showChantScreen(game.console);
     for (int freq = 198; freq <= 330; ++freq) game.speaker.tone(freq, kSirenTicks);
     st.sirenFreq = 340;
@@ -98,7 +102,6 @@ void policeSequence(Game& game) {
       game.speaker.tone(st.sirenFreq, kSirenTicks);
     }
   }
-  game.console.endProgram();  // not reached: the third pass ends the program
 }
 
 void showChantScreen(Console& con) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The countdown of the refuelling game: each tick lowers and shows the time
 // left, now and then urges the player on, and when the time has run out plays
-// the police sirens around a mocking chant and ends the program.
+// the police sirens around a mocking chant, after which the program ends.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +23,9 @@ Nanos countdownDueAt(const RefuelState& state);
 
 // One tick: lowers timeLeft by 0.1, shows it at row 5, column 70, schedules
 // the next tick 0.13 s after a fresh reading and runs the urging cycle of
-// 151 ticks. When the time has run out it does not return.
-void countdownTick(Game& game);
+// 151 ticks. When the time has run out it plays the police sequence and
+// returns false: the program ends. True while the game goes on.
+[[nodiscard]] bool countdownTick(Game& game);
 
 // The urging message for a draw of 0-9 (empty for no message).
 std::string_view urgingMessage(int pick);
@@ -33,9 +34,9 @@ std::string_view urgingMessage(int pick);
 void showUrging(Game& game);
 // At the 150th tick: eleven black blanks over the message field.
 void eraseUrging(Console& con);
-// Two pairs of siren sweeps with the chant screen between them, then the end
-// of the program. Keys are not read meanwhile.
-[[noreturn]] void policeSequence(Game& game);
+// Two pairs of siren sweeps with the chant screen between them; the program
+// ends after it. Keys are not read meanwhile.
+void policeSequence(Game& game);
 void showChantScreen(Console& con);
 
 // The chant lines, light blue and red.

@@ -86,7 +86,7 @@ Next runRefuelGame(Game& game) {
   for (;;) {
     // One key per pass: keys typed faster than this are counted later.
     const std::string key = con.pollKey();
-    if (key == keys::kEsc) con.endProgram();
+    if (key == keys::kEsc) return Next::Quit;  // giving up ends the program at once
     if (con.assist()) {
       countAssisted(st, key);
     } else {
@@ -102,7 +102,7 @@ Next runRefuelGame(Game& game) {
 
     bool ticked = false;
     if (countdownDue(st, clock.datedClock())) {
-      countdownTick(game);
+      if (!countdownTick(game)) return Next::Quit;  // the police came
       ticked = true;
     }
 

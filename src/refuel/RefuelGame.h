@@ -6,8 +6,9 @@
 
 namespace kavrek {
 
-// Never comes back to the story: returns Next::EscapeEnding on success; Esc
-// and the time-out end the program.
+// Never comes back to the story: returns Next::EscapeEnding on success, and
+// Next::Quit when the player gives up with Esc or the time runs out (after
+// the police sequence): both end the program.
 Next runRefuelGame(Game& game);
 
 }  // namespace kavrek

@@ -1,20 +1,40 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What every screen of the game works with: the console, clock and speaker
 // services, and the few program-wide values that live for the whole run.
+// The loop that runs the screens is in shell/RunGame.h.
 #pragma once
+
+#include <cstdint>
 
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
-#include "refuel/RefuelState.h"
 
 namespace kavrek {
 
 // Where control goes next. Each screen returns one of these to the loop in
 // runGame(); screens never call each other, so nothing builds up however
 // often the player loses and starts again.
-// Quit: the program ends here (Beenden, and the escape ending's last key).
+// Quit: the program ends here (Beenden, Esc or the time-out in the
+// refuelling game, and the escape ending's last key).
 enum class Next { TitleMenu, InfoScreen, Story, GameOver, RefuelGame, EscapeEnding, Quit };
+
+// The refuelling game's state, shared by its loop and its countdown. It lives
+// for the rest of the run once the refuelling game has begun.
+struct RefuelState {
+  int expectedKey = 1;  // 1 = A counts next, 2 = B
+  float litres = 0.0f;
+  float timeLeft = 0.0f;
+  // Clock reading (seconds since midnight) after which the next countdown
+  // tick is due, and the day that reading belongs to (0 = the day the program
+  // started), so that the countdown carries on past midnight.
+  float nextTickTime = 0.0f;
+  std::int64_t nextTickDay = 0;
+  int tickCount = 0;  // ticks in the current urging cycle
+  int urgePick = 0;   // the last urging draw, 0-9
+  int timeoutPass = 0;
+  int sirenFreq = 0;
+};
 
 // The context of one run: the services, wired together (the console beeps
 // through the speaker), and the program-wide values.
@@ -32,16 +52,5 @@ struct Game {
   int flashPhase = 0;
   RefuelState refuel{};
 };
-
-// Runs screens from the title menu on until the program ends, whichever way
-// it ends (Next::Quit, or ProgramEnd from deep inside), then stops the sound.
-// Returns the exit status (always 0).
-int runGame(Game& game);
-
-// The whole program on a platform and a sound output: the game, then the one
-// end of it: sound stopped, the output and any recording closed, the display
-// given back. `assist` turns on the refuelling race's help (off: the game as
-// it always was). Returns the exit status.
-int playKavrek(Platform& platform, SoundOutput& sound, bool assist = false);
 
 }  // namespace kavrek

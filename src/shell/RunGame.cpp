@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
+#include "shell/RunGame.h"
+
 #include "endings/EscapeEnding.h"
 #include "endings/GameOverScreen.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
 #include "shell/InfoScreen.h"
 #include "shell/TitleMenu.h"
 #include "story/StoryScenes.h"

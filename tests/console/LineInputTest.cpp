@@ -368,7 +368,9 @@ TEST_F(LineInput, BreakWaitsForAKeyDownEvenWithoutACharacter) {
 TEST_F(LineInput, EmptyBufferBlocksUntilAKey) {
   // Nothing typed: the line input waits (the simulated platform reports the
   // wait with nothing scheduled), it does not return.
-  EXPECT_THROW(con.readLine("? "), SimStalled);
+  sim.expectFailure(SimFailure::kStalled);
+  EXPECT_THROW(con.readLine("? "), ProgramEnd);
+  EXPECT_EQ(sim.failure(), SimFailure::kStalled);
 }
 
 }  // namespace

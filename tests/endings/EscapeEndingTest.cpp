@@ -138,7 +138,9 @@ TEST(EnterWait, OnlyEnterGoesOn) {
   rig.sim.press(keys::kEsc, 1 * kSecond);
   rig.sim.press("\n", 1 * kSecond);
   rig.sim.setTimeLimit(rig.sim.now() + 60 * kSecond);
-  EXPECT_THROW(rig.runEnding(), SimStalled);  // still waiting for a key
+  rig.sim.expectFailure(SimFailure::kStalled);  // still waiting for a key
+  EXPECT_THROW(rig.runEnding(), ProgramEnd);
+  EXPECT_EQ(rig.sim.failure(), SimFailure::kStalled);
   EXPECT_EQ(rig.trimmedRow(9), "Return...");
   EXPECT_EQ(rig.trimmedRow(10), "");
   EXPECT_TRUE(rig.con.keyBuffer().empty());
@@ -218,7 +220,9 @@ TEST_P(Farewell, BlinksLightRedOnTheInheritedBackground) {
     if (rig.showsFarewell()) return;  // the last wait has no time limit
     if (rig.showsCredits() && !sim.keysPending()) sim.press("z", 10 * kMillis);
   });
-  EXPECT_THROW(rig.runEnding(), SimStalled);
+  rig.sim.expectFailure(SimFailure::kStalled);
+  EXPECT_THROW(rig.runEnding(), ProgramEnd);
+  EXPECT_EQ(rig.sim.failure(), SimFailure::kStalled);
   ASSERT_TRUE(rig.showsFarewell());
   for (int col = 1; col <= 21; ++col) EXPECT_EQ(rig.cell(1, col).attr, makeAttr(12, c.shownBg, true)) << col;
   EXPECT_EQ(rig.cell(1, 22).attr, makeAttr(c.fg & 15, c.shownBg, false));  // cleared before the colour change

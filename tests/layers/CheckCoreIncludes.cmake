@@ -1,12 +1,20 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The game core may include only the standard library and its own headers:
-# no SDL, no POSIX or terminal headers.
+# What the compiler cannot refuse in the game core, checked in its sources:
+#  - a front end's own header ("platform/terminal/...", "platform/sound/..."):
+#    they sit beside the platform interface on the same include path;
+#  - the POSIX headers the standard library itself includes (unistd.h,
+#    pthread.h, sys/...), which therefore can have no stand-in that stops the
+#    build. The calls that matter in them (write, _exit, sleeping, clocks)
+#    are refused by name in cmake/core-guard/CoreRules.h; this keeps the
+#    headers out of the game's own files as well.
+# Every other platform header (SDL, termios, poll, signals, ...) stops the
+# build where it is included, by its stand-in in cmake/core-guard.
 file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
   foreach(line ${lines})
-    if(line MATCHES "<(SDL|unistd|termios|fcntl|signal|poll|pthread|sys/|linux/|vterm)")
+    if(line MATCHES "<(unistd|pthread|sys/|linux/)")
       list(APPEND bad "${f}: ${line}")
     endif()
   endforeach()
@@ -19,4 +27,4 @@ if(bad)
   string(REPLACE ";" "\n" bad "${bad}")
   message(FATAL_ERROR "platform headers in the game core:\n${bad}")
 endif()
-message(STATUS "game core includes only the standard library")
+message(STATUS "game core includes no front end's header and no POSIX header")

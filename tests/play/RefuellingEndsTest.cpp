@@ -19,13 +19,9 @@ struct Played {
 
 Played playFromRefuel(RefuelRig& rig) {
   Played p;
-  try {
-    const Next next = runRefuelGame(rig.game);
-    p.reachedEnding = next == Next::EscapeEnding;
-    if (p.reachedEnding) p.ended = runEscapeEnding(rig.game) == Next::Quit;
-  } catch (const ProgramEnd&) {
-    p.ended = true;
-  }
+  const Next next = runRefuelGame(rig.game);
+  p.reachedEnding = next == Next::EscapeEnding;
+  p.ended = (p.reachedEnding ? runEscapeEnding(rig.game) : next) == Next::Quit;
   return p;
 }
 

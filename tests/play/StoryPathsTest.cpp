@@ -245,7 +245,9 @@ TEST_F(Playthrough, NarrationScreensNeedBothWaits) {
   follow(wayThrough(false, SceneId::TyreShot));
   // One key only: the screen stays.
   script.when(marker(SceneId::TyreShot), {kShift});
-  EXPECT_THROW(runGame(game), SimStalled);
+  sim.expectFailure(SimFailure::kStalled);
+  EXPECT_EQ(runGame(game), 0);
+  EXPECT_EQ(sim.failure(), SimFailure::kStalled);
   EXPECT_EQ(cp437::toUtf8(trimmed(sim.shownRow(1))), marker(SceneId::TyreShot));
 }
 

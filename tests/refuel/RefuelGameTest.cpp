@@ -24,7 +24,9 @@ TEST(RefuelInstructions, FiveLinesThenThreePauses) {
   // Only two key presses: the third pause is still waiting.
   rig.sim.pressShift();
   rig.sim.pressShift();
-  EXPECT_THROW(rig.runRefuel(), SimStalled);
+  rig.sim.expectFailure(SimFailure::kStalled);
+  EXPECT_EQ(rig.runRefuel(), RefuelRig::Result::DisplayGone);
+  EXPECT_EQ(rig.sim.failure(), SimFailure::kStalled);
 
   const int lengths[] = {76, 73, 64, 0, 71};
   for (int row = 1; row <= 5; ++row) {

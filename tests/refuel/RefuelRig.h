@@ -69,16 +69,18 @@ struct RefuelRig {
     return sim.now() + 60 * kMillis;
   }
 
-  // Runs the refuelling game (and, on success, the escape ending when asked);
-  // true when the game handed over to the escape ending.
-  enum class Result { Escape, Ended };
+  // Runs the refuelling game: Escape when it hands over to the escape
+  // ending, Ended when it ends the program (Esc, the time-out), DisplayGone
+  // when the display went away (or the script failed) during a wait.
+  enum class Result { Escape, Ended, DisplayGone };
   Result runRefuel() {
     try {
       const Next next = runRefuelGame(game);
-      if (next != Next::EscapeEnding) throw std::logic_error("unexpected hand-over");
-      return Result::Escape;
+      if (next == Next::EscapeEnding) return Result::Escape;
+      if (next == Next::Quit) return Result::Ended;
+      throw std::logic_error("unexpected hand-over");
     } catch (const ProgramEnd&) {
-      return Result::Ended;
+      return Result::DisplayGone;
     }
   }
   // True when the escape ending ends the program.

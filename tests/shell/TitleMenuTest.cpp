@@ -8,8 +8,8 @@
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 #include "shell/InfoScreen.h"
+#include "shell/RunGame.h"
 #include "shell/TitleMenu.h"
 
 namespace kavrek {

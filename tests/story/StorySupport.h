@@ -13,7 +13,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 #include "shell/TitleMenu.h"
 #include "story/Scenes.h"
 #include "story/StoryScenes.h"

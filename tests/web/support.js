@@ -16,16 +16,19 @@ const nativeBuild = process.env.KAVREK_BUILD || path.join(root, 'build');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the site folder as any static server would; resolves to its URL.
-function serve() {
+// Serves the site folder (or `dir`) as any static server would; resolves to
+// its URL. `close` stops it at once, open connections and all (as a server
+// that goes away does).
+function serve(dir = site) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.join(site, path.normalize(name));
-    if (!file.startsWith(site) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(dir, path.normalize(name));
+    if (!file.startsWith(dir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -35,7 +38,10 @@ function serve() {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => { server.close(); server.closeAllConnections(); },
+      });
     });
   });
 }
@@ -119,4 +125,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { serve, launch, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

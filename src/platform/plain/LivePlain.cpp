@@ -1,72 +1,44 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Live plain play: keys from the terminal on standard input, one by one in
-// raw mode, parsed as the terminal front end parses them; the text goes to
+// raw mode, parsed as the terminal front end parses them (the tty library's
+// raw mode, signals and wait, shared with it); the text goes to
 // standard output, which may be the same terminal, a pipe or a file. Only the
 // terminal's input settings are changed (nothing is ever drawn), and they are
 // given back on every way out: the game's end, a hang-up, a signal or a crash.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "platform/clock/DayClock.h"
 #include "platform/plain/PlainPlatform.h"
-#include "platform/terminal/KeyParser.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/KeyParser.h"
+#include "platform/tty/Signals.h"
+#include "platform/tty/Waiter.h"
+#include "platform/tty/Write.h"
 
 namespace kavrek::plain {
 namespace {
 
-// Keys one by one, unechoed; output as it was (nothing is drawn).
-void enterRaw(const termios& saved) {
-  termios raw = saved;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  term::markRaw();
-}
-
-timespec span(Nanos n) {
-  n = std::max<Nanos>(n, 0);
-  return timespec{static_cast<time_t>(n / kSecond), static_cast<long>(n % kSecond)};
-}
-
 class LivePlainPlatform final : public Platform {
  public:
   explicit LivePlainPlatform(WriterOptions options) : writer_(options) {}
-  ~LivePlainPlatform() override {
-    shutdown();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-  }
+  ~LivePlainPlatform() override { shutdown(); }
 
   bool open(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
       error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
       return false;
     }
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
-      error = std::string("cannot set up waiting: ") + std::strerror(errno);
-      return false;
-    }
+    if (!waiter_.open(error)) return false;
     clock_ = DayClock();
 
     // Every signal that would end the program gives the terminal's settings
     // back first; a stop gives them back until the game is continued.
-    if (!term::startSignals(saved_, {}, error, /*display=*/false)) return false;
-    enterRaw(saved_);
+    if (!tty::startSignals(saved_, {}, error, /*display=*/false)) return false;
+    tty::enterRaw();
     open_ = true;
     return true;
   }
@@ -87,10 +59,7 @@ class LivePlainPlatform final : public Platform {
 
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
-  void wake() override {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
-  }
+  void wake() override { waiter_.poke(); }
 
   void shutdown() override {
     if (!open_) return;
@@ -101,9 +70,9 @@ class LivePlainPlatform final : public Platform {
       writer_.finish(text);
       emit(text);
     }
-    term::restoreTerminal();
+    tty::restoreTerminal();
     tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
-    term::stopSignals();
+    tty::stopSignals();
   }
 
   void notice(std::string_view text) override {
@@ -115,7 +84,7 @@ class LivePlainPlatform final : public Platform {
 
  private:
   bool emit(const std::string& text) {
-    if (!text.empty() && !gone_ && !term::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
+    if (!text.empty() && !gone_ && !tty::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
     return !gone_;
   }
   bool arrived() {
@@ -124,19 +93,19 @@ class LivePlainPlatform final : public Platform {
     return !gone_;
   }
   void serviceSignals() {
-    const term::SignalNews news = term::readSignalNews();
+    const tty::SignalNews news = tty::readSignalNews();
     if (news.hungUp) gone_ = true;
-    if (news.continued && open_ && !gone_) enterRaw(saved_);  // back from the shell
-    if (gone_) term::restoreTerminal();
+    if (news.continued && open_ && !gone_) tty::enterRaw();  // back from the shell
+    if (gone_) tty::restoreTerminal();
   }
   void take(std::vector<KeyEvent>& out) {
-    for (term::Input& in : inputs_) {
-      if (in.kind == term::Input::Kind::Key) {
+    for (tty::Input& in : inputs_) {
+      if (in.kind == tty::Input::Kind::Key) {
         out.push_back(std::move(in.key));
-      } else if (in.kind == term::Input::Kind::Suspend) {
-        // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
-        if (term::stopsIgnored()) continue;
-        raise(SIGTSTP);  // returns once we are continued
+      } else if (in.kind == tty::Input::Kind::Suspend) {
+        // Without job control (stops ignored, or no shell to take the
+        // terminal) Ctrl+Z does nothing.
+        tty::stopJob();  // returns once we are continued
         serviceSignals();
       }
     }
@@ -149,10 +118,10 @@ class LivePlainPlatform final : public Platform {
   bool open_ = false;
   bool gone_ = false;
   termios saved_{};
-  int wakeFd_ = -1;
+  tty::Waiter waiter_;
   DayClock clock_;
-  term::KeyParser parser_;
-  std::vector<term::Input> inputs_;
+  tty::KeyParser parser_;
+  std::vector<tty::Input> inputs_;
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
@@ -163,7 +132,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     const Nanos t = now();
     parser_.expire(t, inputs_);
     collect();
-    if (term::signalPending()) serviceSignals();
+    if (tty::signalPending()) serviceSignals();
     if (gone_) return false;
     if (out.size() > before) return arrived();
     Nanos until = std::min(deadline, parser_.deadline());
@@ -175,36 +144,22 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       until = std::min(until, writer_.due());
     }
     const bool last = t >= deadline;
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {term::signalPipe(), POLLIN, 0}};
-    const timespec ts = span(last ? 0 : until - t);
-    const int ready = ppoll(fds, 3, &ts, nullptr);
-    bool woken = false;
-    if (ready > 0) {
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
-        woken = true;
-      }
-      if (fds[0].revents & POLLIN) {
-        char buf[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
-          gone_ = true;  // the terminal hung up
-        } else if (n > 0) {
-          parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
-          collect();
-        }
-      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        gone_ = true;
-      }
-      if (fds[2].revents & POLLIN) serviceSignals();
-      if (gone_) {
-        term::restoreTerminal();
-        return false;
+    const tty::Waiter::Woke woke = waiter_.sleep(last ? 0 : until - t);
+    if (woke.input) {
+      if (waiter_.readKeys(parser_, now(), inputs_)) {
+        collect();
+      } else {
+        gone_ = true;  // the terminal hung up
       }
     }
+    if (woke.gone) gone_ = true;
+    if (woke.signals) serviceSignals();
+    if (gone_) {
+      tty::restoreTerminal();
+      return false;
+    }
     if (out.size() > before) return arrived();
-    if (woken || last) return true;
+    if (woke.woken || last) return true;
   }
 }
 

@@ -5,7 +5,7 @@
 #include <cerrno>
 
 #include "platform/plain/PlainPlatform.h"
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/Write.h"
 
 namespace kavrek::plain {
 
@@ -21,7 +21,7 @@ void ScriptedPlatform::present(const Screen& screen) {
 
 bool ScriptedPlatform::emit(const std::string& text) {
   if (text.empty() || gone_) return !gone_;
-  if (!term::writeAll(out_, text.data(), text.size())) gone_ = true;  // nobody reads us any more
+  if (!tty::writeAll(out_, text.data(), text.size())) gone_ = true;  // nobody reads us any more
   return !gone_;
 }
 

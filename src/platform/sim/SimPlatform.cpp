@@ -7,6 +7,14 @@
 
 namespace kavrek {
 
+namespace {
+SimPlatform::Reporter reporter = nullptr;
+}  // namespace
+
+void SimPlatform::setReporter(Reporter r) {
+  reporter = r;
+}
+
 SimPlatform::SimPlatform(Nanos start) : now_(start), limit_(start + 3 * 3600 * kSecond) {}
 
 void SimPlatform::present(const Screen& screen) {
@@ -66,7 +74,7 @@ void SimPlatform::advanceTo(Nanos t) {
 bool SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   woken_ = false;
   for (;;) {
-    if (now_ >= goneAt_) return false;
+    if (now_ >= goneAt_ || failure_ != SimFailure::kNone) return false;
     bool delivered = false;
     while (!events_.empty() && events_.front().at <= now_) {
       out.push_back(KeyEvent{std::move(events_.front().code)});
@@ -81,10 +89,22 @@ bool SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     Nanos next = std::min(deadline, goneAt_);
     if (!events_.empty()) next = std::min(next, events_.front().at);
     if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
-    if (next == kForever) throw SimStalled("the game waits for a key and none is scheduled:\n" + dump());
-    if (next > limit_) throw SimTimeLimit("virtual time limit passed:\n" + dump());
+    if (next == kForever) {
+      fail(SimFailure::kStalled, "the game waits for a key and none is scheduled");
+      return false;
+    }
+    if (next > limit_) {
+      fail(SimFailure::kTimeLimit, "virtual time limit passed");
+      return false;
+    }
     advanceTo(next);
   }
+}
+
+void SimPlatform::fail(SimFailure f, std::string_view what) {
+  failure_ = f;
+  failureReport_ = std::string(what) + ":\n" + dump();
+  if (f != expected_ && reporter) reporter(failureReport_);
 }
 
 std::string SimPlatform::dump() const {

@@ -6,9 +6,9 @@
 // every time.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +19,16 @@ namespace kavrek {
 
 constexpr Nanos kMillis = 1'000'000;
 
-// The simulated platform's own failures, thrown from wait(): they mean the
-// test's script is wrong, not that the game ended.
-// The game waited for a key with nothing scheduled and no idle handler
-// providing one.
-struct SimStalled : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-// Virtual time passed the test's limit.
-struct SimTimeLimit : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// The simulated platform's own failures: they mean the test's script is
+// wrong, not that the game ended. A wait keeps its promise and never throws:
+// it reports the display gone (so the game ends the way it always ends), the
+// failure is recorded for the test to ask about, and, unless the test said it
+// expects that failure, handed to the reporter (the test programs make it a
+// test failure).
+enum class SimFailure : std::uint8_t {
+  kNone,
+  kStalled,    // the game waited for a key with nothing scheduled and no idle handler providing one
+  kTimeLimit,  // virtual time passed the test's limit
 };
 
 class SimPlatform : public Platform, public SoundOutput {
@@ -65,11 +65,21 @@ class SimPlatform : public Platform, public SoundOutput {
   // terminal hung up): from then on every wait reports it.
   void goneAt(Nanos at) { goneAt_ = at; }
   // Called whenever the game is about to wait and no key is scheduled; it
-  // may schedule keys. Without one, a wait with no end throws SimStalled.
+  // may schedule keys. Without one, a wait with no end is SimFailure::kStalled.
   void setIdleHandler(std::function<void(SimPlatform&)> handler) { idle_ = std::move(handler); }
-  // Virtual time after which any wait throws SimTimeLimit (default: 3 hours
-  // after the start).
+  // Virtual time after which a wait is SimFailure::kTimeLimit (default: 3
+  // hours after the start).
   void setTimeLimit(Nanos limit) { limit_ = limit; }
+  // The test means the game to run into this failure: it is recorded, not
+  // reported.
+  void expectFailure(SimFailure f) { expected_ = f; }
+  // The first failure so far (kNone while the script holds), and what the
+  // screen showed then.
+  SimFailure failure() const { return failure_; }
+  const std::string& failureReport() const { return failureReport_; }
+  // Where failures nobody expected go (one for the whole test program).
+  using Reporter = void (*)(const std::string& report);
+  static void setReporter(Reporter r);
 
   // --- observation ----------------------------------------------------------
   const Screen& shown() const { return shown_; }
@@ -109,6 +119,7 @@ class SimPlatform : public Platform, public SoundOutput {
 
  private:
   void advanceTo(Nanos t);
+  void fail(SimFailure f, std::string_view what);
 
   struct Scheduled {
     Nanos at;
@@ -137,6 +148,9 @@ class SimPlatform : public Platform, public SoundOutput {
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;
   std::vector<std::string> notices_;
+  SimFailure failure_ = SimFailure::kNone;
+  SimFailure expected_ = SimFailure::kNone;
+  std::string failureReport_;
 };
 
 }  // namespace kavrek

@@ -3,7 +3,7 @@
 
 #include "platform/Platform.h"
 #include "platform/terminal/Renderer.h"
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/tty/Signals.h"
 
 namespace kavrek::term {
 namespace {
@@ -33,8 +33,8 @@ std::string TerminalNotice::place(int rows, int cols) {
   // Marked before it is sent, as the keyboard flags are: a signal in
   // between pops a title never pushed, which does no harm.
   const auto popTitle = [&] {
-    if (!titlePushed()) return;
-    setTitlePushed(false);
+    if (!tty::titlePushed()) return;
+    tty::setTitlePushed(false);
     out += kPopTitle;
   };
   if (rows >= kRow && cols >= Screen::kCols) {
@@ -49,8 +49,8 @@ std::string TerminalNotice::place(int rows, int cols) {
     popTitle();
     return out;
   }
-  if (!titlePushed()) {
-    setTitlePushed(true);
+  if (!tty::titlePushed()) {
+    tty::setTitlePushed(true);
     out += kPushTitle;
   }
   out += renderNoticeTitle("Kavrek: " + text_);

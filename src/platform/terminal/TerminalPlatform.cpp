@@ -2,39 +2,35 @@
 // The game in the terminal it was started from: raw mode on standard input,
 // the cell screen drawn with VT sequences on standard output (only what
 // changed), keys parsed into PC key codes, blinking done in software, and
-// the program's notices shown beside the game. Signals live in
-// TerminalSignals, the questions asked of the terminal in TerminalQueries.
+// the program's notices shown beside the game. Raw mode, signals and the
+// wait are the tty library's, shared with live plain text; the questions
+// asked of the terminal live in TerminalQueries.
 #include "platform/terminal/TerminalPlatform.h"
 
-#include <fcntl.h>
 #include <linux/tiocl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
-#include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
-#include "platform/terminal/TerminalSignals.h"
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/KeyParser.h"
+#include "platform/tty/Signals.h"
+#include "platform/tty/Waiter.h"
+#include "platform/tty/Write.h"
 
 namespace kavrek {
 namespace {
 
-using term::Input;
+using tty::Input;
 
 constexpr Nanos kMilli = 1'000'000;
 // How long a terminal that has answered before gets to answer again (over
@@ -50,27 +46,16 @@ constexpr std::string_view kPopFlags = "\x1b[<u";
 // game waits they are looked at this often.
 constexpr Nanos kShiftPoll = 40 * kMilli;
 
-timespec toTimespec(Nanos span) {
-  if (span < 0) span = 0;
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(span / kSecond);
-  ts.tv_nsec = static_cast<long>(span % kSecond);
-  return ts;
-}
-
 class TerminalPlatform final : public Platform {
  public:
-  ~TerminalPlatform() override {
-    shutdown();
-    if (wakeFd_ >= 0) ::close(wakeFd_);
-  }
+  ~TerminalPlatform() override { shutdown(); }
 
   bool open(std::string& error);
 
   Nanos now() override { return clock_.now(); }
 
   void present(const Screen& screen) override {
-    if (term::signalPending()) serviceSignals();
+    if (tty::signalPending()) serviceSignals();
     model_ = screen;
     haveModel_ = true;
     draw();
@@ -79,24 +64,16 @@ class TerminalPlatform final : public Platform {
 
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
-  void wake() override {
-    wakeRequested_.store(true);
-    poke();
-  }
+  void wake() override { waiter_.poke(); }
 
   void notice(std::string_view text) override {
     notice_.set(text);
-    poke();
+    waiter_.poke(/*ends=*/false);
   }
 
   void shutdown() override;
 
  private:
-  void poke() {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t w = ::write(wakeFd_, &one, sizeof one);
-  }
-  void enterRaw();
   void readSize();
   void draw();
   void output(std::string_view bytes);
@@ -114,9 +91,9 @@ class TerminalPlatform final : public Platform {
 
   bool open_ = false;
   termios saved_{};  // the terminal's settings as we found them
-  int wakeFd_ = -1;
+  tty::Waiter waiter_;
   DayClock clock_;
-  term::KeyParser parser_;
+  tty::KeyParser parser_;
   std::vector<Input> inputs_;
   term::Answers answers_;
   Nanos askedAt_ = 0;  // when the start's questions went out
@@ -133,7 +110,6 @@ class TerminalPlatform final : public Platform {
   bool shownBlinkOn_ = true;
   bool sizeNoticeShown_ = false;
   bool gone_ = false;  // the terminal hung up or went away
-  std::atomic<bool> wakeRequested_{false};
 
   term::TerminalNotice notice_;  // set from any thread, drawn by the game's
 };
@@ -148,11 +124,7 @@ bool TerminalPlatform::open(std::string& error) {
     error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
     return false;
   }
-  wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (wakeFd_ < 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
-    return false;
-  }
+  if (!waiter_.open(error)) return false;
 
   clock_ = DayClock();
 
@@ -166,9 +138,9 @@ bool TerminalPlatform::open(std::string& error) {
   std::string restore = "\x1b[0m";
   restore += linuxConsole ? "\x1b[?0c" : "\x1b[0 q";
   restore += "\x1b[?7h\x1b[?25h\x1b[24;1H\r\n\x1b[K";
-  if (!term::startSignals(saved_, restore, error)) return false;
+  if (!tty::startSignals(saved_, restore, error)) return false;
 
-  enterRaw();
+  tty::enterRaw();
   open_ = true;
   readSize();
 
@@ -191,7 +163,7 @@ bool TerminalPlatform::open(std::string& error) {
 void TerminalPlatform::shutdown() {
   if (!open_) return;
   open_ = false;
-  if (!gone_ && term::isRaw()) {
+  if (!gone_ && tty::isRaw()) {
     // Answers to the start's questions still on their way would land in the
     // shell: a terminal that answers does so within moments, so wait for
     // them a little, never longer than that from the start.
@@ -203,23 +175,9 @@ void TerminalPlatform::shutdown() {
     }
     popFlags();
   }
-  term::restoreTerminal();
+  tty::restoreTerminal();
   tcflush(STDIN_FILENO, TCIFLUSH);  // keys meant for the game stay out of the shell
-  term::stopSignals();
-}
-
-void TerminalPlatform::enterRaw() {
-  termios raw = saved_;
-  raw.c_iflag &=
-      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  term::markRaw();
+  tty::stopSignals();
 }
 
 void TerminalPlatform::readSize() {
@@ -234,12 +192,12 @@ void TerminalPlatform::readSize() {
 }
 
 void TerminalPlatform::output(std::string_view bytes) {
-  if (bytes.empty() || !term::isRaw()) return;
-  term::writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (bytes.empty() || !tty::isRaw()) return;
+  tty::writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void TerminalPlatform::draw() {
-  if (!haveModel_ || !term::isRaw()) return;
+  if (!haveModel_ || !tty::isRaw()) return;
   if (cols_ < Screen::kCols || rows_ < 24) {
     if (!sizeNoticeShown_) {
       output(term::renderSizeNotice(cols_, rows_));
@@ -268,7 +226,7 @@ void TerminalPlatform::draw() {
 void TerminalPlatform::drawNotice() {
   // Before the first frame there is nothing to place it beside: the first
   // frame draws it.
-  if (gone_ || !term::isRaw() || !haveModel_) return;
+  if (gone_ || !tty::isRaw() || !haveModel_) return;
   const std::string bytes = notice_.place(rows_, cols_);
   if (bytes.empty()) return;
   output(bytes);
@@ -280,7 +238,7 @@ void TerminalPlatform::takeNotice() {
 }
 
 void TerminalPlatform::serviceSignals() {
-  const term::SignalNews news = term::readSignalNews();
+  const tty::SignalNews news = tty::readSignalNews();
   if (news.hungUp) terminalGone();
   if (gone_) return;
   bool resized = news.resized;
@@ -289,8 +247,8 @@ void TerminalPlatform::serviceSignals() {
     // A stop sent from outside (SIGSTOP) gave us no chance to give the
     // terminal back, so raw mode may look set while the shell has put its
     // own settings in place and written over the screen: set it again.
-    enterRaw();
-    if (answers_.keyboardProtocol() && !term::flagsPushed()) pushFlags();
+    tty::enterRaw();
+    if (answers_.keyboardProtocol() && !tty::flagsPushed()) pushFlags();
     output("\x1b[?7l");
     resized = true;
   }
@@ -306,32 +264,31 @@ void TerminalPlatform::serviceSignals() {
 // Marked before they are sent: a signal that comes in between pops flags
 // not yet pushed, which does no harm, rather than leave them pushed.
 void TerminalPlatform::pushFlags() {
-  term::setFlagsPushed(true);
+  tty::setFlagsPushed(true);
   output(kPushFlags);
 }
 
 void TerminalPlatform::popFlags() {
-  if (!term::flagsPushed() || !term::isRaw()) return;
+  if (!tty::flagsPushed() || !tty::isRaw()) return;
   // Ask for the device attributes behind the pop: once the answer is here,
   // every key report sent under the old flags has been read and dropped.
   // The flags were pushed only because this terminal answered, so it will
   // answer again.
   output(kPopFlags);
-  term::setFlagsPushed(false);
+  tty::setFlagsPushed(false);
   output("\x1b[c");
-  term::KeyParser drain;
+  tty::KeyParser drain;
   std::vector<Input> dropped;
   term::readUntilAttributes(STDIN_FILENO, drain, kAnswerTimeout, dropped);
 }
 
-// Nothing can be shown or read any more: give back what can be given back
-// and report it from every wait from now on.
+// Nothing can be read any more: give back what can be given back (a
+// hang-up may leave the terminal there, reading what we pop; nobody need
+// answer) and report it from every wait from now on.
 void TerminalPlatform::terminalGone() {
   if (gone_) return;
   gone_ = true;
-  term::setFlagsPushed(false);  // nobody is there to answer the pop's query
-  term::setTitlePushed(false);
-  term::restoreTerminal();
+  tty::restoreTerminal();
 }
 
 // An answer to the start's questions, whenever it comes.
@@ -341,7 +298,7 @@ void TerminalPlatform::answer(const Input& in) {
       // Keys typed before this came in the usual encoding and were taken as
       // such; from now on they come as the protocol's reports.
       consoleShift_ = false;
-      if (open_ && !term::flagsPushed()) pushFlags();
+      if (open_ && !tty::flagsPushed()) pushFlags();
       break;
     case term::Answers::News::DirectColour:
       if (options_.colours != term::ColourMode::TrueColour) {
@@ -360,10 +317,11 @@ void TerminalPlatform::take(std::vector<KeyEvent>& out) {
     if (in.kind == Input::Kind::Key) {
       out.push_back(std::move(in.key));
     } else if (in.kind == Input::Kind::Suspend) {
-      // Started without job control (the stop signal ignored): Ctrl+Z does nothing.
-      if (term::stopsIgnored()) continue;
+      // Without job control (stops ignored, or no shell to take the
+      // terminal) Ctrl+Z does nothing.
+      if (!tty::canStop()) continue;
       popFlags();
-      raise(SIGTSTP);  // returns once we are continued
+      tty::stopJob();  // returns once we are continued
       serviceSignals();
     } else {
       answer(in);
@@ -388,19 +346,11 @@ void TerminalPlatform::checkConsoleShift(std::vector<KeyEvent>& out) {
 }
 
 void TerminalPlatform::readInput(std::vector<KeyEvent>& out) {
-  char buf[4096];
-  const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-  if (n < 0) {
-    if (errno == EINTR || errno == EAGAIN) return;
+  inputs_.clear();
+  if (!waiter_.readKeys(parser_, now(), inputs_)) {
     terminalGone();
     return;
   }
-  if (n == 0) {
-    terminalGone();  // readable but empty: the terminal hung up
-    return;
-  }
-  inputs_.clear();
-  parser_.feed(std::string_view(buf, static_cast<std::size_t>(n)), now(), inputs_);
   take(out);
 }
 
@@ -422,25 +372,16 @@ bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
     until = std::min(until, parser_.deadline());
     if (consoleShift_) until = std::min(until, t + kShiftPoll);
-    pollfd fds[3] = {{STDIN_FILENO, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {term::signalPipe(), POLLIN, 0}};
-    const timespec ts = toTimespec(last ? 0 : until - t);
-    const int ready = ppoll(fds, 3, &ts, nullptr);
-    if (ready > 0) {
-      if (fds[1].revents & POLLIN) {
-        std::uint64_t count = 0;
-        [[maybe_unused]] const ssize_t r = ::read(wakeFd_, &count, sizeof count);
-        // A new notice only has to be drawn; a wake ends the wait.
-        if (wakeRequested_.exchange(false)) woken = true;
-        takeNotice();
-      }
-      if (fds[2].revents & POLLIN) serviceSignals();
-      if (fds[0].revents & POLLIN) {
-        readInput(out);
-      } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-        terminalGone();
-      }
-      if (gone_) return false;
+    const tty::Waiter::Woke woke = waiter_.sleep(last ? 0 : until - t);
+    if (woke.poked) {
+      // A new notice only has to be drawn; a wake ends the wait.
+      woken = woken || woke.woken;
+      takeNotice();
     }
+    if (woke.signals) serviceSignals();
+    if (woke.input) readInput(out);
+    if (woke.gone) terminalGone();
+    if (gone_) return false;
     if (consoleShift_) checkConsoleShift(out);
     // Blinking characters change with the display's phase, on their own.
     if (shownValid_ && term::blinkOnAt(now()) != shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();

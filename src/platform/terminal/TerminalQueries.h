@@ -9,10 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/KeyParser.h"
 #include "platform/terminal/Renderer.h"
+#include "platform/tty/KeyParser.h"
 
 namespace kavrek::term {
+
+// The terminal's answers arrive among the keys, read by the key parser.
+using tty::Input;
+using tty::KeyParser;
 
 // Colours by the terminal's name (TERM) and COLORTERM: direct colour where
 // COLORTERM says truecolor or 24bit, the 256-colour palette where TERM says

@@ -270,10 +270,12 @@ std::optional<VgaFont> builtinVgaFont(std::string& error) {
   return font;
 }
 
-std::optional<VgaFont> windowFont(std::string& error) {
+std::optional<VgaFont> windowFont(std::string& error, std::string* refused) {
   if (const char* own = std::getenv("KAVREK_FONT"); own && *own) {
-    std::string notFound;
-    if (auto font = loadVgaFont(fontSearchPaths(), notFound)) return font;
+    std::string why;
+    if (auto font = readFontFile(own, why)) return font;
+    if (refused != nullptr)
+      *refused = "KAVREK_FONT is not used: " + why + "; the window draws with its own font";
   }
   return builtinVgaFont(error);
 }

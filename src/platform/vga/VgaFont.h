@@ -48,8 +48,9 @@ std::optional<VgaFont> loadVgaFont(const std::vector<std::string>& paths, std::s
 // font.
 std::optional<VgaFont> builtinVgaFont(std::string& error);
 
-// The window's font: the built-in one, or with $KAVREK_FONT set the first
-// usable font of fontSearchPaths() (the built-in one if there is none).
-std::optional<VgaFont> windowFont(std::string& error);
+// The window's font: the built-in one, or the font $KAVREK_FONT names. One
+// that cannot be used is passed over for the built-in one, and `refused`
+// (if given) says why, for the player.
+std::optional<VgaFont> windowFont(std::string& error, std::string* refused = nullptr);
 
 }  // namespace kavrek

@@ -13,17 +13,18 @@ std::string ext(int scan) {
   return keys::extended(static_cast<char>(scan));
 }
 
-// The scan codes of the cursor and editing keys: plain (or with Shift), and
-// with Ctrl. The keypad's keys with Num Lock off have the same names.
+// The cursor and editing keys. The keypad's keys with Num Lock off have the
+// same names.
 struct EditKey {
   std::string_view name;
-  int plain;
-  int ctrl;
+  keys::EditKey key;
 };
 constexpr EditKey kEditKeys[] = {
-    {"ArrowUp", 0x48, 0x8D}, {"ArrowDown", 0x50, 0x91}, {"ArrowLeft", 0x4B, 0x73}, {"ArrowRight", 0x4D, 0x74},
-    {"Home", 0x47, 0x77},    {"End", 0x4F, 0x75},       {"PageUp", 0x49, 0x84},    {"PageDown", 0x51, 0x76},
-    {"Insert", 0x52, 0x92},  {"Delete", 0x53, 0x93},
+    {"ArrowUp", keys::EditKey::Up},     {"ArrowDown", keys::EditKey::Down},
+    {"ArrowLeft", keys::EditKey::Left}, {"ArrowRight", keys::EditKey::Right},
+    {"Home", keys::EditKey::Home},      {"End", keys::EditKey::End},
+    {"PageUp", keys::EditKey::PageUp},  {"PageDown", keys::EditKey::PageDown},
+    {"Insert", keys::EditKey::Ins},     {"Delete", keys::EditKey::Del},
 };
 
 // Alt with a letter or digit gives 0 and the key's PC scan code, by position.
@@ -66,7 +67,12 @@ std::string translate(std::string_view key, std::string_view code, int modifiers
     return {};
   }
   for (const EditKey& k : kEditKeys) {
-    if (key == k.name) return ext(ctrl ? k.ctrl : k.plain);
+    if (key == k.name) return ext(keys::editScan(k.key, ctrl, alt));
+  }
+  // The keypad's centre key with Num Lock off gives a code with Ctrl alone.
+  if (key == "Clear") {
+    const int scan = keys::editScan(keys::EditKey::Centre, ctrl, alt);
+    return scan != 0 ? ext(scan) : std::string{};
   }
   if (key == "Enter") return ctrl ? "\n" : keys::kEnter;
   if (key == "Escape") return keys::kEsc;

@@ -18,20 +18,18 @@ KeyMeaning ext(int scan) {
   return code(keys::extended(static_cast<char>(scan)));
 }
 
-// The scan codes of the cursor and editing keys: plain (or with Shift), and
-// with Ctrl.
+// The cursor and editing keys, gray and on the numeric keypad.
 struct EditKey {
   SDL_Keycode sym;
   SDL_Keycode keypad;  // the same key on the numeric keypad (Num Lock off)
-  int plain;
-  int ctrl;
+  keys::EditKey key;
 };
 constexpr EditKey kEditKeys[] = {
-    {SDLK_UP, SDLK_KP_8, 0x48, 0x8D},     {SDLK_DOWN, SDLK_KP_2, 0x50, 0x91},
-    {SDLK_LEFT, SDLK_KP_4, 0x4B, 0x73},   {SDLK_RIGHT, SDLK_KP_6, 0x4D, 0x74},
-    {SDLK_HOME, SDLK_KP_7, 0x47, 0x77},   {SDLK_END, SDLK_KP_1, 0x4F, 0x75},
-    {SDLK_PAGEUP, SDLK_KP_9, 0x49, 0x84}, {SDLK_PAGEDOWN, SDLK_KP_3, 0x51, 0x76},
-    {SDLK_INSERT, SDLK_KP_0, 0x52, 0x92}, {SDLK_DELETE, SDLK_KP_PERIOD, 0x53, 0x93},
+    {SDLK_UP, SDLK_KP_8, keys::EditKey::Up},         {SDLK_DOWN, SDLK_KP_2, keys::EditKey::Down},
+    {SDLK_LEFT, SDLK_KP_4, keys::EditKey::Left},     {SDLK_RIGHT, SDLK_KP_6, keys::EditKey::Right},
+    {SDLK_HOME, SDLK_KP_7, keys::EditKey::Home},     {SDLK_END, SDLK_KP_1, keys::EditKey::End},
+    {SDLK_PAGEUP, SDLK_KP_9, keys::EditKey::PageUp}, {SDLK_PAGEDOWN, SDLK_KP_3, keys::EditKey::PageDown},
+    {SDLK_INSERT, SDLK_KP_0, keys::EditKey::Ins},    {SDLK_DELETE, SDLK_KP_PERIOD, keys::EditKey::Del},
 };
 
 // The PC scan codes of the letter and digit keys, by position, for Alt
@@ -80,7 +78,7 @@ KeyMeaning translateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) 
   }
   for (const EditKey& k : kEditKeys) {
     const bool keypadAsCursor = sym == k.keypad && (!numLock || shift);
-    if (sym == k.sym || keypadAsCursor) return ext(ctrl ? k.ctrl : k.plain);
+    if (sym == k.sym || keypadAsCursor) return ext(keys::editScan(k.key, ctrl, alt));
   }
   switch (sym) {
     case SDLK_RETURN:
@@ -92,7 +90,11 @@ KeyMeaning translateKeyDown(SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod) 
       // Ctrl+Break; Pause alone holds the PC and leaves nothing.
       return ctrl ? code(keys::kCtrlBreak) : KeyMeaning{};
     case SDLK_KP_5:
-      if (!numLock) return {};
+      // The keypad's centre key gives a code with Ctrl alone (Num Lock off).
+      if (!numLock) {
+        const int scan = keys::editScan(keys::EditKey::Centre, ctrl, alt);
+        return scan != 0 ? ext(scan) : KeyMeaning{};
+      }
       break;
     default: break;
   }

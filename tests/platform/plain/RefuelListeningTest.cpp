@@ -91,11 +91,7 @@ TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
   for (int i = 0; i < 3; ++i) sim.press(" ");
   // Eight presses a second for 40 seconds, then nothing.
   for (int i = 0; i < 320; ++i) sim.press(i % 2 == 0 ? "A" : "B", 125 * kMillis);
-  try {
-    (void)runRefuelGame(game);
-    FAIL() << "the countdown should have run out";
-  } catch (const ProgramEnd&) {
-  }
+  ASSERT_EQ(runRefuelGame(game), Next::Quit) << "the countdown should have run out";
   listener.shutdown();
 
   std::vector<Line> race;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/KeyParser.h"
 #include "platform/terminal/TerminalQueries.h"
+#include "platform/tty/KeyParser.h"
 
 namespace kavrek::term {
 namespace {

@@ -189,14 +189,15 @@ TEST(FontTest, WindowTakesTheBuiltInFontUnlessKavrekFontNamesAnother) {
     const char* name;
     const char* kavrekFont;  // nullptr: not set
     const VgaFont& expected;
+    const char* said;  // in what the player is told; nullptr: nothing is said
   };
   const Case cases[] = {
-      {"not set", nullptr, *builtin},
-      {"set but empty", "", *builtin},
-      {"a usable font", own.path().c_str(), *ownFont},
-      // As before: an unusable font is passed over for the default one.
-      {"not a font", junk.path().c_str(), *builtin},
-      {"no such file", "/nonexistent/font.psf", *builtin},
+      {"not set", nullptr, *builtin, nullptr},
+      {"set but empty", "", *builtin, nullptr},
+      {"a usable font", own.path().c_str(), *ownFont, nullptr},
+      // An unusable font is passed over for the built-in one, and the player is told why.
+      {"not a font", junk.path().c_str(), *builtin, junk.path().c_str()},
+      {"no such file", "/nonexistent/font.psf", *builtin, "/nonexistent/font.psf: cannot be opened"},
   };
   for (const Case& c : cases) {
     if (c.kavrekFont) {
@@ -204,10 +205,17 @@ TEST(FontTest, WindowTakesTheBuiltInFontUnlessKavrekFontNamesAnother) {
     } else {
       ::unsetenv("KAVREK_FONT");
     }
-    const auto font = windowFont(error);
+    std::string refused;
+    const auto font = windowFont(error, &refused);
     ::unsetenv("KAVREK_FONT");
     ASSERT_TRUE(font) << c.name << ": " << error;
     EXPECT_EQ(font->glyphs, c.expected.glyphs) << c.name;
+    if (c.said == nullptr) {
+      EXPECT_EQ(refused, "") << c.name;
+    } else {
+      EXPECT_NE(refused.find(c.said), std::string::npos) << c.name << ": " << refused;
+      EXPECT_NE(refused.find("KAVREK_FONT"), std::string::npos) << c.name << ": " << refused;
+    }
   }
 }
 

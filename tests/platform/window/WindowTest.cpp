@@ -14,7 +14,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/window/WindowPlatform.h"
-#include "shell/Game.h"
+#include "shell/RunGame.h"
 
 namespace kavrek {
 namespace {

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
-#include "platform/terminal/KeyParser.h"
+#include "platform/tty/KeyParser.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 // Codes the keyboard buffer may receive: a printable code page 437 byte, one
@@ -67,4 +67,4 @@ TEST(KeyParserFuzz, RandomBytesNeverLeakControlCodes) {
 }
 
 }  // namespace
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace kavrek::term {
+namespace kavrek::tty {
 
 // Writes all `n` bytes to `fd`, retrying after interruptions and partial
 // writes. A terminal left non-blocking by another program is waited for
@@ -12,4 +12,4 @@ namespace kavrek::term {
 // has gone away. Async-signal-safe.
 bool writeAll(int fd, const char* p, std::size_t n);
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

@@ -12,7 +12,7 @@
 
 #include "platform/Platform.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 
 // One thing the parser recognised.
 struct Input {
@@ -77,4 +77,4 @@ class KeyParser {
 // character has none (or would be a control code).
 std::string codeForCharacter(char32_t cp);
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Signals while the game has the terminal: every signal that would end the
-// program first gives the terminal back; a stop gives it back and takes it
-// again on continuing; a resize, a continue and a hang-up are passed to the
-// game's thread through a pipe that its wait polls. What the handlers touch
-// lives here and nowhere else.
+// The terminal while the game has it: raw mode, and the signals. Every
+// signal that would end the program first gives the terminal back; a stop
+// gives it back, stops the whole job and takes the terminal again on
+// continuing; a resize, a continue and a hang-up are passed to the game's
+// thread through a pipe that its wait polls. What the handlers touch lives
+// here and nowhere else.
 #pragma once
 
 #include <termios.h>
@@ -12,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavrek::term {
+namespace kavrek::tty {
 
 // What the handlers told the game's thread since it last asked.
 struct SignalNews {
@@ -24,8 +25,9 @@ struct SignalNews {
 // Takes the terminal's settings to put back and the bytes that put its
 // display back (colours, cursor, line wrapping), makes the pipe and installs
 // the handlers. False with a reason in `error` when the pipe cannot be made.
-// `display` false: the terminal only gives keys (the plain-text front end),
-// and giving it back writes nothing to standard output.
+// `display` false: the terminal only gives keys (the plain-text front end):
+// its output is left as it was, and giving it back writes nothing to
+// standard output.
 bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error,
                   bool display = true);
 // Puts the handlers found at start back and closes the pipe.
@@ -39,9 +41,12 @@ bool signalPending();
 // so or signalPending() is true), never on the off chance.
 SignalNews readSignalNews();
 
+// Puts the terminal in the game's mode: keys one by one, unechoed, and no
+// signals from the keyboard (Ctrl+C and Ctrl+Z come as keys); with a
+// display, output untranslated too.
+void enterRaw();
 // The terminal is in the game's mode (raw, keyboard protocol flags maybe
 // pushed, the cursor hidden, no line wrapping).
-void markRaw();
 bool isRaw();
 // The keyboard protocol's flags are pushed: giving the terminal back pops
 // them. Cleared when nobody is there to receive the pop.
@@ -53,13 +58,21 @@ void setTitlePushed(bool pushed);
 bool titlePushed();
 
 // Gives the terminal back: the flags popped, the display's state and the
-// saved settings restored. Does nothing unless markRaw() came first.
+// saved settings restored. Does nothing unless enterRaw() came first.
 // Async-signal-safe; the handlers call it.
 void restoreTerminal();
 
-// True when whoever started the game ignores stops (no job control): Ctrl+Z
-// then does nothing.
-bool stopsIgnored();
+// True when a stop can stop anything: whoever started the game does not
+// ignore stops, and a shell with job control is there to take the terminal
+// (the game's process group is not orphaned, as under setsid or a terminal
+// started with the game as its command, where the kernel discards stops).
+bool canStop();
+// Ctrl+Z: gives the terminal back and stops the game's whole job, as the
+// terminal's own Ctrl+Z would (a pipeline stops together and the shell
+// gives its prompt). Returns once continued, the terminal raw again; the
+// front end then hears of the continue through the pipe and redraws. Does
+// nothing, the terminal kept raw, when canStop() is false.
+void stopJob();
 
 // The signals whose default action ends the process, as signal(7) lists
 // them (the real-time signals included), and which of them are faults of
@@ -67,4 +80,4 @@ bool stopsIgnored();
 std::span<const int> endingSignals();
 bool isFault(int sig);
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

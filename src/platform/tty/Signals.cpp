@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/terminal/TerminalSignals.h"
+#include "platform/tty/Signals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/Write.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 constexpr std::string_view kPopFlags = "\x1b[<u";
@@ -22,10 +24,12 @@ constexpr std::string_view kPopTitle = "\x1b[23;2t";
 // flags), read from any thread.
 struct Shared {
   termios saved{};
-  volatile sig_atomic_t raw = 0;
+  termios game{};                 // the game's settings (raw), taken again on continuing
+  volatile sig_atomic_t raw = 0;  // the terminal holds the game's settings
   volatile sig_atomic_t flagsPushed = 0;
   volatile sig_atomic_t titlePushed = 0;
   volatile sig_atomic_t pending = 0;  // written to the pipe since the last read
+  volatile sig_atomic_t canStop = 0;  // a stop would stop the job (see canStop())
   int pipe[2] = {-1, -1};
   char restore[96] = {};
   std::size_t restoreLength = 0;
@@ -58,6 +62,23 @@ const EndingList& endingList() {
     return l;
   }();
   return list;
+}
+
+// Keys one by one, unechoed, no signals from the keyboard; with a display,
+// output untranslated and eight bits a character too.
+termios rawSettings(const termios& saved, bool display) {
+  termios raw = saved;
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  if (display) {
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+  }
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
 }
 
 void notify(char what) {
@@ -103,10 +124,22 @@ void onEnding(int sig) {
   raise(sig);  // delivered when this handler returns
 }
 
-// Ctrl+Z (arriving as a key, since the terminal does not raise signals in
-// raw mode) or a stop sent from outside: give the terminal back, stop, and
-// on continuing have the game's thread take the terminal again.
+// The terminal in the game's mode again after a stop, unless the game was
+// continued in the background (the shell keeps the terminal then; the
+// game's thread takes it once it is in front again).
+void retakeRaw() {
+  if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g.game);
+  g.raw = 1;
+}
+
+// A stop sent from outside (kill -TSTP): give the terminal back, stop, and
+// on continuing take the terminal again at once, so that no key typed then
+// meets a terminal that turns Ctrl+C into a signal; the game's thread hears
+// of the continue and redraws. Where a stop cannot stop anything it is
+// passed over, the terminal kept.
 void onStop(int) {
+  if (!g.canStop) return;
   const int saved = errno;
   restoreTerminal();
   struct sigaction dfl {};
@@ -121,8 +154,48 @@ void onStop(int) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
   sigprocmask(SIG_BLOCK, &set, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  retakeRaw();
   notify('C');
   errno = saved;
+}
+
+// The parent of `pid` as /proc tells it, or -1.
+pid_t parentOf(pid_t pid) {
+  if (pid == getpid()) return getppid();
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return -1;
+  char buf[512] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  // pid (name) state ppid ...: the name may hold anything, so read after its last ')'.
+  const char* close = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (buf[i] == ')') close = buf + i;
+  }
+  int parent = -1;
+  char state = 0;
+  if (close == nullptr || std::sscanf(close + 1, " %c %d", &state, &parent) != 2) return -1;
+  return parent;
+}
+
+// A process group is orphaned when no member's parent is in another group of
+// the same session: no shell is there to continue it, and the kernel
+// discards the stops the terminal would send it. The game's own line of
+// parents is what is looked at: a wrapper in the game's group (sh -c) is
+// passed through to the shell above it.
+bool groupOrphaned() {
+  const pid_t group = getpgrp();
+  const pid_t session = getsid(0);
+  pid_t pid = getpid();
+  for (int depth = 0; depth < 64; ++depth) {
+    const pid_t parent = parentOf(pid);
+    if (parent <= 0) return true;
+    const pid_t parentGroup = getpgid(parent);
+    if (parentGroup < 0) return true;
+    if (parentGroup != group) return getsid(parent) != session;
+    pid = parent;
+  }
+  return true;
 }
 
 // How a signal is taken: told to the game's thread, or a request to stop or
@@ -168,6 +241,7 @@ bool startSignals(const termios& saved, std::string_view restoreBytes, std::stri
     return false;
   }
   g.saved = saved;
+  g.game = rawSettings(saved, display);
   g.display = display;
   if (!restoreBytes.empty()) std::memcpy(g.restore, restoreBytes.data(), restoreBytes.size());
   g.restoreLength = restoreBytes.size();
@@ -175,6 +249,7 @@ bool startSignals(const termios& saved, std::string_view restoreBytes, std::stri
   install(SIGWINCH, onNotify, SA_RESTART, Kind::News);
   install(SIGCONT, onNotify, SA_RESTART, Kind::News);
   install(SIGTSTP, onStop, SA_RESTART, Kind::Request);
+  g.canStop = canStop() ? 1 : 0;
   install(SIGHUP, onHangup, 0, Kind::Request);
   for (int sig : endingSignals()) install(sig, onEnding, 0, Kind::Request);
   // A terminal that went away is told by the write's EPIPE or EIO.
@@ -226,7 +301,8 @@ SignalNews readSignalNews() {
   return news;
 }
 
-void markRaw() {
+void enterRaw() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g.game);
   g.raw = 1;
 }
 
@@ -271,9 +347,28 @@ void restoreTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
 }
 
-bool stopsIgnored() {
+bool canStop() {
   const Saved& s = gSaved[SIGTSTP];
-  return !s.installed && s.action.sa_handler == SIG_IGN;
+  const bool ignored = !s.installed && s.action.sa_handler == SIG_IGN;
+  return !ignored && !groupOrphaned();
 }
 
-}  // namespace kavrek::term
+void stopJob() {
+  // Asked again each time: the shell that started the game may have gone.
+  g.canStop = canStop() ? 1 : 0;
+  if (!g.canStop) return;
+  restoreTerminal();
+  // The whole group stops by the default action, this process with it
+  // (ours would only stop this process, and the job would run on without
+  // the terminal).
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &dfl, &ours);
+  kill(0, SIGTSTP);  // returns once the job is continued
+  sigaction(SIGTSTP, &ours, nullptr);
+  retakeRaw();
+}
+
+}  // namespace kavrek::tty

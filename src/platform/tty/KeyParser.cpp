@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/terminal/KeyParser.h"
+#include "platform/tty/KeyParser.h"
 
 #include <array>
-#include <cstdint>
 
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 constexpr std::size_t kMaxParams = 48;    // longer CSI parameter strings are junk
@@ -20,37 +19,11 @@ constexpr int kCtrl = 4;
 constexpr int kOtherMods = 8 | 16 | 32;  // Super, Hyper, Meta: no PC key
 constexpr int kCapsLock = 64;
 
-// Keys with a scan code of their own, and the codes the PC keyboard gives
-// for them plain, with Shift, with Ctrl and with Alt (0: none).
-enum Named { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Begin, F1 };  // F1..F12 follow
-
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-ScanCodes scanCodes(int named) {
-  static constexpr std::array<ScanCodes, 11> kNav = {{
-      {72, 72, 141, 152},  // Up
-      {80, 80, 145, 160},  // Down
-      {75, 75, 115, 155},  // Left
-      {77, 77, 116, 157},  // Right
-      {71, 71, 119, 151},  // Home
-      {79, 79, 117, 159},  // End
-      {73, 73, 132, 153},  // PgUp
-      {81, 81, 118, 161},  // PgDn
-      {82, 82, 146, 162},  // Ins
-      {83, 83, 147, 163},  // Del
-      {0, 0, 143, 0},      // keypad 5
-  }};
-  if (named < F1) return kNav[static_cast<std::size_t>(named)];
-  const int n = named - F1 + 1;
-  if (n <= 10) {
-    const auto i = static_cast<std::uint8_t>(n - 1);
-    return {static_cast<std::uint8_t>(59 + i), static_cast<std::uint8_t>(84 + i),
-            static_cast<std::uint8_t>(94 + i), static_cast<std::uint8_t>(104 + i)};
-  }
-  return n == 11 ? ScanCodes{133, 135, 137, 139} : ScanCodes{134, 136, 138, 140};
-}
+// Keys with a scan code of their own: the editing keys, then F1..F12.
+enum Named { Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del, Begin, F1 };
+static_assert(Up == static_cast<int>(keys::EditKey::Up) &&
+              PgDn == static_cast<int>(keys::EditKey::PageDown) &&
+              Begin == static_cast<int>(keys::EditKey::Centre));
 
 void key(std::vector<Input>& out, std::string code) {
   Input in;
@@ -64,13 +37,15 @@ void suspend(std::vector<Input>& out) {
   out.push_back(in);
 }
 
+// Alt wins over Ctrl, Ctrl over Shift, as on the PC.
 void namedKey(std::vector<Input>& out, int named, int mask) {
   if (mask & kOtherMods) return key(out, {});
-  const ScanCodes c = scanCodes(named);
-  const std::uint8_t scan = (mask & kAlt)     ? c.alt
-                            : (mask & kCtrl)  ? c.ctrl
-                            : (mask & kShift) ? c.shift
-                                              : c.plain;
+  const bool shift = (mask & kShift) != 0;
+  const bool ctrl = (mask & kCtrl) != 0;
+  const bool alt = (mask & kAlt) != 0;
+  // Named follows the order of keys::EditKey up to Begin (the keypad's centre).
+  const int scan = named < F1 ? keys::editScan(static_cast<keys::EditKey>(named), ctrl, alt)
+                              : keys::functionScan(named - F1 + 1, shift, ctrl, alt);
   if (scan == 0) return key(out, {});
   key(out, keys::extended(static_cast<char>(scan)));
 }
@@ -489,4 +464,4 @@ void KeyParser::dispatchSs3(unsigned char final, std::vector<Input>& out) {
     return key(out, std::string(1, kKeypad[static_cast<std::size_t>(final - 'j')]));
 }
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

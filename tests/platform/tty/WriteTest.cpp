@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/Write.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 TEST(TerminalWrite, NonBlockingOutputThatFillsUpLosesNothing) {
@@ -58,4 +58,4 @@ TEST(TerminalWrite, GoneTerminalIsReportedNotWaitedFor) {
 }
 
 }  // namespace
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/KeyCodes.h"
-#include "platform/terminal/KeyParser.h"
+#include "platform/tty/KeyParser.h"
 
-namespace kavrek::term {
+namespace kavrek::tty {
 namespace {
 
 constexpr Nanos kMs = 1'000'000;
@@ -275,4 +275,4 @@ TEST(KeyParser, CutSequenceIsDroppedAtTheTimeout) {
 }
 
 }  // namespace
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "platform/terminal/TerminalWrite.h"
+#include "platform/tty/Write.h"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace kavrek::term {
+namespace kavrek::tty {
 
 bool writeAll(int fd, const char* p, std::size_t n) {
   while (n > 0) {
@@ -27,4 +27,4 @@ bool writeAll(int fd, const char* p, std::size_t n) {
   return true;
 }
 
-}  // namespace kavrek::term
+}  // namespace kavrek::tty

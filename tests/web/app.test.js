@@ -1,0 +1,288 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The browser game where players find it: installed and played again with
+// the network gone, replaced by a new build, framed by a game host on another
+// origin, and as the one file build-web/kavrek.html opened from disk.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { chromium } = require('playwright-core');
+const s = require('./support');
+
+const web = s.sharedBrowser(test);
+const oneFile = path.join(path.dirname(s.site), 'kavrek.html');
+
+// A copy of the built site in a folder of its own, to change as a new build
+// would.
+function siteCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-site-'));
+  fs.cpSync(s.site, dir, { recursive: true });
+  return dir;
+}
+
+// Writes the service worker of the site in `dir` anew, as the build does.
+function writeServiceWorker(dir) {
+  const src = path.join(s.root, 'src/platform/web');
+  execFileSync('cmake', [`-DSITE=${dir}`, `-DTEMPLATE=${src}/service-worker.js.in`, '-DVERSION=1.0.0',
+    '-P', `${src}/offline.cmake`]);
+}
+
+// The names of the page's caches, and what the page's cache holds for one file.
+async function cacheState(page, file) {
+  return page.evaluate(async (name) => {
+    const names = await caches.keys();
+    const held = [];
+    for (const n of names) {
+      const hit = await (await caches.open(n)).match(name);
+      held.push(hit ? await hit.text() : null);
+    }
+    return { names, held };
+  }, file);
+}
+
+async function waitUntilOffline(page) {
+  // The service worker has taken the page over once its cache is complete.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: 20000 });
+}
+
+// From the start screen (or, with `started`, the title menu) into the story:
+// keys pressed on the page, the game watched in `frame`.
+async function playToFirstPrompt(page, frame = page, started = false) {
+  if (!started) await page.keyboard.press('Enter');
+  await s.waitFor(frame, ['-- Start --', 'Beenden']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(frame, ['Was nun?', '(1) Ich bleibe stehen und ergebe mich!']);
+}
+
+// Waits until `check` (run in the page) comes true.
+async function until(page, check, arg, timeout = 20000) {
+  for (const end = Date.now() + timeout; ;) {
+    if (await page.evaluate(check, arg)) return;
+    if (Date.now() > end) throw new Error(`still not so after ${timeout} ms: ${check}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+test('a second visit plays with the network gone', { timeout: 120000 }, async (t) => {
+  for (const [label, cut] of [
+    ['the server stopped', async (server) => server.close()],
+    ['the browser offline', async (server, context) => context.setOffline(true)],
+  ]) {
+    await t.test(label, async () => {
+      const server = await s.serve();
+      const { page, context, errors } = await s.openPage(web.browser, server);
+      try {
+        await waitUntilOffline(page);
+        await cut(server, context);
+        await page.reload();
+        await page.waitForSelector('#kavrek-start:not([hidden])');
+        await playToFirstPrompt(page);
+        assert.deepStrictEqual(errors, []);
+      } finally {
+        await context.close();
+        server.close();
+      }
+    });
+  }
+});
+
+test('a new build replaces the old one in the cache', { timeout: 120000 }, async () => {
+  const dir = siteCopy();
+  const server = await s.serve(dir);
+  const { page, context, errors } = await s.openPage(web.browser, server);
+  try {
+    await waitUntilOffline(page);
+    const before = await cacheState(page, 'page.js');
+    assert.strictEqual(before.names.length, 1, 'one cache for the site');
+    assert.strictEqual(before.held[0], fs.readFileSync(path.join(dir, 'page.js'), 'utf8'));
+
+    // The new build: one file changed, the service worker made anew.
+    const changed = fs.readFileSync(path.join(dir, 'page.js'), 'utf8') + '\nwindow.kavrekNextBuild = true;\n';
+    fs.writeFileSync(path.join(dir, 'page.js'), changed);
+    writeServiceWorker(dir);
+    await page.reload();
+    await until(page, async (old) => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0] !== old;
+    }, before.names[0]);
+    const after = await cacheState(page, 'page.js');
+    assert.deepStrictEqual(after.held, [changed], 'the cache holds the new build only');
+
+    // And it is what plays next, with the network gone.
+    server.close();
+    await page.reload();
+    await page.waitForSelector('#kavrek-start:not([hidden])');
+    assert.strictEqual(await page.evaluate(() => window.kavrekNextBuild), true, 'the new build plays');
+    await playToFirstPrompt(page);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the manifest makes the game installable with its own icons', async () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(s.site, 'kavrek.webmanifest'), 'utf8'));
+  assert.strictEqual(manifest.name, 'Kavrek');
+  assert.strictEqual(manifest.display, 'standalone');
+  assert.match(manifest.description, /Textadventure/);
+  assert.match(manifest.translations.en.description, /text adventure/);
+  // Every icon is there, of the size it claims; one is large enough for a
+  // home screen.
+  for (const icon of manifest.icons) {
+    const data = fs.readFileSync(path.join(s.site, icon.src));
+    if (icon.type === 'image/png') {
+      const [w, h] = [data.readUInt32BE(16), data.readUInt32BE(20)];
+      assert.strictEqual(`${w}x${h}`, icon.sizes, icon.src);
+    } else {
+      assert.match(data.toString('utf8'), /<svg/, icon.src);
+    }
+  }
+  assert.ok(manifest.icons.some((i) => i.sizes === 'any' || parseInt(i.sizes, 10) >= 192));
+
+  // The browser reads it as the page's manifest, without complaint, and
+  // would install the game (a browser with a profile of its own: nothing is
+  // installed from a private window).
+  const server = await s.serve();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-profile-'));
+  const context = await chromium.launchPersistentContext(profile, { executablePath: s.chromiumPath(), headless: true });
+  try {
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await waitUntilOffline(page);
+    const cdp = await context.newCDPSession(page);
+    const got = await cdp.send('Page.getAppManifest');
+    assert.deepStrictEqual(got.errors, []);
+    assert.ok(got.url.endsWith('/kavrek.webmanifest'), got.url);
+    assert.deepStrictEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('in a game host\'s frame on another origin, the first key starts the game', { timeout: 60000 }, async () => {
+  const game = await s.serve();
+  const host = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' });
+    res.end(`<!DOCTYPE html><title>A game host</title><h1>Kavrek</h1>
+      <iframe src="${game.url}" width="800" height="560" allow="autoplay; fullscreen"></iframe>`);
+  });
+  await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(`http://127.0.0.1:${host.address().port}/`);
+    const frame = page.frames().find((f) => f.url() === game.url);
+    assert.ok(frame, 'the game is framed');
+    assert.notStrictEqual(new URL(frame.url()).origin, new URL(page.url()).origin);
+    await frame.waitForSelector('#kavrek-start:not([hidden])');
+    // No click: the key goes wherever the focus is.
+    await page.keyboard.press('Enter');
+    await playToFirstPrompt(page, frame, true);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+    host.close();
+    game.close();
+  }
+});
+
+test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
+  fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+    // Nothing may come from anywhere but the file itself.
+    const fetched = [];
+    page.on('request', (r) => { if (!/^(data|blob):/.test(r.url())) fetched.push(r.url()); });
+    const cdp = await context.newCDPSession(page);
+    const audio = { worklets: 0, states: [] };
+    cdp.on('WebAudio.audioNodeCreated', (e) => { if (e.node.nodeType === 'AudioWorklet') audio.worklets++; });
+    cdp.on('WebAudio.contextChanged', (e) => audio.states.push(e.context.contextState));
+    await cdp.send('WebAudio.enable');
+
+    const url = 'file://' + path.join(dir, 'kavrek.html');
+    await page.goto(url);
+    await page.waitForSelector('#kavrek-start:not([hidden])');
+    await playToFirstPrompt(page);
+    assert.strictEqual(audio.worklets, 1, 'the speaker\'s worklet is running');
+    assert.ok(audio.states.includes('running'), `the audio ran: ${audio.states}`);
+    assert.strictEqual(await page.textContent('#kavrek-notice'), '', 'no notice (such as no sound)');
+    assert.deepStrictEqual(fetched, [url]);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The one-file builder takes whatever the page is made of: a small site of
+// every kind of reference (a style sheet, a deferred classic script, a module
+// script importing another, a binary file fetched, audio worklets from a file
+// and from a blob: URL), with text that could end a script early, made one
+// file and opened from disk.
+test('any page made one file plays from disk', { timeout: 60000 }, async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-one-'));
+  const binary = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 7) % 256));
+  const files = {
+    'index.html': `<!DOCTYPE html><html><head><meta charset="utf-8">
+      <link rel="stylesheet" href="look/style.css"><script defer src="late.js"></script></head>
+      <body><p id="x">Tankstelle</p><script type="module" src="main.js"></script></body></html>`,
+    'look/style.css': '#x { color: rgb(1, 2, 3); }',
+    'late.js': 'window.late = document.getElementById("x") !== null;',
+    'lib.js': 'export const tag = "</script><!-- ü"; export const where = import.meta.url;',
+    'main.js': `import { tag, where } from './lib.js';
+      const bytes = [...new Uint8Array(await (await fetch('data.bin')).arrayBuffer())];
+      const ctx = new AudioContext();
+      await ctx.audioWorklet.addModule('sound/w.js');
+      new AudioWorkletNode(ctx, 'w');
+      const own = 'registerProcessor("v", class extends AudioWorkletProcessor { process() { return true; } });';
+      await ctx.audioWorklet.addModule(URL.createObjectURL(new Blob([own], { type: 'text/javascript' })));
+      new AudioWorkletNode(ctx, 'v');
+      window.result = { tag, where, bytes, color: getComputedStyle(document.getElementById('x')).color };`,
+    'data.bin': binary,
+    'sound/w.js': 'registerProcessor("w", class extends AudioWorkletProcessor { process() { return true; } });',
+  };
+  const site = path.join(dir, 'site');
+  for (const [name, content] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(site, name)), { recursive: true });
+    fs.writeFileSync(path.join(site, name), content);
+  }
+  const out = path.join(dir, 'alone', 'game.html');
+  execFileSync('node', [path.join(s.root, 'src/platform/web/one-file.js'), site, out]);
+  const context = await web.browser.newContext();
+  try {
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    const fetched = [];
+    page.on('request', (r) => { if (!/^(data|blob):/.test(r.url())) fetched.push(r.url()); });
+    const url = 'file://' + out;
+    await page.goto(url);
+    await page.waitForFunction(() => window.result, null, { timeout: 10000 });
+    const result = await page.evaluate(() => ({ ...window.result, late: window.late }));
+    assert.deepStrictEqual(result, {
+      tag: '</script><!-- ü', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: true,
+    });
+    assert.match(result.where, /^blob:/);
+    assert.deepStrictEqual(fetched, [url]);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
