@@ -4,9 +4,7 @@
 # games/ (/usr/games, or /usr/local/games below the default prefix), its
 # manual page in section 6, the desktop entry, icons and AppStream metadata
 # under share/, and the README and the terminal notes as documentation.
-include(GNUInstallDirs)
-
-set(KAVREK_INSTALL_GAMESDIR games CACHE PATH "Where the game goes, below the install prefix")
+# (GNUInstallDirs and KAVREK_INSTALL_GAMESDIR: see the top CMakeLists.txt.)
 set(KAVREK_APP_ID io.github.kavrek.Kavrek)
 
 install(TARGETS kavrek RUNTIME DESTINATION ${KAVREK_INSTALL_GAMESDIR})

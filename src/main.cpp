@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/audio/OpenSound.h"
+#include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/plain/Transcript.h"
 #include "platform/terminal/TerminalPlatform.h"
@@ -19,7 +20,10 @@
 
 namespace {
 
-const char* const kUsage =
+namespace msg = kavrek::messages;
+
+// The usage, in the player's language (usage()).
+const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]] [--transcript FILE]\n"
     "              [--assist]\n"
     "       kavrek --help | --version\n"
@@ -39,7 +43,16 @@ const char* const kUsage =
     "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
     "                as much as five presses of A and B do\n"
     "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n";
+    "  --version     show the version and exit\n");
+
+const char* usage() {
+  return msg::tr(kUsage);
+}
+
+// "kavrek: " and the message in the player's language, on standard error.
+void say(const std::string& message) {
+  std::fprintf(stderr, "kavrek: %s\n", message.c_str());
+}
 
 struct Options {
   kavrek::SoundOptions sound;
@@ -72,11 +85,12 @@ bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kavrek::messages::setUp();
   Options opts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(usage(), stdout);
       return 0;
     }
     if (arg == "--version") {
@@ -104,29 +118,28 @@ int main(int argc, char** argv) {
     } else {
       if (arg == "--wav" || arg == "--wav=" || arg == "--transcript" || arg == "--transcript=") {
         const std::string name = arg.substr(0, arg.find('='));
-        std::fprintf(stderr, "kavrek: %s needs a file name\n", name.c_str());
+        say(msg::format("%s needs a file name", name.c_str()));
       } else {
-        std::fprintf(stderr, "kavrek: unknown option '%s'\n", arg.c_str());
+        say(msg::format("unknown option '%s'", arg.c_str()));
       }
-      std::fputs(kUsage, stderr);
+      std::fputs(usage(), stderr);
       return 2;
     }
   }
 
   if (opts.window && opts.plain) {
-    std::fprintf(stderr, "kavrek: --window and --plain cannot be used together\n");
-    std::fputs(kUsage, stderr);
+    say(msg::tr("--window and --plain cannot be used together"));
+    std::fputs(usage(), stderr);
     return 2;
   }
   // Plain text may go anywhere; the screen of the default front end needs a terminal.
   const bool scripted = opts.plain && !isatty(STDIN_FILENO);
   if (scripted && !opts.sound.wavPath.empty()) {
-    std::fprintf(stderr, "kavrek: --wav records live play only; scripted play is silent\n");
+    say(msg::tr("--wav records live play only; scripted play is silent"));
     return 2;
   }
   if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
-    std::fprintf(stderr,
-                 "kavrek: needs a terminal on standard input and output (or use --window or --plain)\n");
+    say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
     return 1;
   }
 
@@ -161,13 +174,13 @@ int main(int argc, char** argv) {
                : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
                             : kavrek::openTerminal(error);
     if (!platform) {
-      std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+      say(error);
       return 1;
     }
   }
   const auto refuse = [&](const std::string& why) {
     platform->shutdown();
-    std::fprintf(stderr, "kavrek: %s\n", why.c_str());
+    say(why);
     return 1;
   };
   int transcriptFd = -1;
@@ -198,21 +211,21 @@ int main(int argc, char** argv) {
   // The race's help changes the game: it is said where the player looks, and
   // in the transcript.
   if (opts.assist)
-    platform->notice("help for the refuelling race is on: any key but Esc fills as much as five presses do");
+    platform->notice(msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
   int status = kavrek::playKavrek(*platform, *sound, opts.assist);
   {
     std::lock_guard lock(noticeMutex);
     shownOn = nullptr;
     // Said once the terminal is given back, so that it reads as one line.
-    if (!notice.empty()) std::fprintf(stderr, "kavrek: %s\n", notice.c_str());
+    if (!notice.empty()) say(notice);
   }
   if (const std::string failed = sound->recordingError(); !failed.empty()) {
-    std::fprintf(stderr, "kavrek: the recording is incomplete: %s\n", failed.c_str());
+    say(msg::format("the recording is incomplete: %s", failed.c_str()));
     if (status == 0) status = 1;
   }
   if (transcript != nullptr) {
     if (const std::string failed = transcript->error(); !failed.empty()) {
-      std::fprintf(stderr, "kavrek: the transcript is incomplete: %s\n", failed.c_str());
+      say(msg::format("the transcript is incomplete: %s", failed.c_str()));
       if (status == 0) status = 1;
     }
   }

@@ -2,11 +2,15 @@
 //
 // The program's icon: the filling station of the refuelling game as the game
 // draws it (pump, hose, the yellow car and the ground line), cropped to what
-// shows, in the VGA's colours, centred on a black square. Written as SVG to
-// standard output, one rectangle per stretch of cells of one colour.
+// shows, in the VGA's colours, centred on a black square with rounded
+// corners. Written as SVG to standard output, one rectangle per stretch of
+// cells of one colour; or, with --pixels SIZE, drawn as SIZE x SIZE pixels
+// into a C++ source file, which the window's build takes as its icon.
 //
 // Usage: station_icon > io.github.kavrek.Kavrek.svg   (see data/icons/update.sh)
+//        station_icon --pixels 64 WindowIcon.cpp
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,7 +35,68 @@ struct Rect {
 
 }  // namespace
 
-int main() {
+// The square, with its rounded corners, drawn as size x size pixels: each
+// pixel the mean of 4 x 4 samples, in 0xAARRGGBB (transparent outside the
+// corners).
+std::vector<std::uint32_t> rasterise(const std::map<int, std::vector<Rect>>& byColour, int left, int top,
+                                     int side, int x0, int y0, int size) {
+  const double radius = side / 8.0;
+  auto colourAtPoint = [&](double x, double y) -> int {
+    // Outside a rounded corner: nothing.
+    const double cx = std::clamp(x, radius, side - radius);
+    const double cy = std::clamp(y, radius, side - radius);
+    if ((x - cx) * (x - cx) + (y - cy) * (y - cy) > radius * radius) return -1;
+    for (const auto& [colour, rects] : byColour) {
+      for (const Rect& r : rects) {
+        const double rx = x0 + (r.col - left) * vga::kCellWidth;
+        const double ry = y0 + (r.row - top) * vga::kCellHeight;
+        if (x >= rx && x < rx + r.cols * vga::kCellWidth && y >= ry && y < ry + r.rows * vga::kCellHeight)
+          return colour;
+      }
+    }
+    return kBackground;
+  };
+  constexpr int kSamples = 4;
+  std::vector<std::uint32_t> pixels;
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      unsigned sum[3] = {0, 0, 0};
+      unsigned covered = 0;
+      for (int sy = 0; sy < kSamples; ++sy) {
+        for (int sx = 0; sx < kSamples; ++sx) {
+          const double x = (px + (sx + 0.5) / kSamples) * side / size;
+          const double y = (py + (sy + 0.5) / kSamples) * side / size;
+          const int colour = colourAtPoint(x, y);
+          if (colour < 0) continue;
+          const std::uint32_t rgb = vga::kPalette[static_cast<std::size_t>(colour)];
+          sum[0] += (rgb >> 16) & 0xff;
+          sum[1] += (rgb >> 8) & 0xff;
+          sum[2] += rgb & 0xff;
+          ++covered;
+        }
+      }
+      std::uint32_t argb = 0;
+      if (covered > 0) {
+        const unsigned alpha = covered * 255 / (kSamples * kSamples);
+        argb = alpha << 24 | (sum[0] / covered) << 16 | (sum[1] / covered) << 8 | sum[2] / covered;
+      }
+      pixels.push_back(argb);
+    }
+  }
+  return pixels;
+}
+
+int main(int argc, char** argv) {
+  int pixelSize = 0;
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--pixels") pixelSize = std::atoi(argv[2]);
+  if (argc != 1 && (pixelSize < 16 || pixelSize > 512)) {
+    std::fprintf(stderr, "usage: station_icon [--pixels SIZE [FILE]]   (SIZE from 16 to 512)\n");
+    return 2;
+  }
+  if (argc == 4 && !std::freopen(argv[3], "w", stdout)) {
+    std::perror(argv[3]);
+    return 1;
+  }
   SimPlatform sim;
   Console con{sim};
   con.setColours(7, kBackground);
@@ -108,6 +173,22 @@ int main() {
                   static_cast<unsigned>(vga::kPalette[static_cast<std::size_t>(colour)]));
     return std::string(buf);
   };
+
+  if (pixelSize > 0) {
+    const auto pixels = rasterise(byColour, left, top, side, x0, y0, pixelSize);
+    std::printf(
+        "// The window's icon, %d x %d pixels in 0xAARRGGBB, drawn from the filling station\n"
+        "// by data/icons/StationIcon.cpp when the program was built. Do not edit.\n"
+        "#include <cstdint>\n\nnamespace kavrek::window_icon {\n\n"
+        "extern const int kSize;\nextern const std::uint32_t kPixels[];\n\n"
+        "const int kSize = %d;\nconst std::uint32_t kPixels[] = {",
+        pixelSize, pixelSize, pixelSize);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      std::printf("%s0x%08x,", i % 8 == 0 ? "\n    " : " ", static_cast<unsigned>(pixels[i]));
+    }
+    std::printf("\n};\n\n}  // namespace kavrek::window_icon\n");
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+  }
 
   std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
   std::printf(

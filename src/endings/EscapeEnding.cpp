@@ -25,7 +25,7 @@ const std::array<std::string_view, 8>& creditLines() {
   static const std::array<std::string_view, 8> lines = {
       "Tschüss und bis zum nächsten Mal! Dein Kavrek-Team"_cp,
       ""_cp,
-      "Fragen und Vorschläge bitte an das Kavrek-Team im Issue-Tracker des Projekts."_cp,
+      "Fragen und Vorschläge bitte an: https://github.com/kavrek/kavrek/issues"_cp,
       ""_cp,
       "Vielen Dank an den Autor der Routine, die den Titel in großen Buchstaben malt."_cp,
       ""_cp,

@@ -8,7 +8,7 @@ namespace kavrek {
 const std::array<std::string_view, 12> kInfoBody = {
     "In diesem kleinen Textadventure musst du dich als Gejagter durchschlagen."_cp,
     "Gespielt wird nach dem Multiple-Choice-Prinzip: Dir werden Möglichkeiten"_cp,
-    "angeboten, doch nur eine oder mehrere führen zum Ziel, die anderen lassen dich"_cp,
+    "angeboten, doch nur eine oder mehrere führen zum Ziel; die anderen lassen dich"_cp,
     "früh scheitern."_cp,
     ""_cp,
     "Die im Spiel verwendeten Namen und der Titel sind frei erfunden. Ähnlichkeiten"_cp,

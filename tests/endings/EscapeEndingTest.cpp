@@ -58,8 +58,15 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
     }
     if (!checkedCredits && rig.showsCredits()) {
       checkedCredits = true;
-      const char* contains[] = {"Kavrek-Team", nullptr, "Kavrek-Team",      nullptr,
-                                "Buchstaben",  nullptr, "https://ifdb.org", "https://www.ifarchive.org"};
+      // Questions go to the project's issue tracker, the address the package names too.
+      const char* contains[] = {"Kavrek-Team",
+                                nullptr,
+                                "https://github.com/kavrek/kavrek/issues",
+                                nullptr,
+                                "Buchstaben",
+                                nullptr,
+                                "https://ifdb.org",
+                                "https://www.ifarchive.org"};
       for (int i = 0; i < 8; ++i) {
         const std::string row = rig.trimmedRow(10 + i);
         SCOPED_TRACE(10 + i);

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Debian package, built as a user would build it: a fresh clone of the
-# current commit, dpkg-buildpackage -b with the test-only libraries hidden
-# (the package build must not need them), lintian (errors fail), and the
-# .deb unpacked into a temporary folder (nothing is installed): what it must
-# hold, the desktop entry, metadata and manual page validated, and the
-# unpacked game run, once in a window with console-data hidden.
+# The Debian package, built as a packager would build it: the upstream
+# tarball made from a fresh clone of the current commit (scripts/orig-tarball),
+# the source package built from it in the 3.0 (quilt) format, unpacked again
+# with dpkg-source -x and the binary package built from that with the
+# test-only libraries hidden (the package build must not need them); lintian
+# on both (errors fail); the .deb unpacked into a temporary folder (nothing is
+# installed): what it must hold, the desktop entry, metadata (with its
+# languages and content rating) and manual page validated, the package's own
+# tests (debian/tests) run against the unpacked game, and the game run once
+# in a window with console-data hidden.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel)
@@ -40,14 +44,33 @@ if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
   echo "note: this checks commit ${commit:0:12}; changes not committed are not part of it"
 fi
 version=$(cd "$tmp/src/kavrek" && dpkg-parsechangelog -S Version)
-deb=$tmp/src/kavrek_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb
+upstream=${version%-*}
+arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+deb=$tmp/pkg/kavrek_${version}_$arch.deb
+
+echo "== the upstream tarball and the source package"
+orig=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/src" "$commit") || { echo "FAIL: scripts/orig-tarball"; exit 1; }
+ok "upstream tarball $(basename "$orig") ($(stat -c %s "$orig") bytes)"
+again=$(mkdir "$tmp/again" && "$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again" "$commit")
+cmp -s "$orig" "$again" && ok "the same commit gives the same tarball" || fail "two tarballs of one commit differ"
+(cd "$tmp/src" && tar xf "$orig" && dpkg-source -b "kavrek-$upstream" >"$tmp/source.log" 2>&1) ||
+  { echo "FAIL: dpkg-source -b"; sed 's/^/  | /' "$tmp/source.log"; exit 1; }
+dsc=$tmp/src/kavrek_$version.dsc
+grep -qx 'Format: 3.0 (quilt)' "$dsc" && ok "the source package is 3.0 (quilt)" ||
+  fail "the source package's format is $(sed -n 's/^Format: //p' "$dsc"), not 3.0 (quilt)"
+[[ -f $tmp/src/kavrek_$version.debian.tar.xz ]] && ok "debian/ travels as kavrek_$version.debian.tar.xz" ||
+  fail "no kavrek_$version.debian.tar.xz beside the .dsc"
+mkdir "$tmp/pkg"
+(cd "$tmp/pkg" && dpkg-source -x "$dsc" "kavrek-$upstream" >"$tmp/extract.log" 2>&1) ||
+  { echo "FAIL: dpkg-source -x"; sed 's/^/  | /' "$tmp/extract.log"; exit 1; }
+unpacked=$tmp/pkg/kavrek-$upstream
 
 # The test-only packages, less debhelper and the manual-page tools it uses.
 mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
-echo "== dpkg-buildpackage -b -us -uc in a clone of ${commit:0:12}, without: ${hidden[*]}"
+echo "== dpkg-buildpackage -b -us -uc from the source package, without: ${hidden[*]}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 build=(bash -c 'cd "$1" && DEB_BUILD_OPTIONS="parallel=$2" dpkg-buildpackage -b -us -uc >"$3" 2>&1'
-  bash "$tmp/src/kavrek" "$jobs" "$tmp/build.log")
+  bash "$unpacked" "$jobs" "$tmp/build.log")
 "$here/without_packages.sh" "${hidden[@]}" -- "${build[@]}"
 status=$?
 if ((status == 77)); then
@@ -67,10 +90,15 @@ if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' >"$tmp/warning
 fi
 
 echo "== lintian"
-lintian --fail-on error --display-info "$tmp/src/kavrek_${version}_"*.changes >"$tmp/lintian" 2>&1
-status=$?
-grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
-if ((status == 0)); then ok "lintian reports no error"; else fail "lintian reports errors (status $status)"; fi
+# Warnings are shown and explained in the README (Debian packaging); errors fail.
+for what in "$dsc" "$tmp/pkg/kavrek_${version}_${arch}.changes"; do
+  lintian --fail-on error --display-info "$what" >"$tmp/lintian" 2>&1
+  status=$?
+  grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
+  if ((status == 0)); then ok "lintian reports no error on $(basename "$what")"; else
+    fail "lintian reports errors on $(basename "$what") (status $status)"
+  fi
+done
 
 echo "== what the package holds"
 root=$tmp/root
@@ -83,11 +111,12 @@ expected=(
   usr/share/doc/kavrek/copyright
   usr/share/doc/kavrek/README.md
   usr/share/doc/kavrek/terminal.md
+  usr/share/locale/de/LC_MESSAGES/kavrek.mo
 )
 # Every icon the source has, in the hicolor theme.
 while IFS= read -r icon; do
   expected+=("usr/share/icons/${icon#data/icons/}")
-done < <(cd "$tmp/src/kavrek" && find data/icons/hicolor -type f \( -name '*.png' -o -name '*.svg' \) | sort)
+done < <(cd "$unpacked" && find data/icons/hicolor -type f \( -name '*.png' -o -name '*.svg' \) | sort)
 missing=()
 for f in "${expected[@]}"; do
   [[ -f $root/$f ]] || missing+=("$f")
@@ -99,6 +128,13 @@ desktop=$root/usr/share/applications/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 check "desktop-file-validate" desktop-file-validate "$desktop"
 check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+# The game is German, and its content is rated (an empty rating says "unknown").
+tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang>de</lang> </languages>' &&
+  ok "the metadata says the game is German" || fail "the metadata's <languages> do not say de"
+rated=$(grep -c '<content_attribute id="[a-z-]*">\(mild\|moderate\|intense\)</content_attribute>' "$metainfo")
+grep -q '<content_attribute id="violence-realistic">mild</content_attribute>' "$metainfo" &&
+  ok "the content rating has $rated attributes, the gunshots among them" ||
+  fail "the content rating does not rate the gunshots (violence-realistic)"
 icon=$(sed -n 's/^Icon=//p' "$desktop")
 [[ -f $root/usr/share/icons/hicolor/scalable/apps/$icon.svg ]] && ok "the desktop entry's icon ($icon) is in the package" ||
   fail "the desktop entry names icon '$icon', which the package does not hold"
@@ -121,9 +157,26 @@ for word in KAVREK_ASPECT KAVREK_FONT --mute --wav --window --help --version; do
   grep -q -- "$word" "$tmp/man.txt" || fail "the manual page does not mention $word"
 done
 
+echo "== the package's own tests (debian/tests), against the unpacked game"
+# What autopkgtest does on a test bed with the package installed, here with
+# the unpacked game first on PATH: each test of debian/tests/control runs in
+# the source tree.
+mapfile -t autopkgtests < <(sed -n 's/^Tests:[[:space:]]*//p' "$unpacked/debian/tests/control" | tr ', ' '\n\n' | sed '/^$/d')
+((${#autopkgtests[@]})) || fail "debian/tests/control names no test"
+for name in "${autopkgtests[@]}"; do
+  mkdir -p "$tmp/autopkgtest/$name"
+  if (cd "$unpacked" && AUTOPKGTEST_TMP=$tmp/autopkgtest/$name PATH="$root/usr/games:$PATH" \
+    "debian/tests/$name") >"$tmp/autopkgtest/$name.log" 2>&1; then
+    ok "autopkgtest $name: $(tail -n 1 "$tmp/autopkgtest/$name.log")"
+  else
+    fail "autopkgtest $name"
+    tail -n 30 "$tmp/autopkgtest/$name.log" | sed 's/^/  | /'
+  fi
+done
+
 echo "== the unpacked game"
 game=$root/usr/games/kavrek
-out=$("$game" --version 2>&1) && [[ $out == "kavrek $version" ]] && ok "--version says the package's version ($out)" ||
+out=$("$game" --version 2>&1) && [[ $out == "kavrek $upstream" ]] && ok "--version says the upstream version of the package ($out)" ||
   fail "--version says '$out', the package is $version"
 "$game" --help >"$tmp/help" 2>&1 && grep -q '^Usage: kavrek' "$tmp/help" && ok "--help prints the usage" ||
   { fail "--help"; sed 's/^/  | /' "$tmp/help"; }

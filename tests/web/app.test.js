@@ -91,35 +91,52 @@ test('a second visit plays with the network gone', { timeout: 120000 }, async (t
   }
 });
 
-test('a new build replaces the old one in the cache', { timeout: 120000 }, async () => {
+test('a new build replaces the old one once no page of the old one is open', { timeout: 120000 }, async () => {
   const dir = siteCopy();
   const server = await s.serve(dir);
   const { page, context, errors } = await s.openPage(web.browser, server);
   try {
     await waitUntilOffline(page);
     const before = await cacheState(page, 'page.js');
-    assert.strictEqual(before.names.length, 1, 'one cache for the site');
-    assert.strictEqual(before.held[0], fs.readFileSync(path.join(dir, 'page.js'), 'utf8'));
+    const old = fs.readFileSync(path.join(dir, 'page.js'), 'utf8');
+    assert.deepStrictEqual(before.held, [old], 'one cache for the site');
 
-    // The new build: one file changed, the service worker made anew.
-    const changed = fs.readFileSync(path.join(dir, 'page.js'), 'utf8') + '\nwindow.kavrekNextBuild = true;\n';
+    // The new build: the page changed, a sound worklet that the old page
+    // could not use (here: none at all), the service worker made anew.
+    const changed = old + '\nwindow.kavrekNextBuild = true;\n';
     fs.writeFileSync(path.join(dir, 'page.js'), changed);
+    fs.writeFileSync(path.join(dir, 'speaker-worklet.js'), 'throw new Error("not for the build before");\n');
     writeServiceWorker(dir);
-    await page.reload();
-    await until(page, async (old) => {
-      const names = await caches.keys();
-      return names.length === 1 && names[0] !== old;
-    }, before.names[0]);
-    const after = await cacheState(page, 'page.js');
-    assert.deepStrictEqual(after.held, [changed], 'the cache holds the new build only');
-
-    // And it is what plays next, with the network gone.
-    server.close();
+    // The next visit finds it and keeps it beside the old build; the page
+    // open meanwhile still plays the old build, sound and all.
     await page.reload();
     await page.waitForSelector('#kavrek-start:not([hidden])');
-    assert.strictEqual(await page.evaluate(() => window.kavrekNextBuild), true, 'the new build plays');
+    await until(page, async () => (await caches.keys()).length === 2);
+    assert.strictEqual(await page.evaluate(() => window.kavrekNextBuild), undefined, 'the open page is the old build');
+    const cdp = await context.newCDPSession(page);
+    let worklets = 0;
+    cdp.on('WebAudio.audioNodeCreated', (e) => { if (e.node.nodeType === 'AudioWorklet') worklets++; });
+    await cdp.send('WebAudio.enable');
     await playToFirstPrompt(page);
-    assert.deepStrictEqual(errors, []);
+    assert.strictEqual(worklets, 1, 'the old page\'s sound worklet is of its own build');
+    await page.close();
+
+    // A visit after the last page of the old build has gone: the new one,
+    // alone in the cache, with the network gone.
+    // (Its sound worklet is the broken one: no sound here.)
+    const next = await context.newPage();
+    await next.goto(server.url);
+    await until(next, async (name) => {
+      const names = await caches.keys();
+      return names.length === 1 && names[0] !== name;
+    }, before.names[0]);
+    assert.deepStrictEqual((await cacheState(next, 'page.js')).held, [changed], 'the cache holds the new build only');
+    server.close();
+    await next.reload();
+    await next.waitForSelector('#kavrek-start:not([hidden])');
+    assert.strictEqual(await next.evaluate(() => window.kavrekNextBuild), true, 'the new build plays');
+    await playToFirstPrompt(next);
+    assert.deepStrictEqual(errors, [], 'the old page had no trouble');
   } finally {
     await context.close();
     server.close();
@@ -243,8 +260,8 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
       <link rel="stylesheet" href="look/style.css"><script defer src="late.js"></script></head>
       <body><p id="x">Tankstelle</p><script type="module" src="main.js"></script></body></html>`,
     'look/style.css': '#x { color: rgb(1, 2, 3); }',
-    'late.js': 'window.late = document.getElementById("x") !== null;',
-    'lib.js': 'export const tag = "</script><!-- ü"; export const where = import.meta.url;',
+    'late.js': 'window.late = document.getElementById("x") !== null && "$& $` $1" + \'$\\\'\';',
+    'lib.js': 'export const tag = "</script><!-- ü" + /<!--/u.source; export const where = import.meta.url;',
     'main.js': `import { tag, where } from './lib.js';
       const bytes = [...new Uint8Array(await (await fetch('data.bin')).arrayBuffer())];
       const ctx = new AudioContext();
@@ -276,7 +293,7 @@ test('any page made one file plays from disk', { timeout: 60000 }, async () => {
     await page.waitForFunction(() => window.result, null, { timeout: 10000 });
     const result = await page.evaluate(() => ({ ...window.result, late: window.late }));
     assert.deepStrictEqual(result, {
-      tag: '</script><!-- ü', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: true,
+      tag: '</script><!-- ü<!--', where: result.where, bytes: [...binary], color: 'rgb(1, 2, 3)', late: "$& $` $1$'",
     });
     assert.match(result.where, /^blob:/);
     assert.deepStrictEqual(fetched, [url]);

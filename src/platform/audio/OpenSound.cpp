@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/messages/Messages.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/sound/WavRecorder.h"
 
@@ -41,7 +42,7 @@ std::string oneLine(const char* s) {
   for (char& c : out) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  return out.empty() ? "unknown reason" : out;
+  return out.empty() ? messages::tr("unknown reason") : out;
 }
 
 // The sound libraries below SDL print their own complaints on stderr while
@@ -139,10 +140,15 @@ class SpeakerOutput : public SoundOutput {
   void sayOff(const std::string& why) {
     offWhy_ = why;
     if (!notice_) return;
-    std::string text = "sound is off: " + why;
-    if (rec_) {
+    using messages::format;
+    std::string text;
+    if (!rec_) {
+      text = format("sound is off: %s", why.c_str());
+    } else {
       recStopSaid_ = rec_->stopped();
-      text += "; the recording to " + wavPath_ + (recStopSaid_ ? " has stopped" : " goes on");
+      text = recStopSaid_
+                 ? format("sound is off: %s; the recording to %s has stopped", why.c_str(), wavPath_.c_str())
+                 : format("sound is off: %s; the recording to %s goes on", why.c_str(), wavPath_.c_str());
     }
     notice_(text);
   }
@@ -224,7 +230,7 @@ class SpeakerOutput : public SoundOutput {
     }
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlUp_ = false;
-    sayOff("no audio device (" + reason + ")");
+    sayOff(messages::format("no audio device (%s)", reason.c_str()));
   }
 
   bool openDevice(std::string& reason) {
@@ -288,7 +294,7 @@ class SpeakerOutput : public SoundOutput {
       std::string reason;
       if (openDevice(reason)) return;
       available_ = false;
-      sayOff("the audio device could not be opened again (" + reason + ")");
+      sayOff(messages::format("the audio device could not be opened again (%s)", reason.c_str()));
     }
     stepByTimer();
   }

@@ -98,19 +98,7 @@ class LivePlainPlatform final : public Platform {
     if (news.continued && open_ && !gone_) tty::enterRaw();  // back from the shell
     if (gone_) tty::restoreTerminal();
   }
-  void take(std::vector<KeyEvent>& out) {
-    for (tty::Input& in : inputs_) {
-      if (in.kind == tty::Input::Kind::Key) {
-        out.push_back(std::move(in.key));
-      } else if (in.kind == tty::Input::Kind::Suspend) {
-        // Without job control (stops ignored, or no shell to take the
-        // terminal) Ctrl+Z does nothing.
-        tty::stopJob();  // returns once we are continued
-        serviceSignals();
-      }
-    }
-    inputs_.clear();
-  }
+  void take(std::vector<KeyEvent>& out) { tty::takeKeys(inputs_, out, handover_); }
 
   std::mutex mutex_;
   PlainWriter writer_;
@@ -122,6 +110,7 @@ class LivePlainPlatform final : public Platform {
   DayClock clock_;
   tty::KeyParser parser_;
   std::vector<tty::Input> inputs_;
+  const tty::Handover handover_{{}, [this] { serviceSignals(); }, {}};
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {

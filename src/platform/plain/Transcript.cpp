@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages/Messages.h"
+
 namespace kavrek::plain {
 namespace {
 
@@ -24,11 +26,11 @@ int openTranscriptFile(const std::string& path, std::string& error) {
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {
-      error = "will not write the transcript through the symbolic link " + path;
+      error = messages::format("will not write the transcript through the symbolic link %s", path.c_str());
     } else if (e == ENXIO) {
-      error = "nobody reads the FIFO " + path;
+      error = messages::format("nobody reads the FIFO %s", path.c_str());
     } else {
-      error = "cannot write the transcript " + path + ": " + std::strerror(e);
+      error = messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e));
     }
     return -1;
   }
@@ -66,7 +68,7 @@ void TranscriptPlatform::write(const std::string& text) {
     const int ready = ::poll(&out, 1, kPatienceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      error_ = ready == 0 ? "its reader stopped reading" : "its reader went away";
+      error_ = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
       return;
     }
   }

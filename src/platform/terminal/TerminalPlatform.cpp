@@ -112,6 +112,9 @@ class TerminalPlatform final : public Platform {
   bool gone_ = false;  // the terminal hung up or went away
 
   term::TerminalNotice notice_;  // set from any thread, drawn by the game's
+  // Ctrl+Z pops the keyboard protocol first; the terminal's answers are taken up.
+  const tty::Handover handover_{[this] { popFlags(); }, [this] { serviceSignals(); },
+                                [this](const Input& in) { answer(in); }};
 };
 
 bool TerminalPlatform::open(std::string& error) {
@@ -313,21 +316,7 @@ void TerminalPlatform::answer(const Input& in) {
 }
 
 void TerminalPlatform::take(std::vector<KeyEvent>& out) {
-  for (Input& in : inputs_) {
-    if (in.kind == Input::Kind::Key) {
-      out.push_back(std::move(in.key));
-    } else if (in.kind == Input::Kind::Suspend) {
-      // Without job control (stops ignored, or no shell to take the
-      // terminal) Ctrl+Z does nothing.
-      if (!tty::canStop()) continue;
-      popFlags();
-      tty::stopJob();  // returns once we are continued
-      serviceSignals();
-    } else {
-      answer(in);
-    }
-  }
-  inputs_.clear();
+  tty::takeKeys(inputs_, out, handover_);
 }
 
 int TerminalPlatform::consoleShiftState() const {

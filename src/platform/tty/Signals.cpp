@@ -133,6 +133,31 @@ void retakeRaw() {
   g.raw = 1;
 }
 
+// Stops by the stop signal's default action, which the kernel applies to
+// the whole process: with `wholeJob` every process of the game's group
+// stops with it (as the terminal's own Ctrl+Z would have it), otherwise
+// only this one. Returns once continued, with our handler back in place.
+void stopByDefault(bool wholeJob) {
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction ours {};
+  sigaction(SIGTSTP, &dfl, &ours);
+  // Within our handler the signal is blocked: let it through.
+  sigset_t set;
+  sigset_t old;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, &old);
+  if (wholeJob) {
+    kill(0, SIGTSTP);
+  } else {
+    raise(SIGTSTP);
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
 // A stop sent from outside (kill -TSTP): give the terminal back, stop, and
 // on continuing take the terminal again at once, so that no key typed then
 // meets a terminal that turns Ctrl+C into a signal; the game's thread hears
@@ -142,18 +167,7 @@ void onStop(int) {
   if (!g.canStop) return;
   const int saved = errno;
   restoreTerminal();
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &dfl, &ours);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  raise(SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);  // stops here until continued
-  sigprocmask(SIG_BLOCK, &set, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
+  stopByDefault(/*wholeJob=*/false);
   retakeRaw();
   notify('C');
   errno = saved;
@@ -358,16 +372,9 @@ void stopJob() {
   g.canStop = canStop() ? 1 : 0;
   if (!g.canStop) return;
   restoreTerminal();
-  // The whole group stops by the default action, this process with it
-  // (ours would only stop this process, and the job would run on without
-  // the terminal).
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  struct sigaction ours {};
-  sigaction(SIGTSTP, &dfl, &ours);
-  kill(0, SIGTSTP);  // returns once the job is continued
-  sigaction(SIGTSTP, &ours, nullptr);
+  // Our handler would stop this process only, and the rest of the job
+  // would run on without the terminal.
+  stopByDefault(/*wholeJob=*/true);
   retakeRaw();
 }
 

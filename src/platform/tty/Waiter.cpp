@@ -60,4 +60,20 @@ bool Waiter::readKeys(KeyParser& parser, Nanos now, std::vector<Input>& inputs) 
   return true;
 }
 
+void takeKeys(std::vector<Input>& inputs, std::vector<KeyEvent>& out, const Handover& handover) {
+  for (Input& in : inputs) {
+    if (in.kind == Input::Kind::Key) {
+      out.push_back(std::move(in.key));
+    } else if (in.kind == Input::Kind::Suspend) {
+      if (!canStop()) continue;
+      if (handover.beforeStop) handover.beforeStop();
+      stopJob();  // returns once we are continued
+      if (handover.continued) handover.continued();
+    } else if (handover.answer) {
+      handover.answer(in);
+    }
+  }
+  inputs.clear();
+}
+
 }  // namespace kavrek::tty

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,17 @@ class Waiter {
   int wakeFd_ = -1;
   std::atomic<bool> ends_{false};
 };
+
+// What a front end does around the keys it hands to the game.
+struct Handover {
+  std::function<void()> beforeStop;          // Ctrl+Z: give back what only the front end took
+  std::function<void()> continued;           // back from the shell: take the terminal again, redraw
+  std::function<void(const Input&)> answer;  // an answer of the terminal (empty: none asked for)
+};
+
+// Moves the keys among `inputs` to `out` and empties `inputs`. A Ctrl+Z
+// stops the game's job where a shell can continue it (and does nothing
+// where none can); it returns once the game is continued.
+void takeKeys(std::vector<Input>& inputs, std::vector<KeyEvent>& out, const Handover& handover);
 
 }  // namespace kavrek::tty

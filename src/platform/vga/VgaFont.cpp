@@ -274,8 +274,7 @@ std::optional<VgaFont> windowFont(std::string& error, std::string* refused) {
   if (const char* own = std::getenv("KAVREK_FONT"); own && *own) {
     std::string why;
     if (auto font = readFontFile(own, why)) return font;
-    if (refused != nullptr)
-      *refused = "KAVREK_FONT is not used: " + why + "; the window draws with its own font";
+    if (refused != nullptr) *refused = why;
   }
   return builtinVgaFont(error);
 }

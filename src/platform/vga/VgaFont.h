@@ -50,7 +50,7 @@ std::optional<VgaFont> builtinVgaFont(std::string& error);
 
 // The window's font: the built-in one, or the font $KAVREK_FONT names. One
 // that cannot be used is passed over for the built-in one, and `refused`
-// (if given) says why, for the player.
+// (if given) is set to why (the file's name and what is wrong with it).
 std::optional<VgaFont> windowFont(std::string& error, std::string* refused = nullptr);
 
 }  // namespace kavrek

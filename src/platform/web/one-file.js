@@ -68,9 +68,9 @@ function tagWith(name, list) {
 }
 
 // Script text that stays script text inside <script>: no early end tag, no
-// comment opener (both escaped the way a string or a regular expression reads
-// them unchanged).
-const scriptSafe = (text) => text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
+// comment opener (both escaped the way a string, a template or a regular
+// expression reads them unchanged).
+const scriptSafe = (text) => text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\x21--');
 
 // A style sheet with its own references (fonts, pictures) made data: URLs.
 function inlineCss(rel) {
@@ -116,7 +116,8 @@ html = html.replace(/<script\b[^>]*>\s*<\/script>/gi, (tag) => {
   }
   return script;
 });
-if (deferred.length) html = html.replace(/<\/body>/i, `${deferred.join('\n')}\n</body>`);
+// (A function gives the replacement: script text may hold `$&` and the like.)
+if (deferred.length) html = html.replace(/<\/body>/i, (end) => `${deferred.join('\n')}\n${end}`);
 
 // Everything else the page may load while it runs. The service worker and the
 // manifest serve the site over the web only. Text goes in as it is; anything
@@ -191,7 +192,7 @@ const boot = `<script>${scriptSafe(`(${loader.toString()})(${JSON.stringify(carr
 // <meta charset> (which must come within the first bytes of the file).
 const first = html.search(/<script\b/i);
 if (first >= 0) html = `${html.slice(0, first)}${boot}\n${html.slice(first)}`;
-else html = html.replace(/<\/head>/i, `${boot}\n</head>`);
+else html = html.replace(/<\/head>/i, (end) => `${boot}\n${end}`);
 
 fs.mkdirSync(path.dirname(outFile), { recursive: true });
 fs.writeFileSync(outFile + '.tmp', html);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/messages/Messages.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/window/WindowPlatform.h"
 
@@ -16,8 +17,10 @@ std::unique_ptr<Platform> openWindow(std::string& error) {
   // A font the player asked for and did not get is said where it is seen:
   // in the window's title, and on the terminal the window was started from.
   if (window && !refused.empty()) {
-    std::fprintf(stderr, "kavrek: %s\n", refused.c_str());
-    window->notice(refused);
+    const std::string text =
+        messages::format("KAVREK_FONT is not used: %s; the window draws with its own font", refused.c_str());
+    std::fprintf(stderr, "kavrek: %s\n", text.c_str());
+    window->notice(text);
   }
   return window;
 }

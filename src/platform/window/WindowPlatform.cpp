@@ -8,7 +8,14 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/messages/Messages.h"
+#include "platform/window/DisplayChoice.h"
 #include "platform/window/WindowKeys.h"
+
+namespace kavrek::window_icon {
+extern const int kSize;
+extern const std::uint32_t kPixels[];
+}  // namespace kavrek::window_icon
 
 namespace kavrek {
 namespace {
@@ -24,6 +31,19 @@ bool showsNothing(const char* driver) {
 }
 
 constexpr const char* kTitle = "Kavrek";
+// The window's class (X11) and application ID (Wayland): the desktop entry's
+// name, so that a task bar or dock puts the window under its launcher.
+constexpr const char* kAppId = "io.github.kavrek.Kavrek";
+
+// The filling station, as in the icon theme.
+void setIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(window_icon::kPixels),
+                                                         window_icon::kSize, window_icon::kSize, 32,
+                                                         window_icon::kSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
 
 }  // namespace
 
@@ -50,13 +70,37 @@ bool WindowPlatform::create(std::string& error) {
   // waits for a key.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  // Only the kind of display the environment names is tried.
+  const display::Environment env = display::fromProcess();
+  const display::Plan chosen = display::plan(env);
+  if (!chosen.refusal.empty()) {
+    error = chosen.refusal;
+    return false;
+  }
+  // The class and application ID, unless the player set them.
+  for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"}) {
+    if (!std::getenv(name)) ::setenv(name, kAppId, 0);
+  }
+  bool up = false;
+  if (chosen.drivers.empty()) {
+    up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  } else {
+    for (const std::string& driver : chosen.drivers) {
+      SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver.c_str(), SDL_HINT_DEFAULT);
+      up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+      if (up) break;
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  if (!up) {
+    error = display::unreachable(env, SDL_GetError());
     return false;
   }
   videoUp_ = true;
   if (!options_.allowInvisible && showsNothing(SDL_GetCurrentVideoDriver())) {
-    error = "cannot open a window: there is no display to show it on (is DISPLAY or WAYLAND_DISPLAY set?)";
+    error = messages::format(
+        "cannot open a window: there is no display to show it on (SDL's video driver %s shows nothing)",
+        SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
     return false;
   }
   // Two events of our own: a wake-up, and a notice for the title.
@@ -80,9 +124,10 @@ bool WindowPlatform::create(std::string& error) {
   window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, vga::kWidth * scale,
                              height * scale, flags);
   if (!window_) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = messages::format("cannot open a window: %s", SDL_GetError());
     return false;
   }
+  setIcon(window_);
   SDL_SetWindowMinimumSize(window_, vga::kWidth / 2, vga::kHeight / 2);
   using Drawing = WindowOptions::Drawing;
   // Someone who names a renderer wants it.
@@ -107,7 +152,7 @@ bool WindowPlatform::create(std::string& error) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer_ && !direct_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    error = messages::format("cannot draw in the window: %s", SDL_GetError());
     return false;
   }
   applyNotice();
@@ -115,7 +160,7 @@ bool WindowPlatform::create(std::string& error) {
   open_ = true;
   layout();
   if (!texture_ && !direct_) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    error = messages::format("cannot draw in the window: %s", SDL_GetError());
     return false;
   }
   refresh(true);

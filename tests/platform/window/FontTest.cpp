@@ -214,7 +214,6 @@ TEST(FontTest, WindowTakesTheBuiltInFontUnlessKavrekFontNamesAnother) {
       EXPECT_EQ(refused, "") << c.name;
     } else {
       EXPECT_NE(refused.find(c.said), std::string::npos) << c.name << ": " << refused;
-      EXPECT_NE(refused.find("KAVREK_FONT"), std::string::npos) << c.name << ": " << refused;
     }
   }
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built program in a real X server: the window opens with the title
-# "Kavrek", the title menu answers the keyboard (Down, Down, Enter chooses
+# "Kavrek" (muted, it has nothing to add), the title menu answers the keyboard (Down, Down, Enter chooses
 # "Beenden"), and the program ends with status 0.
 # Usage: xvfb_smoke.sh PATH/TO/kavrek
 set -uo pipefail
 kavrek=$1
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
 done
 work=$(mktemp -d)
@@ -32,8 +32,10 @@ export DISPLAY=":$(head -1 "$work/display")"
 
 "$kavrek" --window --mute >"$work/out" 2>"$work/err" &
 game_pid=$!
-wid=$(timeout 20 xdotool search --sync --name '^Kavrek$' | head -1)
-[[ -n $wid ]] || { echo "no window titled Kavrek appeared"; cat "$work/err"; exit 1; }
+wid=$(timeout 20 xdotool search --sync --classname '^io\.github\.kavrek\.Kavrek$' | head -1)
+[[ -n $wid ]] || { echo "no window of Kavrek's class appeared"; cat "$work/err"; exit 1; }
+title=$(xprop -id "$wid" -notype _NET_WM_NAME)
+[[ $title == '_NET_WM_NAME = "Kavrek"' ]] || { echo "the window's title is $title, not Kavrek"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key Down Down Return
 

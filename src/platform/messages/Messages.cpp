@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/messages/Messages.h"
+
+#include <libintl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+namespace kavrek::messages {
+namespace {
+
+constexpr const char* kDomain = "kavrek";
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The folder the running program lies in ("" if it cannot be told).
+std::string programFolder() {
+  std::vector<char> buf(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+std::string localeFolder() {
+  const std::string here = programFolder();
+  if (!here.empty()) {
+    // An installed program: share/locale below its own prefix.
+    const std::string installed = here + "/" + KAVREK_LOCALEDIR_FROM_PROGRAM;
+    if (isFile(installed + "/de/LC_MESSAGES/kavrek.mo")) return installed;
+    // A build tree: the translations the build made, beside the program.
+    if (isFolder(here + "/locale")) return here + "/locale";
+  }
+  return KAVREK_LOCALEDIR;
+}
+
+}  // namespace
+
+void setUp() {
+  std::setlocale(LC_ALL, "");
+  // The game prints its litres and seconds with a decimal point, whatever
+  // the player's locale says about numbers.
+  std::setlocale(LC_NUMERIC, "C");
+  ::bindtextdomain(kDomain, localeFolder().c_str());
+  // Messages go to a UTF-8 terminal, window title or file, whatever the
+  // locale's own character set.
+  ::bind_textdomain_codeset(kDomain, "UTF-8");
+}
+
+const char* tr(const char* english) {
+  return ::dgettext(kDomain, english);
+}
+
+std::string formatTranslated(const char* translated, ...) {
+  va_list args;
+  va_start(args, translated);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, translated, args);
+  va_end(args);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), translated, again);
+    out.resize(static_cast<std::size_t>(n));
+  }
+  va_end(again);
+  return out;
+}
+
+}  // namespace kavrek::messages

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The program's own messages in the player's language, chosen by LANGUAGE,
+# LC_ALL, LC_MESSAGES and LANG: on the command line, beside the game in a
+# real terminal (tmux), in live plain text, and on standard error after the
+# game. The game's own texts stay German whatever the language.
+# Usage: in_the_players_language.sh PATH/TO/kavrek
+set -uo pipefail
+kavrek=$1
+locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' ||
+  { echo "the de_DE.UTF-8 locale is missing (scripts/deps test generates it)"; exit 1; }
+work=$(mktemp -d)
+socket=kavrek-lang-$$
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $1"
+  failures=$((failures + 1))
+}
+# Runs with exactly the locale variables given (VAR=value ...), none other.
+in_locale() {
+  local vars=()
+  while [[ $1 == *=* ]]; do
+    vars+=("$1")
+    shift
+  done
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${vars[@]}" "$@"
+}
+
+echo "== the command line"
+# locale variables|what the message must say
+cases=(
+  "LANG=C.UTF-8|kavrek: unknown option '--bogus'|Usage: kavrek"
+  "LANG=C|kavrek: unknown option '--bogus'|Usage: kavrek"
+  "LANG=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
+  "LANG=C.UTF-8 LC_MESSAGES=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
+  "LANG=de_DE.UTF-8 LANGUAGE=en|kavrek: unknown option '--bogus'|Usage: kavrek"
+  "LANG=C.UTF-8 LC_ALL=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r vars first usage <<<"$case"
+  read -r -a assignments <<<"$vars"
+  in_locale "${assignments[@]}" "$kavrek" --mute --bogus >"$work/out" 2>"$work/err"
+  status=$?
+  got=$(head -1 "$work/err")
+  if [[ $status -eq 2 && $got == "$first" ]] && sed -n 2p "$work/err" | grep -q "^$usage"; then
+    echo "ok: $vars: $got"
+  else
+    fail "$vars: status $status, said '$got' / '$(sed -n 2p "$work/err")', expected '$first' / '$usage'"
+  fi
+done
+
+echo "== scripted plain text"
+mkfifo "$work/fifo"
+for case in "LANG=C|kavrek: nobody reads the FIFO" "LANG=de_DE.UTF-8|kavrek: niemand liest aus dem FIFO"; do
+  IFS='|' read -r vars want <<<"$case"
+  in_locale "$vars" "$kavrek" --plain --mute --transcript "$work/fifo" </dev/null >"$work/out" 2>"$work/err"
+  grep -q "^$want $work/fifo\$" "$work/err" && echo "ok: $vars: $(cat "$work/err")" ||
+    fail "$vars: said '$(cat "$work/err")', expected '$want $work/fifo'"
+done
+
+echo "== in a terminal (tmux), silent for want of an audio device"
+# locale variables|options|what the screen shows beside the game|what is said after it
+cases=(
+  "LANG=C.UTF-8||sound is off: no audio device (|kavrek: sound is off: no audio device ("
+  "LANG=de_DE.UTF-8||kein Ton: kein Audiogerät (|kavrek: kein Ton: kein Audiogerät ("
+  "LANG=C.UTF-8|--plain|[kavrek: sound is off: no audio device (|kavrek: sound is off: no audio device ("
+  "LANG=de_DE.UTF-8|--plain|[kavrek: kein Ton: kein Audiogerät (|kavrek: kein Ton: kein Audiogerät ("
+)
+n=0
+for case in "${cases[@]}"; do
+  IFS='|' read -r vars options shown said <<<"$case"
+  n=$((n + 1))
+  tmux -L "$socket" -f /dev/null new-session -d -s "s$n" -x 80 -y 26 \
+    "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES $vars SDL_AUDIODRIVER=no-such-driver $kavrek $options 2>$work/err$n; echo \"[ended \$?]\"; sleep 60"
+  screen=
+  for _ in $(seq 100); do
+    screen=$(tmux -L "$socket" capture-pane -p -t "s$n")
+    [[ $screen == *"$shown"* && $screen == *Beenden* ]] && break
+    sleep 0.1
+  done
+  if [[ $screen == *"$shown"* ]]; then echo "ok: $vars $options: shows '$shown…'"; else
+    fail "$vars $options: the screen does not show '$shown':"
+    echo "$screen" | sed 's/^/  | /'
+  fi
+  # The title menu: Down, Down, Enter is Beenden.
+  tmux -L "$socket" send-keys -t "s$n" Down Down Enter
+  for _ in $(seq 100); do
+    tmux -L "$socket" capture-pane -p -t "s$n" | grep -q '\[ended' && break
+    sleep 0.1
+  done
+  grep -q -F "$said" "$work/err$n" && echo "ok: $vars $options: says '$(head -1 "$work/err$n")'" ||
+    fail "$vars $options: said '$(cat "$work/err$n")' after the game, expected '$said…'"
+done
+
+((failures == 0)) || { echo "$failures failed"; exit 1; }
+echo "all passed"
