@@ -5,11 +5,13 @@
 //  - time from navigation until the page can start, and from the start
 //    (a key press) to the first frame drawn;
 //  - the CPU the whole browser uses while the game waits: at the title menu,
-//    at the story's first prompt, and at a pause (from /proc, all of
+//    at the story's first prompt, in a hidden tab, at a pause and in the
+//    race (from /proc, all of
 //    Chromium's processes together, and the page's main thread's share of
 //    it as DevTools counts it), beside what the browser costs for an empty
 //    page and for one that only blinks a box (on an ordinary canvas and on an
 //    OffscreenCanvas): the floor that the game's page can reach;
+//  - how often the game's timer wakes at a prompt for each frame it draws;
 //  - how long the game-over tune's first tone takes from the game's call to
 //    the speakers, and whether any of its segments came too late.
 // Usage: node bench/web/bench.js   (after scripts/web --build)
@@ -19,6 +21,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const s = require('../../tests/web/support');
+const { toTheRace } = require('./race');
 
 function siteSize() {
   let raw = 0;
@@ -108,10 +111,10 @@ async function main() {
     const times = [];
     for (let i = 0; i < 5; i++) {
       const { page, context } = await s.openPage(browser, server);
-    await page.evaluate(() => { kavrekPage.recordSound = true; });
+    await page.evaluate(() => { kavrekProbe.recordSound = true; });
       await page.keyboard.press('Enter');
-      await page.waitForFunction(() => kavrekPage.firstFrame > 0);
-      times.push(await page.evaluate(() => ({ ready: kavrekPage.readyAt, start: kavrekPage.startedAt, frame: kavrekPage.firstFrame })));
+      await page.waitForFunction(() => kavrekProbe.firstFrame > 0);
+      times.push(await page.evaluate(() => ({ ready: kavrekProbe.readyAt, start: kavrekProbe.startedAt, frame: kavrekProbe.firstFrame })));
       await context.close();
     }
     for (const [i, t] of times.entries()) {
@@ -151,13 +154,35 @@ async function main() {
     await page.keyboard.press('Enter');
     await s.waitFor(page, ['Was nun?']);
     await new Promise((r) => setTimeout(r, 500));
+    const counts = () => page.evaluate(() => ({ sleeps: kavrekProbe.sleeps, draws: kavrekProbe.draws }));
+    const c0 = await counts();
     await cpuWhile('at the first prompt (cursor blinking)', pid, 10, cdp);
+    const c1 = await counts();
+    console.log(`timer wakes at the prompt: ${c1.sleeps - c0.sleeps} for ${c1.draws - c0.draws} frames drawn ` +
+      `(${((c1.sleeps - c0.sleeps) / Math.max(c1.draws - c0.draws, 1)).toFixed(2)} per frame; goal: 1)`);
+    // A hidden tab, as the page learns it from the browser (headless Chromium
+    // never hides one by itself: the page is told so, as a background tab's
+    // would be; the browser's own throttling of such a tab comes on top).
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const h0 = await counts();
+    await cpuWhile('in a hidden tab, at the prompt', pid, 10, cdp);
+    const h1 = await counts();
+    console.log(`hidden: ${h1.sleeps - h0.sleeps} wakes, ${h1.draws - h0.draws} frames drawn`);
+    await page.evaluate(() => {
+      delete document.hidden;
+      delete document.visibilityState;
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
     // Surrender: the losing screen waits for a key without a cursor.
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await s.waitUntilGone(page, 'Was nun?');
     await cpuWhile('at a pause (a losing screen waiting for a key)', pid, 10, cdp);
-    const wakes = await page.evaluate(() => kavrekPage.sleeps);
+    const wakes = await page.evaluate(() => kavrekProbe.sleeps);
     console.log(`the game gave control to the page ${wakes} times in all`);
 
     // The game-over tune: from the moment its first segment is sent to the
@@ -169,13 +194,13 @@ async function main() {
       await page.waitForTimeout(300);
     }
     await s.waitFor(page, ['Game Over!']);
-    await page.waitForFunction(() => kavrekPage.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
-    const lat = await page.evaluate(() => kavrekPage.latencies.map(([a, b]) => b - a));
+    await page.waitForFunction(() => kavrekProbe.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
+    const lat = await page.evaluate(() => kavrekProbe.latencies.map(([a, b]) => b - a));
     // The whole tune: let it play out (it lasts a few seconds).
     await page.waitForTimeout(8000);
-    const out = await page.evaluate(() => kavrekPage.audioFacts());
-    const gaps = await page.evaluate(() => kavrekPage.gaps);
-    const segs = await page.evaluate(() => kavrekPage.soundLog.length);
+    const out = await page.evaluate(() => kavrekProbe.audioFacts());
+    const gaps = await page.evaluate(() => kavrekProbe.gaps);
+    const segs = await page.evaluate(() => kavrekProbe.soundLog.length);
     if (lat.length) {
       console.log(`tone latency (segment sent to first sample out, device latency included): ` +
         `${lat.map((x) => x.toFixed(1)).join(', ')} ms at ${out.rate} Hz (goal: under 50 ms); the device's ` +
@@ -186,6 +211,14 @@ async function main() {
       console.log('tone latency: no audio output here');
     }
     await context.close();
+
+    // The race, waiting for the first press (the game polls its keys).
+    const race = await s.openPage(browser, server);
+    const rcdp = await race.context.newCDPSession(race.page);
+    await rcdp.send('Performance.enable');
+    await toTheRace(race.page);
+    await cpuWhile('in the race (the countdown running, no key pressed)', pid, 10, rcdp);
+    await race.context.close();
   } finally {
     await browser.close();
     server.close();

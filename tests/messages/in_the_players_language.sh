@@ -97,5 +97,31 @@ for case in "${cases[@]}"; do
     fail "$vars $options: said '$(cat "$work/err$n")' after the game, expected '$said…'"
 done
 
+echo "== in a terminal (tmux) too small for the game, and one that cannot show it"
+# locale variables|TERM|what the screen shows
+cases=(
+  "LANG=C.UTF-8|xterm-256color|This one has 60 x 20: please make the window larger."
+  "LANG=de_DE.UTF-8|xterm-256color|Dieses hat 60 x 20: Bitte vergrößere das Fenster."
+  "LANG=C.UTF-8|dumb|kavrek: this terminal (TERM=dumb) cannot place the cursor, so it cannot show the game"
+  "LANG=de_DE.UTF-8|dumb|kavrek: dieses Terminal (TERM=dumb) kann den Cursor nicht setzen, kann also das Spiel"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r vars term shown <<<"$case"
+  n=$((n + 1))
+  tmux -L "$socket" -f /dev/null new-session -d -s "s$n" -x 60 -y 20 \
+    "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES $vars TERM=$term $kavrek --mute; echo \"[ended \$?]\"; sleep 60"
+  screen=
+  for _ in $(seq 100); do
+    screen=$(tmux -L "$socket" capture-pane -J -p -t "s$n")
+    [[ $screen == *"$shown"* ]] && break
+    sleep 0.1
+  done
+  if [[ $screen == *"$shown"* ]]; then echo "ok: $vars TERM=$term: '$shown'"; else
+    fail "$vars TERM=$term: the screen does not show '$shown':"
+    echo "$screen" | sed 's/^/  | /'
+  fi
+  tmux -L "$socket" kill-session -t "s$n"
+done
+
 ((failures == 0)) || { echo "$failures failed"; exit 1; }
 echo "all passed"

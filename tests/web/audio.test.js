@@ -35,9 +35,9 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
   assert.strictEqual(Object.keys(firstPitch).length, 3, 'the three tunes begin differently');
 
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  await page.evaluate(() => { kavrekPage.recordSound = true; });
+  await page.evaluate(() => { kavrekProbe.recordSound = true; });
   await page.keyboard.press('Enter');
-  const rate = await page.evaluate(() => kavrekPage.sampleRate());
+  const rate = await page.evaluate(() => kavrekProbe.sampleRate());
   const heard = new Set();
   let tune1 = null;
   // Lose (surrender at once) until the random pick has been tune 1; every
@@ -46,7 +46,7 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
     await s.waitFor(page, ['-- Start --', 'Beenden']);
     await page.keyboard.press('Enter');
     await s.waitFor(page, ['(1) Ich bleibe stehen und ergebe mich!']);
-    const from = await page.evaluate(() => kavrekPage.soundLog.length);
+    const from = await page.evaluate(() => kavrekProbe.soundLog.length);
     await page.keyboard.type('1');
     await page.keyboard.press('Enter');
     await s.waitUntilGone(page, '(1) Ich bleibe stehen');
@@ -61,12 +61,12 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
     // The tune has ended once nothing more is sent for a while.
     let n = -1;
     for (;;) {
-      const now = await page.evaluate(() => kavrekPage.soundLog.length);
+      const now = await page.evaluate(() => kavrekProbe.soundLog.length);
       if (now === n && now > from) break;
       n = now;
       await page.waitForTimeout(400);
     }
-    const segments = await page.evaluate((f) => kavrekPage.soundLog.slice(f), from);
+    const segments = await page.evaluate((f) => kavrekProbe.soundLog.slice(f), from);
     // One stretch of play: back to back, every length exact to the sample.
     for (let i = 0; i < segments.length; i++) {
       const [, unit, units, first, samples] = segments[i];

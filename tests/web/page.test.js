@@ -32,7 +32,7 @@ test('the title screen is drawn exactly as the window draws it', async () => {
   // pictures the renderer makes of the menu's screens, in every pixel.
   for (let sample = 0; sample < 3; sample++) {
     const rgb = Buffer.from(await page.evaluate(() => {
-      const d = kavrekPage.pixels();
+      const d = kavrekProbe.pixels();
       let bin = '';
       for (let i = 0; i < d.length; i += 4) bin += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
       return btoa(bin);
@@ -142,7 +142,7 @@ test('the cursor blinks on the page as the window draws it', async () => {
   }
   // And what the page shows is the canvas's picture, pixel for pixel.
   const d = Buffer.from(await page.evaluate(() => {
-    const p = kavrekPage.pixels();
+    const p = kavrekProbe.pixels();
     let bin = '';
     for (let i = 0; i < p.length; i += 4) bin += String.fromCharCode(p[i], p[i + 1], p[i + 2]);
     return btoa(bin);
@@ -167,8 +167,8 @@ test('keys the browser would act on go to the game', async () => {
   assert.deepStrictEqual(seen.map(([k]) => k), ['Tab', 'Backspace', 'F1', 'F3', 'ArrowDown', 'PageDown', ' ', 'Shift', "'", 'F5']);
   // F5 (reload) stays the browser's; the others are the game's alone.
   for (const [k, prevented] of seen) assert.strictEqual(prevented, k !== 'F5', `${k}: the browser ${prevented ? 'does not act' : 'acts'}`);
-  // Tab moved no focus, and the menu's highlight went down to Info.
-  assert.strictEqual(await page.evaluate(() => document.activeElement === document.body), true);
+  // Tab kept the focus on the game, and the menu's highlight went down to Info.
+  assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'kavrek-frame');
   await s.waitFor(page, ['-- Info --']);
   assert.ok(!(await s.rows(page))[11].includes('-- Start --'));
   assert.deepStrictEqual(errors, []);

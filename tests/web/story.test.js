@@ -16,7 +16,7 @@ const web = s.sharedBrowser(test);
 // blank must show pixels, a blank must show none (the cursor's cell aside).
 async function textMatchesCanvas(page) {
   return page.evaluate(() => {
-    const d = kavrekPage.pixels();
+    const d = kavrekProbe.pixels();
     const rows = [...document.querySelectorAll('#kavrek-text > div')].map((x) => [...x.textContent]);
     const wrong = [];
     for (let r = 0; r < 25; r++) {
@@ -125,7 +125,7 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   // screen stays.
   await page.keyboard.press('Enter');
   let last = '';
-  for (let i = 0; i < 12 && !(await page.evaluate(() => kavrekPage.ended)); i++) {
+  for (let i = 0; i < 12 && !(await page.evaluate(() => kavrekProbe.page.ended)); i++) {
     await page.waitForTimeout(400);
     last = (await s.rows(page)).join('\n');
     await page.keyboard.press('Space');

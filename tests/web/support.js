@@ -61,16 +61,21 @@ async function launch(extraArgs = []) {
   });
 }
 
+// What the tests see of the page (window.kavrekProbe), loaded before the
+// page's own script.
+const probeScript = path.join(__dirname, 'probe.js');
+
 // Opens the page, fails the test on any script error, and waits until the
-// game can be started.
-async function openPage(browser, server, contextOptions = {}) {
+// game can be started. `probe: false` leaves the page as players get it.
+async function openPage(browser, server, contextOptions = {}, { probe = true, url = server.url } = {}) {
   const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, ...contextOptions });
+  if (probe) await context.addInitScript({ path: probeScript });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
   page.on('requestfailed', (r) => errors.push('request failed: ' + r.url()));
-  await page.goto(server.url);
+  await page.goto(url);
   await page.waitForSelector('#kavrek-start:not([hidden])');
   return { page, context, errors };
 }
@@ -125,4 +130,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { nativeBuildDir: nativeBuild, probeScript, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/clock/DayClock.h"
+#include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/tty/KeyParser.h"
 #include "platform/tty/Signals.h"
@@ -29,7 +30,7 @@ class LivePlainPlatform final : public Platform {
 
   bool open(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
-      error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+      error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
       return false;
     }
     if (!waiter_.open(error)) return false;
@@ -156,7 +157,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
 
 std::unique_ptr<Platform> openPlainTerminal(WriterOptions options, std::string& error) {
   if (!isatty(STDIN_FILENO)) {
-    error = "standard input is not a terminal";
+    error = messages::tr("standard input is not a terminal");
     return nullptr;
   }
   auto platform = std::make_unique<LivePlainPlatform>(options);

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "platform/Cp437.h"
+#include "platform/messages/Messages.h"
 
 namespace kavrek::term {
 namespace {
@@ -320,14 +321,10 @@ std::vector<std::string> wrapWords(std::string_view text, int width) {
 
 std::string renderSizeNotice(int cols, int rows) {
   std::string out = "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
-  std::string size;
-  number(size, cols);
-  size += " x ";
-  number(size, rows);
   const std::string paragraphs[] = {
-      "Kavrek needs a terminal of at least 80 x 24 characters.",
-      "This one has " + size + ": please make the window larger.",
-      "The game goes on meanwhile.",
+      messages::tr("Kavrek needs a terminal of at least 80 x 24 characters."),
+      messages::format("This one has %d x %d: please make the window larger.", cols, rows),
+      messages::tr("The game goes on meanwhile."),
   };
   int row = 1;
   for (const std::string& paragraph : paragraphs) {

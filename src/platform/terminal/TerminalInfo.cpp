@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/messages/Messages.h"
 #include "platform/terminal/TerminalQueries.h"
 
 // clang-format off
@@ -15,9 +16,10 @@
 namespace kavrek::term {
 
 std::string whyTerminalCannotShow(const char* term) {
-  if (term == nullptr || *term == '\0') return "TERM is not set, so the kind of terminal is unknown";
+  if (term == nullptr || *term == '\0')
+    return messages::tr("TERM is not set, so the kind of terminal is unknown");
   const std::string name = term;
-  if (name == "dumb") return "this terminal (TERM=dumb) cannot place the cursor";
+  if (name == "dumb") return messages::format("this terminal (TERM=%s) cannot place the cursor", "dumb");
   // A name the database does not know is taken to be a usual VT-like
   // terminal (its description may simply not be installed).
   int found = 0;
@@ -26,7 +28,7 @@ std::string whyTerminalCannotShow(const char* term) {
   const bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
   if (canMove) return {};
-  return "this terminal (TERM=" + name + ") cannot place the cursor";
+  return messages::format("this terminal (TERM=%s) cannot place the cursor", name.c_str());
 }
 
 }  // namespace kavrek::term

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/clock/DayClock.h"
+#include "platform/messages/Messages.h"
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
@@ -120,11 +121,12 @@ class TerminalPlatform final : public Platform {
 bool TerminalPlatform::open(std::string& error) {
   const char* termName = std::getenv("TERM");
   if (const std::string why = term::whyTerminalCannotShow(termName); !why.empty()) {
-    error = why + ", so it cannot show the game; play it as plain text with: kavrek --plain";
+    error = messages::format("%s, so it cannot show the game; play it as plain text with: kavrek --plain",
+                             why.c_str());
     return false;
   }
   if (tcgetattr(STDIN_FILENO, &saved_) != 0) {
-    error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
     return false;
   }
   if (!waiter_.open(error)) return false;
@@ -215,15 +217,16 @@ void TerminalPlatform::draw() {
   sizeNoticeShown_ = false;
   const bool full = !shownValid_;
   const bool blinkOn = term::blinkOnAt(now());
-  output(term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, model_, blinkOn, options_,
-                           &colours_));
-  shown_ = model_;
+  // The game's frame, with what of the notice goes on its blank bottom rows.
+  Screen frame = model_;
+  notice_.overlay(frame, rows_);
+  output(
+      term::renderFrame(shownValid_ ? &shown_ : nullptr, shownBlinkOn_, frame, blinkOn, options_, &colours_));
+  shown_ = frame;
   shownValid_ = true;
   shownBlinkOn_ = blinkOn;
-  if (full) {
-    notice_.screenCleared();
-    drawNotice();
-  }
+  if (full) notice_.screenCleared();
+  drawNotice();
 }
 
 void TerminalPlatform::drawNotice() {
@@ -237,7 +240,13 @@ void TerminalPlatform::drawNotice() {
 }
 
 void TerminalPlatform::takeNotice() {
-  if (notice_.take()) drawNotice();
+  if (!notice_.take()) return;
+  // Drawn with the frame: part of it may go over the game's blank rows.
+  if (haveModel_ && !sizeNoticeShown_) {
+    draw();
+  } else {
+    drawNotice();
+  }
 }
 
 void TerminalPlatform::serviceSignals() {

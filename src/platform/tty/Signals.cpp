@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/messages/Messages.h"
 #include "platform/tty/Write.h"
 
 namespace kavrek::tty {
@@ -247,11 +248,11 @@ std::span<const int> endingSignals() {
 
 bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error, bool display) {
   if (restoreBytes.size() > sizeof g.restore) {
-    error = "internal error: the terminal's restore sequence is too long";
+    error = messages::tr("internal error: the terminal's restore sequence is too long");
     return false;
   }
   if (g.pipe[0] < 0 && pipe2(g.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
     return false;
   }
   g.saved = saved;

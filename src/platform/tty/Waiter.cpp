@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/messages/Messages.h"
 #include "platform/tty/Signals.h"
 
 namespace kavrek::tty {
@@ -21,7 +22,7 @@ Waiter::~Waiter() {
 bool Waiter::open(std::string& error) {
   wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wakeFd_ < 0) {
-    error = std::string("cannot set up waiting: ") + std::strerror(errno);
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
     return false;
   }
   return true;

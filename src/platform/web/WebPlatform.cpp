@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/Cp437.h"
+#include "platform/web/WebActivity.h"
 #include "platform/web/WebKeys.h"
 
-// The page's side of each call lives in site/kavrek.js (the object
-// kavrekPage); these are the few places the program reaches it.
+// The page's side of each call lives in site/page.js: the page object it
+// hands to the game's module as Module.page. These are the few places the
+// program reaches it.
 
 // Milliseconds since the local midnight of today.
 EM_JS(double, kavrek_js_midnight_ms, (), {
@@ -18,17 +21,24 @@ EM_JS(double, kavrek_js_midnight_ms, (), {
   return d.getTime() - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
 });
 // Rows y0..y1 (exclusive) of the 720 x 400 RGBA picture at `ptr`.
-EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), { kavrekPage.blit(HEAPU8, ptr, y0, y1); });
-EM_JS(void, kavrek_js_row, (int row, const char* text), { kavrekPage.row(row, UTF8ToString(text)); });
-EM_JS(void, kavrek_js_rows_done, (), { kavrekPage.rowsDone(); });
+EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), { Module['page'].blit(HEAPU8, ptr, y0, y1); });
+EM_JS(void, kavrek_js_row, (int row, const char* text), { Module['page'].row(row, UTF8ToString(text)); });
+EM_JS(void, kavrek_js_rows_done, (), { Module['page'].rowsDone(); });
+EM_JS(void, kavrek_js_tell, (const char* json), { Module['page'].tell(JSON.parse(UTF8ToString(json))); });
+EM_JS(void, kavrek_js_announce, (const char* text), { Module['page'].announce(UTF8ToString(text)); });
 EM_JS(void, kavrek_js_sound, (const double* data, int count),
-      { kavrekPage.sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5)); });
-EM_JS(void, kavrek_js_notice, (const char* text), { kavrekPage.notice(UTF8ToString(text)); });
-EM_JS(void, kavrek_js_shutdown, (), { kavrekPage.shutdown(); });
+      { Module['page'].sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5)); });
+EM_JS(void, kavrek_js_notice, (const char* text), { Module['page'].notice(UTF8ToString(text)); });
+EM_JS(void, kavrek_js_shutdown, (), { Module['page'].shutdown(); });
+// Whether the page is out of sight (a hidden tab): nothing is drawn then.
+EM_JS(int, kavrek_js_hidden, (), { return Module['page'].hidden() ? 1 : 0; });
+// Whether the player asked for a steady screen (reduced motion): the cursor
+// and blinking text stay shown.
+EM_JS(int, kavrek_js_steady, (), { return Module['page'].steady() ? 1 : 0; });
 // The next key-down the page has seen: its key and code names, and the
 // modifiers as the return value (-1: none waiting).
 EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize), {
-  var k = kavrekPage.takeKey();
+  var k = Module['page'].takeKey();
   if (!k) return -1;
   stringToUTF8(k.key, key, keySize);
   stringToUTF8(k.code, code, codeSize);
@@ -36,7 +46,7 @@ EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize
 });
 // Gives control back to the page until a key arrives or `ms` have passed
 // (a negative `ms`: only until the page has handled what is waiting).
-EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), { await kavrekPage.sleep(ms); });
+EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), { await Module['page'].sleep(ms); });
 
 namespace kavrek {
 namespace {
@@ -65,6 +75,7 @@ Nanos WebPlatform::now() {
 
 void WebPlatform::present(const Screen& screen) {
   shown_ = screen;
+  if (kavrek_js_steady()) holdPictureColours(shown_);
   bool anyRow = false;
   for (int r = 1; r <= Screen::kRows; ++r) {
     std::string text = cp437::toUtf8(screen.rowText(r));
@@ -79,11 +90,38 @@ void WebPlatform::present(const Screen& screen) {
   draw(now());
 }
 
+void WebPlatform::holdPictureColours(Screen& screen) {
+  // A steady screen: a picture keeps the colours it was first shown in for
+  // as long as it stays (the title's word flashes no more). Characters that
+  // change are shown as they come.
+  if (told_.pictures != heldFor_) {
+    heldFor_ = told_.pictures;
+    held_ = screen;
+    return;
+  }
+  for (const Picture& p : told_.pictures) {
+    for (int r = std::max(p.firstRow, 1); r <= std::min(p.lastRow, Screen::kRows); ++r) {
+      for (int c = 1; c <= Screen::kCols; ++c) {
+        Cell& now = screen.at(r, c);
+        Cell& kept = held_.at(r, c);
+        if (now.ch == kept.ch) {
+          now.attr = kept.attr;
+        } else {
+          kept = now;
+        }
+      }
+    }
+  }
+}
+
 void WebPlatform::draw(Nanos t) {
-  draw(vga::phasesAt(t - displayStart_));
+  draw(kavrek_js_steady() ? vga::Phases{true, true} : vga::phasesAt(t - displayStart_));
 }
 
 void WebPlatform::draw(vga::Phases phases) {
+  // A hidden page draws nothing; the canvas keeps what it last showed, so
+  // the first draw once it is seen again brings it up to date.
+  if (kavrek_js_hidden()) return;
   const auto changed = canvas_.update(shown_, phases);
   if (!changed) return;
   const auto& px = canvas_.pixels();
@@ -115,6 +153,7 @@ void WebPlatform::sendSound() {
 
 bool WebPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   woken_ = false;
+  announce();
   for (;;) {
     // The speaker first: every unit that is due, stopping when the player
     // takes an entry (the game may want to queue the next).
@@ -141,12 +180,17 @@ bool WebPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       return true;
     }
     draw(t);
-    const bool blinking = canvas_.anyBlinking();
+    // Blinking wakes the page only while it is seen and may move.
+    const bool still = kavrek_js_hidden() || kavrek_js_steady();
+    const bool blinking = !still && canvas_.anyBlinking();
     const Nanos sinceStart = t - displayStart_;
-    const Nanos blink = vga::nextPhaseChange(sinceStart, blinking, shown_.cursorVisible);
+    const Nanos blink = vga::nextPhaseChange(sinceStart, blinking, !still && shown_.cursorVisible);
     Nanos next = std::min(deadline, stepper_.nextStep());
     if (blink != kForever) next = std::min(next, displayStart_ + blink);
-    const double ms = next == kForever ? 1e12 : static_cast<double>(std::max<Nanos>(next - t, 0)) / 1e6;
+    // Whole milliseconds, rounded up: the page's timers count in them, and a
+    // wake a fraction early would find nothing to do and sleep again.
+    const double ms =
+        next == kForever ? 1e12 : std::ceil(static_cast<double>(std::max<Nanos>(next - t, 0)) / 1e6);
     kavrek_js_sleep(ms);
     lastYield_ = now();
   }
@@ -162,8 +206,33 @@ void WebPlatform::takeKeys() {
   }
 }
 
+void WebPlatform::tell(const Activity& activity) {
+  if (toldAny_ && activity == told_) return;
+  told_ = activity;
+  toldAny_ = true;
+  kavrek_js_tell(webactivity::toJson(activity).c_str());
+}
+
+void WebPlatform::announce() {
+  if (transcript_ == nullptr) {
+    if (transcriptPath_.empty()) return;
+    transcript_ = std::fopen(transcriptPath_.c_str(), "rb");
+    if (transcript_ == nullptr) return;
+  }
+  std::string added;
+  char buf[4096];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, transcript_)) > 0) added.append(buf, n);
+  std::clearerr(transcript_);  // at its end for now: the game writes more
+  if (!added.empty()) kavrek_js_announce(added.c_str());
+}
+
 void WebPlatform::notice(std::string_view text) {
   kavrek_js_notice(std::string(text).c_str());
+}
+
+WebPlatform::~WebPlatform() {
+  if (transcript_ != nullptr) std::fclose(transcript_);
 }
 
 void WebPlatform::close() {
@@ -177,12 +246,13 @@ void WebPlatform::shutdown() {
   // Nothing blinks once the program has ended: the last screen stays with
   // its blinking text shown.
   draw(vga::Phases{true, true});
+  announce();
   kavrek_js_shutdown();
 }
 
 }  // namespace kavrek
 
-EM_JS(int, kavrek_js_sample_rate, (), { return kavrekPage.sampleRate(); });
+EM_JS(int, kavrek_js_sample_rate, (), { return Module['page'].sampleRate(); });
 
 namespace kavrek {
 

@@ -2,11 +2,14 @@
 // The browser front end: the text screen drawn on the page's canvas with the
 // window's VGA renderer, the page's key-downs as the PC's keyboard, the
 // speaker through an audio worklet, the screen's rows as text for screen
-// readers. Built with emscripten; the page's script (site/kavrek.js) is the
-// other half. Waits give control back to the page (Asyncify), so the page
-// keeps running and the game costs nothing while it waits.
+// readers, what the game is doing for the page's controls and its announcer.
+// Built with emscripten; the page's script (site/page.js, which hands itself
+// to the game's module as `page`) is the other half. Waits give control back
+// to the page (Asyncify), so the page keeps running and the game costs
+// nothing while it waits.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -23,6 +26,9 @@ class WebPlatform : public Platform, public SoundOutput {
  public:
   // `font`: the glyphs to draw with; `sampleRate`: the page's audio rate.
   WebPlatform(const VgaFont& font, int sampleRate);
+  ~WebPlatform() override;
+  WebPlatform(const WebPlatform&) = delete;
+  WebPlatform& operator=(const WebPlatform&) = delete;
 
   // --- Platform -------------------------------------------------------------
   Nanos now() override;
@@ -31,6 +37,12 @@ class WebPlatform : public Platform, public SoundOutput {
   void wake() override { woken_ = true; }
   void shutdown() override;
   void notice(std::string_view text) override;
+  void tell(const Activity& activity) override;
+
+  // The file a transcript of the game is being written to: what each wait
+  // adds to it is handed to the page's announcer, so that the page says the
+  // same words as plain text.
+  void followTranscript(std::string path) { transcriptPath_ = std::move(path); }
 
   // --- SoundOutput: the speaker stepped inside wait() ------------------------
   void attach(SoundSource* source) override { stepper_.attach(source); }
@@ -42,6 +54,8 @@ class WebPlatform : public Platform, public SoundOutput {
   void draw(vga::Phases phases);
   void sendSound();
   void takeKeys();
+  void announce();
+  void holdPictureColours(Screen& screen);
 
   VgaFont font_;
   vga::Canvas canvas_;
@@ -55,6 +69,12 @@ class WebPlatform : public Platform, public SoundOutput {
   bool woken_ = false;
   bool closed_ = false;
   std::deque<KeyEvent> keys_;
+  Activity told_{};
+  bool toldAny_ = false;
+  std::vector<Picture> heldFor_;
+  Screen held_{};
+  std::string transcriptPath_;
+  std::FILE* transcript_ = nullptr;
   UnitStepper stepper_;
 };
 

@@ -1,344 +1,508 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The page's half of the browser front end: the canvas, the keyboard and
-// touch input, the speaker's audio worklet, the screen as text for screen
-// readers, starting and ending. The game (kavrek-game.js) calls the methods of
-// kavrekPage; the page calls the game's kavrek_key for every key-down.
-'use strict';
+// touch input, the speaker's audio worklet, the screen as text and the
+// announcer for screen readers, the page's own controls, starting and ending.
+// An ES module: it imports the game's module factory (kavrek-game.js) and
+// hands it the page object below as `page`; the game calls its methods. Nothing
+// lands on window: the page announces its object once, with the event
+// "kavrek:page", to whoever listens.
 
-(function () {
-  const $ = (id) => document.getElementById(id);
-  const canvas = $('kavrek-screen');
-  // Drawn through an OffscreenCanvas where the browser has one: each change
-  // (a cursor blink) then goes to the screen as the canvas's own frame,
-  // without a round of the page's layout, paint and compositing (in
-  // Chromium about a third of what a blink costs the browser).
-  const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
-  const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
-  const startButton = $('kavrek-start');
-  const loading = $('kavrek-loading');
-  const muteButton = $('kavrek-mute');
-  const noticeLine = $('kavrek-notice');
-  const endPanel = $('kavrek-end');
-  const pad = $('kavrek-pad');
-  const padToggle = $('kavrek-pad-toggle');
-  const input = $('kavrek-input');
-  const textBox = $('kavrek-text');
-  const news = $('kavrek-news');
+import createKavrek from './kavrek-game.js';
 
-  const WIDTH = 720;
-  const HEIGHT = 400;
-  const touchScreen = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
+const $ = (id) => document.getElementById(id);
+const canvas = $('kavrek-screen');
+// Drawn through an OffscreenCanvas where the browser has one: each change
+// (a cursor blink) then goes to the screen as the canvas's own frame,
+// without a round of the page's layout, paint and compositing (in
+// Chromium about a third of what a blink costs the browser).
+const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
+const frame = $('kavrek-frame');
+const startButton = $('kavrek-start');
+const loading = $('kavrek-loading');
+const bar = $('kavrek-bar');
+const muteButton = $('kavrek-mute');
+const noticeLine = $('kavrek-notice');
+const endPanel = $('kavrek-end');
+const pad = $('kavrek-pad');
+const padToggle = $('kavrek-pad-toggle');
+const digits = $('kavrek-digits');
+const input = $('kavrek-input');
+const textBox = $('kavrek-text');
+const news = $('kavrek-news');
 
-  // --- the screen at a whole-number scale, crisp ----------------------------
-  function fit() {
-    const room = Math.min((window.innerWidth - 16) / WIDTH, (window.innerHeight - 120) / HEIGHT);
-    // Whole numbers keep every pixel the same size; a screen narrower than
-    // 720 pixels (a phone) gets the picture shrunk to fit.
-    const scale = room >= 1 ? Math.floor(room) : Math.max(room, 0.25);
-    canvas.style.width = WIDTH * scale + 'px';
-    canvas.style.height = HEIGHT * scale + 'px';
-  }
-  window.addEventListener('resize', fit);
-  fit();
-  ctx.fillStyle = '#000';
-  ctx.fillRect(0, 0, WIDTH, HEIGHT);
+const WIDTH = 720;
+const HEIGHT = 400;
+const touchScreen = navigator.maxTouchPoints > 0 || 'ontouchstart' in window;
 
-  // --- the screen's rows as text ---------------------------------------------
-  // #kavrek-text always holds the 25 rows (not live: a screen reader reads
-  // them when asked). #kavrek-news is a polite live region that says what
-  // changed, once the screen has stood still for a moment, and at most every
-  // few seconds while it keeps changing (the filling station's counters).
-  const rows = [];
-  for (let r = 0; r < 25; r++) {
-    const div = document.createElement('div');
-    textBox.appendChild(div);
-    rows.push(div);
-  }
-  const QUIET_MS = 500;
-  const LONGEST_MS = 3000;
-  let changed = new Set();
-  let quietTimer = null;
-  let firstChange = 0;
-  let lastSaid = '';
-  function announce() {
-    clearTimeout(quietTimer);
-    quietTimer = null;
-    const lines = [...changed].sort((a, b) => a - b).map((r) => rows[r].textContent.trim()).filter((t) => t);
-    changed = new Set();
-    const said = lines.join('\n');
-    if (said && said !== lastSaid) {
-      lastSaid = said;
-      news.textContent = said;
-    }
-  }
-  function screenText() {
-    return rows.map((d) => d.textContent).join('\n');
-  }
-
-  // --- the speaker -----------------------------------------------------------
-  let audio = null;
-  let speaker = null;
-  let gain = null;
-  let muted = false;
-  const pending = [];
-  const soundLog = [];
-  function openAudio() {
-    const Context = window.AudioContext || window.webkitAudioContext;
-    if (!Context) {
-      page.notice('Kein Ton: der Browser kann keinen Ton ausgeben.');
-      return;
-    }
-    audio = new Context({ latencyHint: 'interactive' });
-    gain = audio.createGain();
-    gain.connect(audio.destination);
-    audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
-      speaker = new AudioWorkletNode(audio, 'kavrek-speaker', {
-        outputChannelCount: [1],
-        processorOptions: { margin: Math.round((MARGIN_MS / 1000) * audio.sampleRate) },
-      });
-      speaker.connect(gain);
-      speaker.port.onmessage = (e) => {
-        if (e.data === 'idle') speakerIdle();
-        else if (e.data[0] === 'heard') heard(e.data[1], e.data[2]);
-        else if (e.data[0] === 'gap') page.gaps.push(e.data[2] / audio.sampleRate * 1000);
-      };
-      flush();
-    }, (e) => page.notice('Kein Ton: ' + e));
-  }
-  // The audio device runs only while there is something to play: the worklet
-  // says when it has played everything, and a second later the context is
-  // suspended (a running context costs CPU all the time).
-  const SUSPEND_AFTER_MS = 1000;
-  // How far behind its arrival the worklet plays a new stretch of play, so
-  // that the game's next segments are always there in time (the game steps
-  // its player in its waits, which the page's timers may wake a few
-  // milliseconds late).
-  const MARGIN_MS = 12;
-  let suspendTimer = null;
-  // A context that wakes up renders ahead at once to fill the device's
-  // buffer, eating the margin: what the game plays meanwhile waits until it
-  // runs, and the stretch starts with those segments in hand.
-  let waking = false;
-  function flush() {
-    if (!speaker || waking) return;
-    if (!pending.length) speakerIdle();
-    while (pending.length) speaker.port.postMessage(pending.shift());
-  }
-  let sleeping = null;  // a suspend on its way
-  function wakeAudio() {
-    clearTimeout(suspendTimer);
-    suspendTimer = null;
-    if (waking || (audio.state !== 'suspended' && !sleeping)) return;
-    waking = true;
-    Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
-  }
-  function speakerIdle() {
-    clearTimeout(suspendTimer);
-    suspendTimer = setTimeout(() => {
-      if (audio.state === 'running') sleeping = audio.suspend().finally(() => { sleeping = null; });
-    }, SUSPEND_AFTER_MS);
-  }
-  // How long the first tone of each stretch of play took from the game's
-  // call (its segment sent) until it leaves the speakers (for the
-  // benchmark): [sent, heard] in the page's milliseconds. `gaps` counts the
-  // segments that came after the one before had already ended (how late, in ms).
-  const sentAt = new Map();
-  const latencies = [];
-  let lastEnd = -1;
-  function heard(first, frame) {
-    const sent = sentAt.get(first);
-    sentAt.clear();
-    if (sent === undefined) return;
-    const ts = audio.getOutputTimestamp();
-    const at = ts.performanceTime + (frame / audio.sampleRate - ts.contextTime) * 1000;
-    latencies.push([sent, at]);
-  }
-  function setMuted(m) {
-    muted = m;
-    if (gain) gain.gain.value = m ? 0 : 1;
-    muteButton.textContent = m ? 'Ton an' : 'Ton aus';
-    muteButton.setAttribute('aria-pressed', String(m));
-  }
-  muteButton.addEventListener('click', () => setMuted(!muted));
-
-  // --- waiting and keys ------------------------------------------------------
-  let wakeSleep = null;
-  const yielder = new MessageChannel();
-  let yielded = null;
-  yielder.port1.onmessage = () => { const y = yielded; yielded = null; if (y) y(); };
-  let started = false;
-  let ended = false;
-
-  function modifiers(e) {
-    return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
-      (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
-  }
-  // Key-downs wait here until the game takes them (in its next wait).
-  const keyQueue = [];
-  function sendKey(key, code, mods) {
-    keyQueue.push({ key, code, mods });
-    if (wakeSleep) wakeSleep();
-  }
-  // Keys the browser keeps for itself: reload, full screen, developer tools,
-  // closing and switching tabs. The game still sees them go down.
-  function browsersOwn(e) {
-    if (e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
-    return e.ctrlKey && /^(r|R|w|W|t|T|n|N|l|L|Tab|PageUp|PageDown|\+|-|0)$/.test(e.key);
-  }
-  document.addEventListener('keydown', (e) => {
-    if (!started) {
-      if (ready && !browsersOwn(e)) {
-        e.preventDefault();
-        start();
-      }
-      return;
-    }
-    if (ended) return;
-    // Typing on a touch screen's keyboard: the characters come with the
-    // input event.
-    if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
-    if (!browsersOwn(e)) e.preventDefault();
-    sendKey(e.key, e.code, modifiers(e));
-  }, true);
-  input.addEventListener('input', (e) => {
-    if (!started || ended) return;
-    if (e.inputType === 'insertLineBreak') sendKey('Enter', 'Enter', 0);
-    else if (e.inputType === 'deleteContentBackward') sendKey('Backspace', 'Backspace', 0);
-    else for (const ch of e.data || '') sendKey(ch, '', 0);
-    input.value = '';
+// --- settings the player keeps between visits -------------------------------
+// (A sandboxed frame may have no storage: the settings then last one visit.)
+function stored(name) {
+  try { return localStorage.getItem('kavrek-' + name); } catch { return null; }
+}
+function store(name, value) {
+  try { localStorage.setItem('kavrek-' + name, value); } catch { /* no storage */ }
+}
+// A switch of the page: a button with aria-pressed, its state kept.
+function toggle(button, name, initial, changed) {
+  let on = initial;
+  const show = () => button.setAttribute('aria-pressed', String(on));
+  show();
+  button.addEventListener('click', () => {
+    on = !on;
+    store(name, on ? '1' : '0');
+    show();
+    changed(on);
   });
-  input.addEventListener('keydown', (e) => {
-    // Enter on some touch keyboards comes only as a key-down.
-    if (started && !ended && e.key === 'Enter') input.value = '';
-  });
-  canvas.addEventListener('click', () => { if (started && touchScreen) input.focus(); });
+  return () => on;
+}
+const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+const steadyStored = stored('steady');
+// A steady screen: the cursor and blinking text stay shown (the game's
+// timing is the same).
+const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
+  () => { if (wakeSleep) wakeSleep(); });
+const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
+const assist = toggle($('kavrek-assist'), 'assist', stored('assist') === '1', (on) => {
+  if (started) page.notice(on ? 'Die Hilfe beim Tanken gilt ab dem nächsten Spiel.' : 'Ab dem nächsten Spiel ohne Hilfe beim Tanken.');
+});
 
-  // The refuelling game's two keys as large buttons, each tap a key-down.
-  function padKey(button, letter) {
-    button.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      if (started && !ended) sendKey(letter, 'Key' + letter, 1);
+// --- the screen's size -----------------------------------------------------
+// Crisp: a whole number of device pixels per pixel of the game's screen where
+// one fits; smaller screens (a phone upright) get it scaled down smoothly to
+// their width. On a touch screen, and when the player asks the page to fill
+// the window, the largest size that fits. The size is worked out for the
+// window as it was at the zoom the page was opened with, so that the
+// browser's zoom makes the game larger or smaller, as it does any page.
+const openedAt = window.devicePixelRatio || 1;
+function fit() {
+  const ratio = window.devicePixelRatio || 1;
+  const zoom = ratio / openedAt;
+  const vv = window.visualViewport;
+  const width = document.documentElement.clientWidth || window.innerWidth;
+  const height = vv ? vv.height : window.innerHeight;
+  const sideways = touchScreen && width > height;
+  // Room for the page's controls below, except on a phone on its side,
+  // where the game's screen fills the height (the controls are a scroll away).
+  const below = sideways ? 0 : bar.offsetHeight + (pad.hidden ? 0 : pad.offsetHeight) +
+    (digits.hidden ? 0 : digits.offsetHeight) + 24;
+  const margin = touchScreen ? 0 : 16;
+  const room = Math.min(((width * zoom - margin) * openedAt) / WIDTH,
+    (Math.max(height * zoom - below, 100) * openedAt) / HEIGHT);
+  let scale;  // device pixels per pixel, at the zoom the page was opened with
+  if (room < 1 || touchScreen) scale = room;
+  else if (filling()) scale = Math.floor(room) >= 0.9 * room ? Math.floor(room) : room;
+  else scale = Math.floor(room);
+  canvas.style.width = (WIDTH * scale) / openedAt + 'px';
+  canvas.style.height = (HEIGHT * scale) / openedAt + 'px';
+}
+window.addEventListener('resize', fit);
+// The on-screen keyboard: the visible part of the page shrinks; the game's
+// screen is sized to it and kept in sight, so the prompt stays above the keys.
+if (window.visualViewport) {
+  window.visualViewport.addEventListener('resize', () => {
+    fit();
+    const r = frame.getBoundingClientRect();
+    const vv = window.visualViewport;
+    if (r.top < vv.offsetTop || r.bottom > vv.offsetTop + vv.height) frame.scrollIntoView({ block: 'start' });
+  });
+}
+fit();
+ctx.fillStyle = '#000';
+ctx.fillRect(0, 0, WIDTH, HEIGHT);
+
+// --- the screen's rows as text, and the announcer ----------------------------
+// #kavrek-text always holds the 25 rows (not live: a screen reader reads
+// them when asked). #kavrek-news is a log: each announcement is added to it
+// (the game as plain text tells it: pictures by name, the station in words,
+// a cue for each wait), the last ones kept to be read again.
+const rows = [];
+for (let r = 0; r < 25; r++) {
+  const div = document.createElement('div');
+  textBox.appendChild(div);
+  rows.push(div);
+}
+function screenText() {
+  return rows.map((d) => d.textContent).join('\n');
+}
+// What the game says comes in pieces, one per wait: each wait for the player
+// ends an announcement.
+const GATHER_MS = 150;
+const HISTORY = 30;
+let said = '';
+let gatherTimer = null;
+let lastAnnouncement = '';
+let typing = false;  // a typed line's prompt has been said
+function addToLog(text, again) {
+  const p = document.createElement('p');
+  p.textContent = text;
+  if (again) p.dataset.again = '1';
+  news.appendChild(p);
+  while (news.childElementCount > HISTORY) news.firstElementChild.remove();
+}
+function sayGathered() {
+  clearTimeout(gatherTimer);
+  gatherTimer = null;
+  const text = said.replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
+  said = '';
+  if (!text) return;
+  lastAnnouncement = text;
+  addToLog(text, false);
+}
+// The current screen again (F7).
+function sayAgain() {
+  if (gatherTimer) sayGathered();
+  if (lastAnnouncement) addToLog(lastAnnouncement, true);
+}
+
+// --- the speaker -----------------------------------------------------------
+// The page's audio rate, fixed: the game steps its speaker at this rate from
+// the start, and the audio device is opened only after the first frame.
+const RATE = 48000;
+let audio = null;
+let speaker = null;
+let gain = null;
+let muted = false;
+const pending = [];
+function openAudio() {
+  const Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) {
+    page.notice('Kein Ton: der Browser kann keinen Ton ausgeben.');
+    return;
+  }
+  try {
+    audio = new Context({ latencyHint: 'interactive', sampleRate: RATE });
+  } catch (e) {
+    page.notice('Kein Ton: ' + e);
+    return;
+  }
+  gain = audio.createGain();
+  gain.gain.value = muted ? 0 : 1;
+  gain.connect(audio.destination);
+  audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
+    speaker = new AudioWorkletNode(audio, 'kavrek-speaker', {
+      outputChannelCount: [1],
+      processorOptions: { margin: Math.round((MARGIN_MS / 1000) * audio.sampleRate) },
     });
-  }
-  padKey($('kavrek-key-a'), 'A');
-  padKey($('kavrek-key-b'), 'B');
-  let padByHand = null;  // the player's own choice, once made
-  padToggle.addEventListener('click', () => {
-    padByHand = pad.hidden;
-    pad.hidden = !padByHand;
+    speaker.connect(gain);
+    speaker.port.onmessage = (e) => {
+      if (e.data === 'idle') speakerIdle();
+    };
+    flush();
+  }, (e) => page.notice('Kein Ton: ' + e));
+}
+// The audio device runs only while there is something to play: the worklet
+// says when it has played everything, and a second later the context is
+// suspended (a running context costs CPU all the time).
+const SUSPEND_AFTER_MS = 1000;
+// How far behind its arrival the worklet plays a new stretch of play, so
+// that the game's next segments are always there in time (the game steps
+// its player in its waits, which the page's timers may wake a few
+// milliseconds late).
+const MARGIN_MS = 12;
+let suspendTimer = null;
+// A context that wakes up renders ahead at once to fill the device's
+// buffer, eating the margin: what the game plays meanwhile waits until it
+// runs, and the stretch starts with those segments in hand.
+let waking = false;
+function flush() {
+  if (!speaker || waking) return;
+  if (!pending.length) speakerIdle();
+  while (pending.length) speaker.port.postMessage(pending.shift());
+}
+let sleeping = null;  // a suspend on its way
+function wakeAudio() {
+  clearTimeout(suspendTimer);
+  suspendTimer = null;
+  if (waking || (audio.state !== 'suspended' && !sleeping)) return;
+  waking = true;
+  Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
+}
+function speakerIdle() {
+  clearTimeout(suspendTimer);
+  suspendTimer = setTimeout(() => {
+    if (audio.state === 'running') sleeping = audio.suspend().finally(() => { sleeping = null; });
+  }, SUSPEND_AFTER_MS);
+}
+// The button's name stays; aria-pressed says whether the sound is off.
+function setMuted(m) {
+  muted = m;
+  if (gain) gain.gain.value = m ? 0 : 1;
+  muteButton.setAttribute('aria-pressed', String(m));
+}
+muteButton.addEventListener('click', () => setMuted(!muted));
+
+// --- focus: the game, or the page's controls -------------------------------
+// The game's region (or, on a touch screen once started, the typing field)
+// has the focus from the start and after every click or tap, so that the
+// first key works even inside another site's frame. F6 goes to the page's
+// controls, where Tab, Enter and Space work as on any page, and back.
+function gameTarget() {
+  return touchScreen && started && !ended ? input : frame;
+}
+function focusGame() {
+  gameTarget().focus({ preventScroll: true });
+}
+function inControls(el) {
+  return !!el && el !== document.body && (bar.contains(el) || endPanel.contains(el));
+}
+function focusControls() {
+  const first = [...bar.querySelectorAll('button')].find((b) => !b.hidden && !b.disabled);
+  if (first) first.focus();
+}
+function pressed(e) {
+  if (inControls(e.target) || pad.contains(e.target) || digits.contains(e.target)) return;
+  focusGame();
+}
+document.addEventListener('pointerdown', pressed);
+// A touch's emulated mouse-down comes later and focuses the game's region
+// (it can take the focus): the click after it settles where the keys go.
+document.addEventListener('click', pressed);
+const fullscreenButton = $('kavrek-fullscreen');
+if (document.fullscreenEnabled) {
+  fullscreenButton.hidden = false;
+  fullscreenButton.addEventListener('click', () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else $('kavrek').requestFullscreen().then(focusGame, (e) => page.notice('Kein Vollbild: ' + e));
   });
-  if (touchScreen) padToggle.hidden = false;
-  // The pad comes up by itself while the screen shows a time field (the
-  // filling station's "Zeit:"), unless the player chose otherwise.
-  function updatePad() {
-    if (!touchScreen || padByHand !== null) return;
-    pad.hidden = !rows.some((d) => d.textContent.includes('Zeit:'));
-  }
+}
 
-  // --- what the game calls -----------------------------------------------
-  const page = {
-    blit(heap, ptr, y0, y1) {
-      const bytes = new Uint8ClampedArray(heap.buffer, ptr + y0 * WIDTH * 4, (y1 - y0) * WIDTH * 4);
-      ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
-      if (!page.firstFrame) page.firstFrame = performance.now();
-    },
-    row(r, text) {
-      rows[r - 1].textContent = text;
-      changed.add(r - 1);
-    },
-    rowsDone() {
-      updatePad();
-      const now = performance.now();
-      if (quietTimer === null) firstChange = now;
-      clearTimeout(quietTimer);
-      quietTimer = setTimeout(announce, now - firstChange >= LONGEST_MS ? 0 : QUIET_MS);
-    },
-    sound(data) {
-      if (page.recordSound) {
-        for (let i = 0; i < data.length; i += 5) soundLog.push(Array.from(data.subarray(i, i + 5)));
+// --- waiting and keys ------------------------------------------------------
+let wakeSleep = null;
+const yielder = new MessageChannel();
+let yielded = null;
+yielder.port1.onmessage = () => { const y = yielded; yielded = null; if (y) y(); };
+let started = false;
+let ended = false;
+
+function modifiers(e) {
+  return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
+    (e.getModifierState && e.getModifierState('AltGraph') ? 8 : 0);
+}
+// Key-downs wait here until the game takes them (in its next wait).
+const keyQueue = [];
+function sendKey(key, code, mods) {
+  keyQueue.push({ key, code, mods });
+  if (wakeSleep) wakeSleep();
+}
+// Keys the browser keeps for itself: reload, full screen, developer tools,
+// closing and switching tabs. The game still sees them go down.
+function browsersOwn(e) {
+  if (e.metaKey || e.key === 'F5' || e.key === 'F11' || e.key === 'F12') return true;
+  return e.ctrlKey && /^(r|R|w|W|t|T|n|N|l|L|Tab|PageUp|PageDown|\+|-|0)$/.test(e.key);
+}
+document.addEventListener('keydown', (e) => {
+  if (e.key === 'F6' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+    e.preventDefault();
+    if (inControls(document.activeElement)) focusGame();
+    else focusControls();
+    return;
+  }
+  // The page's own controls: keys do what they do on any page.
+  if (inControls(document.activeElement)) return;
+  if (e.key === 'F7' && !e.ctrlKey && !e.altKey && !e.metaKey) {
+    e.preventDefault();
+    sayAgain();
+    return;
+  }
+  if (!started) {
+    if (ready && !browsersOwn(e)) {
+      e.preventDefault();
+      start();
+    }
+    return;
+  }
+  if (ended) return;
+  // Typing on a touch screen's keyboard: the characters come with the
+  // input event.
+  if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
+  if (!browsersOwn(e)) e.preventDefault();
+  sendKey(e.key, e.code, modifiers(e));
+}, true);
+input.addEventListener('input', (e) => {
+  if (!started || ended) return;
+  if (e.inputType === 'insertLineBreak') sendKey('Enter', 'Enter', 0);
+  else if (e.inputType === 'deleteContentBackward') sendKey('Backspace', 'Backspace', 0);
+  else for (const ch of e.data || '') sendKey(ch, '', 0);
+  input.value = '';
+});
+input.addEventListener('keydown', (e) => {
+  // Enter on some touch keyboards comes only as a key-down.
+  if (started && !ended && e.key === 'Enter') input.value = '';
+});
+
+// --- touch: the choice digits at a prompt, the A/B pad in the race ----------
+// A button press is a key-down; the typing field keeps the focus (and the
+// system keyboard stays as it was).
+function tapKey(button, key, code, mods) {
+  button.addEventListener('pointerdown', (e) => {
+    e.preventDefault();
+    if (started && !ended) sendKey(key, code, mods);
+  });
+}
+for (const b of digits.querySelectorAll('button')) {
+  const k = b.dataset.key;
+  tapKey(b, k, k === 'Enter' ? 'Enter' : 'Digit' + k, 0);
+}
+tapKey($('kavrek-key-a'), 'A', 'KeyA', 1);
+tapKey($('kavrek-key-b'), 'B', 'KeyB', 1);
+let padByHand = null;  // the player's own choice, once made
+padToggle.addEventListener('click', () => {
+  padByHand = pad.hidden;
+  pad.hidden = !padByHand;
+});
+if (touchScreen) padToggle.hidden = false;
+// What the game last said it is doing (null until it first says).
+let activity = null;
+// The pad comes up by itself in the race, the digits at a typed line, on a
+// touch screen only.
+function updateControls() {
+  if (!touchScreen || !activity) return;
+  const wasDigits = digits.hidden;
+  const wasPad = pad.hidden;
+  digits.hidden = activity.awaiting !== 'line';
+  if (padByHand === null) pad.hidden = activity.awaiting !== 'race';
+  if (wasDigits !== digits.hidden || wasPad !== pad.hidden) fit();
+}
+
+// --- a hidden tab ------------------------------------------------------------
+// Nothing is drawn while the page is out of sight (the game asks before each
+// drawing and sets no timer for blinking); the game's own time goes on, as
+// on the machine it was written for: a running race keeps counting down.
+// Shown again, the game is woken to bring the canvas up to date.
+document.addEventListener('visibilitychange', () => {
+  if (!document.hidden && wakeSleep) wakeSleep();
+});
+
+// --- the transcript ----------------------------------------------------------
+// The game as plain text so far, the same text kavrek --transcript writes.
+const transcriptButton = $('kavrek-transcript');
+transcriptButton.addEventListener('click', () => {
+  if (!game) return;
+  const text = game.UTF8ToString(game._kavrek_transcript());
+  const a = document.createElement('a');
+  a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
+  a.download = 'kavrek.txt';
+  document.body.appendChild(a);
+  a.click();
+  a.remove();
+  setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+});
+
+// --- what the game calls -----------------------------------------------------
+const page = {
+  blit(heap, ptr, y0, y1) {
+    const bytes = new Uint8ClampedArray(heap.buffer, ptr + y0 * WIDTH * 4, (y1 - y0) * WIDTH * 4);
+    ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
+  },
+  row(r, text) {
+    rows[r - 1].textContent = text;
+  },
+  rowsDone() {},
+  tell(what) {
+    activity = what;
+    updateControls();
+  },
+  // What the game's plain text added since the last wait. Said at once
+  // when the game waits for the player; pieces written in the game's own
+  // pauses are gathered first. What the player types at a prompt is their
+  // own echo: only the line's end (and what follows) is said.
+  announce(text) {
+    const waiting = activity ? activity.awaiting : 'key';
+    if (waiting === 'line' && typing && !text.includes('\n')) return;
+    said += text;
+    typing = waiting === 'line';
+    clearTimeout(gatherTimer);
+    if (waiting === 'nothing') gatherTimer = setTimeout(sayGathered, GATHER_MS);
+    else sayGathered();
+  },
+  sound(data) {
+    if (!audio) {
+      pending.push(data);
+      return;
+    }
+    wakeAudio();
+    if (speaker && !waking) speaker.port.postMessage(data);
+    else pending.push(data);
+  },
+  notice(text) {
+    noticeLine.textContent = text;
+  },
+  shutdown() {
+    ended = true;
+    pad.hidden = true;
+    digits.hidden = true;
+    endPanel.hidden = false;
+    if (gatherTimer) sayGathered();
+    $('kavrek-again').focus();
+    if (audio) setTimeout(() => audio.suspend(), 500);
+  },
+  sleep(ms) {
+    return new Promise((resolve) => {
+      if (ms < 0) {
+        yielded = resolve;
+        yielder.port2.postMessage(0);
+        return;
       }
-      if (!audio) return;
-      if (data[3] !== lastEnd) sentAt.set(data[3], performance.now());
-      lastEnd = data[data.length - 2] + data[data.length - 1];
-      wakeAudio();
-      if (speaker && !waking) speaker.port.postMessage(data);
-      else pending.push(data);
-    },
-    notice(text) {
-      noticeLine.textContent = text;
-    },
-    shutdown() {
-      ended = true;
-      pad.hidden = true;
-      endPanel.hidden = false;
-      $('kavrek-again').focus();
-      if (audio) setTimeout(() => audio.suspend(), 500);
-    },
-    sleep(ms) {
-      page.sleeps++;
-      return new Promise((resolve) => {
-        if (ms < 0) {
-          yielded = resolve;
-          yielder.port2.postMessage(0);
-          return;
-        }
-        let timer = null;
-        wakeSleep = () => { wakeSleep = null; clearTimeout(timer); resolve(); };
-        if (ms < 1e9) timer = setTimeout(wakeSleep, ms);
-      });
-    },
-    takeKey() {
-      return keyQueue.shift();
-    },
-    sampleRate() {
-      return audio ? audio.sampleRate : 48000;
-    },
-    audioFacts() {
-      return { rate: audio.sampleRate, base: (audio.baseLatency || 0) * 1000,
-        output: (audio.outputLatency || 0) * 1000, margin: MARGIN_MS };
-    },
-    // For checking the page from outside (the browser tests).
-    screenText,
-    // The canvas's picture: 720 x 400 RGBA.
-    pixels() {
-      return ctx.getImageData(0, 0, WIDTH, HEIGHT).data;
-    },
-    // Every sound segment the game sent, kept only when asked for (tests).
-    recordSound: false,
-    soundLog,
-    latencies,
-    gaps: [],
-    firstFrame: 0,
-    sleeps: 0,
-    get started() { return started; },
-    get ended() { return ended; },
-  };
-  window.kavrekPage = page;
+      let timer = null;
+      wakeSleep = () => { wakeSleep = null; clearTimeout(timer); resolve(); };
+      if (ms < 1e9) timer = setTimeout(wakeSleep, ms);
+    });
+  },
+  takeKey() {
+    return keyQueue.shift();
+  },
+  sampleRate() {
+    return RATE;
+  },
+  hidden() {
+    return document.hidden;
+  },
+  steady() {
+    return steady();
+  },
+  // For those who look at the page from outside (the tests and benchmarks
+  // listen for "kavrek:page"): the screen as text, the canvas, the speaker.
+  screenText,
+  canvasContext: ctx,
+  speaker() { return { context: audio, node: speaker, margin: MARGIN_MS }; },
+  get activity() { return activity; },
+  get started() { return started; },
+  get ended() { return ended; },
+};
 
-  // --- starting ----------------------------------------------------------
-  let ready = false;
-  function start() {
-    if (started || !ready) return;
-    started = true;
-    page.startedAt = performance.now();
-    startButton.hidden = true;
-    openAudio();
-    if (touchScreen) input.focus();
-    Module.callMain([]);
-  }
-  startButton.addEventListener('click', start);
-  $('kavrek-again').addEventListener('click', () => location.reload());
+// --- starting ----------------------------------------------------------------
+let ready = false;
+let game = null;
+function start() {
+  if (started || !ready) return;
+  started = true;
+  startButton.hidden = true;
+  transcriptButton.disabled = false;
+  focusGame();
+  game.callMain(assist() ? ['--assist'] : []);
+  // The audio device once the first frame is on its way: opening it can
+  // take a tenth of a second.
+  requestAnimationFrame(() => setTimeout(openAudio, 0));
+}
+startButton.addEventListener('click', start);
+$('kavrek-again').addEventListener('click', () => location.reload());
 
-  window.Module = {
-    noInitialRun: true,
-    onRuntimeInitialized() {
-      ready = true;
-      loading.hidden = true;
-      startButton.hidden = false;
-      page.readyAt = performance.now();
-    },
-    print(text) { console.log(text); },
-    printErr(text) { console.error(text); page.notice(text); },
-    onAbort(what) { page.notice('Das Spiel ist abgestürzt: ' + what); },
-  };
-})();
+window.dispatchEvent(new CustomEvent('kavrek:page', { detail: page }));
+frame.focus({ preventScroll: true });
+createKavrek({
+  page,
+  noInitialRun: true,
+  // Beside the game's script, wherever that is (a blob: URL when the whole
+  // game is one file).
+  locateFile: (name, dir) => dir + name,
+  print(text) { console.log(text); },
+  printErr(text) { console.error(text); page.notice(text); },
+  onAbort(what) { page.notice('Das Spiel ist abgestürzt: ' + what); },
+}).then((instance) => {
+  game = instance;
+  ready = true;
+  loading.hidden = true;
+  startButton.hidden = false;
+  window.dispatchEvent(new CustomEvent('kavrek:ready'));
+}, (e) => page.notice('Das Spiel lässt sich nicht laden: ' + e));

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The program's notice in a real terminal (tmux) of 24, 25 and 27 rows: a
+# notice of two lines (why the game is silent, with where the recording
+# goes) is seen whole, below the game where there is room and on the
+# game's blank bottom rows where not, also on 24 rows, whose title may be
+# pinned by the terminal.
+# Usage: notice_rows.sh PATH/TO/kavrek
+set -uo pipefail
+kavrek=$1
+work=$(mktemp -d)
+socket=kavrek-notice-$$
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+wav=$work/recording.wav
+first="sound is off: no audio device (Audio target 'no-such-driver' not available); the"
+second="recording to $wav.ROWS goes on"
+# rows|the row of the first line
+cases=("24|23" "25|24" "27|25")
+for case in "${cases[@]}"; do
+  IFS='|' read -r rows at <<<"$case"
+  tmux -L "$socket" -f /dev/null new-session -d -s "r$rows" -x 80 -y "$rows" \
+    "LC_ALL=C.UTF-8 SDL_AUDIODRIVER=no-such-driver $kavrek --wav $wav.$rows; sleep 60"
+  ok=
+  for _ in $(seq 100); do
+    mapfile -t screen < <(tmux -L "$socket" capture-pane -p -t "r$rows")
+    if [[ ${screen[at - 1]:-} == "$first" && ${screen[at]:-} == "${second/ROWS/$rows}" && ${screen[6]:-} == *Men* ]]; then
+      ok=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [[ -n $ok ]]; then
+    echo "ok: $rows rows: the notice whole on rows $at and $((at + 1))"
+  else
+    echo "FAIL: $rows rows: the notice is not whole on rows $at and $((at + 1)):"
+    printf '  | %s\n' "${screen[@]}"
+    failures=$((failures + 1))
+  fi
+  tmux -L "$socket" send-keys -t "r$rows" Down Down Enter
+done
+((failures == 0))

@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page for keyboard and screen reader, and the page as players get it:
+// the game's labelled region has the focus from the load; F6 goes to the
+// page's own controls (Tab, Space as on any page) and back; Tab at a prompt
+// still goes to the game's line editor; the announcer keeps a history, and
+// F7 says the last again; nothing of the page on window; a hidden tab draws
+// nothing and picks up when shown; the transcript download is the text
+// kavrek --transcript writes for the same keys.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const s = require('./support');
+
+const web = s.sharedBrowser(test);
+
+const focused = (page) => page.evaluate(() => document.activeElement.id);
+
+test('F6 goes to the page\'s controls and back; the game keeps Tab', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  assert.strictEqual(await focused(page), 'kavrek-frame', 'the game has the focus from the load');
+  assert.strictEqual(await page.getAttribute('#kavrek-frame', 'role'), 'application');
+  assert.ok((await page.getAttribute('#kavrek-frame', 'aria-label')).length > 0);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+
+  await page.keyboard.press('F6');
+  assert.strictEqual(await focused(page), 'kavrek-mute');
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await focused(page), 'kavrek-steady');
+  await page.keyboard.press('Shift+Tab');
+  assert.strictEqual(await focused(page), 'kavrek-mute');
+  const name = await page.textContent('#kavrek-mute');
+  assert.strictEqual(await page.getAttribute('#kavrek-mute', 'aria-pressed'), 'false');
+  await page.keyboard.press('Space');
+  assert.strictEqual(await page.getAttribute('#kavrek-mute', 'aria-pressed'), 'true');
+  assert.strictEqual(await page.textContent('#kavrek-mute'), name, 'the button keeps its name');
+  // Keys at the controls never reached the game: the menu did not move.
+  assert.ok((await s.rows(page))[11].includes('-- Start --'));
+  await page.keyboard.press('F6');
+  assert.strictEqual(await focused(page), 'kavrek-frame');
+  await page.keyboard.press('ArrowDown');
+  await s.waitFor(page, ['-- Info --']);
+  await page.keyboard.press('ArrowUp');
+  await s.waitFor(page, ['-- Start --']);
+
+  // At a prompt, Tab is the line editor's.
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  // (It types blanks up to the next tab stop: the digit after it shows there.)
+  await page.keyboard.type('1');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('2');
+  await page.waitForFunction(() => [...document.querySelectorAll('#kavrek-text > div')]
+    .some((d) => d.textContent.startsWith('? 1       2')), null, { polling: 20 });
+  assert.strictEqual(await focused(page), 'kavrek-frame');
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the announcer keeps what it said, and F7 says the last again', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Was nun?')));
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Du bleibst stehen')));
+  const said = await page.evaluate(() => kavrekProbe.announcements());
+  assert.ok(said.length >= 2, said.join('\n---\n'));
+  const story = said.findIndex((a) => a.includes('Was nun?'));
+  const lost = said.findIndex((a) => a.includes('Du bleibst stehen'));
+  assert.ok(story >= 0 && lost > story, 'in the order they were said');
+  assert.strictEqual(await page.getAttribute('#kavrek-news', 'role'), 'log');
+  assert.ok(!(await page.getAttribute('#kavrek-history', 'aria-label')).includes('undefined'));
+  // The log holds them to be read again (as a screen reader's user would).
+  assert.deepStrictEqual(await page.evaluate(() => kavrekProbe.logged()), said);
+  await page.keyboard.press('F7');
+  const again = await page.evaluate(() => kavrekProbe.logged());
+  assert.strictEqual(again.length, said.length + 1);
+  assert.strictEqual(again[again.length - 1], said[said.length - 1]);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the shipped page puts nothing on window and carries no measuring', async () => {
+  // What window holds on an empty page of the same server.
+  const blank = await web.browser.newContext();
+  await blank.route(web.server.url + 'blank', (r) => r.fulfill({ contentType: 'text/html', body: '<body></body>' }));
+  const bp = await blank.newPage();
+  await bp.goto(web.server.url + 'blank');
+  const plain = new Set(await bp.evaluate(() => Object.keys(window)));
+  await blank.close();
+  const { page, context, errors } = await s.openPage(web.browser, web.server, {}, { probe: false });
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  const added = (await page.evaluate(() => Object.keys(window))).filter((k) => !plain.has(k));
+  assert.deepStrictEqual(added, []);
+  assert.strictEqual(await page.evaluate(() => typeof kavrekPage + typeof Module), 'undefinedundefined');
+  for (const name of fs.readdirSync(s.site).filter((n) => n.endsWith('.js'))) {
+    const text = fs.readFileSync(path.join(s.site, name), 'utf8');
+    for (const word of ['soundLog', 'latencies', 'sentAt', 'recordSound', 'firstFrame']) {
+      assert.ok(!text.includes(word), `${name} carries ${word}`);
+    }
+  }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a hidden tab draws nothing and picks up when shown', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  // The browser's signal, as a tab in the background gets it.
+  await page.evaluate(() => {
+    window.hideTab = (hidden) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (hidden ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    };
+  });
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.waitForTimeout(300);
+  const counts = () => page.evaluate(() => ({ draws: kavrekProbe.draws, sleeps: kavrekProbe.sleeps }));
+  const seen = await counts();
+  await page.evaluate(() => window.hideTab(true));
+  const hidden0 = await counts();
+  await page.waitForTimeout(1500);
+  const hidden1 = await counts();
+  assert.strictEqual(hidden1.draws, hidden0.draws, 'drawn while hidden');
+  assert.ok(hidden1.sleeps - hidden0.sleeps <= 1, `woke ${hidden1.sleeps - hidden0.sleeps} times while hidden`);
+  assert.ok(hidden0.draws >= seen.draws);
+  // Keys still reach the game, and shown again the canvas catches up.
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Du bleibst stehen']);
+  assert.strictEqual((await counts()).draws, hidden1.draws, 'the new screen waits until the tab is seen');
+  await page.evaluate(() => window.hideTab(false));
+  await page.waitForFunction((d) => kavrekProbe.draws > d, hidden1.draws, { timeout: 2000 });
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the transcript download is what kavrek --transcript writes', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server, { acceptDownloads: true });
+  assert.strictEqual(await page.isDisabled('#kavrek-transcript'), true, 'nothing to download before the start');
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Du bleibst stehen']);
+  await page.waitForTimeout(300);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#kavrek-transcript')]);
+  assert.strictEqual(download.suggestedFilename(), 'kavrek.txt');
+  const got = fs.readFileSync(await download.path(), 'utf8');
+
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-web-'));
+  const file = path.join(dir, 'native.txt');
+  execFileSync(path.join(s.nativeBuildDir, 'kavrek'), ['--mute', '--plain', '--transcript', file],
+    { input: '\n1\n', stdio: ['pipe', 'ignore', 'inherit'], timeout: 20000 });
+  const want = fs.readFileSync(file, 'utf8');
+  assert.ok(got.includes('Du bleibst stehen'), got);
+  assert.strictEqual(got.trimEnd(), want.trimEnd());
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What the browser tests and benchmarks see of the page, loaded into it
+// before its own script (never part of the site): the page object it
+// announces, as window.kavrekProbe, with what they measure around it:
+//  - pixels(): the canvas's picture, 720 x 400 RGBA;
+//  - soundLog: every sound segment the game sent, when recordSound is set;
+//  - latencies: [sent, heard] of the first tone of each stretch of play, in
+//    the page's milliseconds; gaps: how late segments came that followed one
+//    that had already ended (ms);
+//  - readyAt, startedAt, firstFrame: when the game could start, was started
+//    (the first key or press after that) and first drew;
+//  - sleeps: how often the game gave control back to the page, draws: how
+//    often it drew; said, announcements(): what the announcer said, in order,
+//    and logged(): what its log holds now.
+'use strict';
+
+(() => {
+  const probe = {
+    page: null, recordSound: false, soundLog: [], latencies: [], gaps: [],
+    readyAt: 0, startedAt: 0, firstFrame: 0, sleeps: 0, draws: 0,
+  };
+  window.kavrekProbe = probe;
+  const sentAt = new Map();
+  let lastEnd = -1;
+  let hooked = null;
+  function hookSpeaker() {
+    const { context, node } = probe.page.speaker();
+    if (!node || hooked === node) return;
+    hooked = node;
+    node.port.addEventListener('message', (e) => {
+      if (e.data[0] === 'gap') probe.gaps.push((e.data[2] / context.sampleRate) * 1000);
+      if (e.data[0] !== 'heard') return;
+      const sent = sentAt.get(e.data[1]);
+      sentAt.clear();
+      if (sent === undefined) return;
+      const ts = context.getOutputTimestamp();
+      probe.latencies.push([sent, ts.performanceTime + (e.data[2] / context.sampleRate - ts.contextTime) * 1000]);
+    });
+  }
+  window.addEventListener('kavrek:page', (e) => {
+    const page = e.detail;
+    probe.page = page;
+    const { blit, sleep, sound } = page;
+    page.blit = function (...args) {
+      probe.draws++;
+      if (!probe.firstFrame) probe.firstFrame = performance.now();
+      return blit.apply(this, args);
+    };
+    page.sleep = function (ms) {
+      probe.sleeps++;
+      return sleep.call(this, ms);
+    };
+    page.sound = function (data) {
+      if (probe.recordSound) {
+        for (let i = 0; i < data.length; i += 5) probe.soundLog.push(Array.from(data.subarray(i, i + 5)));
+      }
+      if (data[3] !== lastEnd) sentAt.set(data[3], performance.now());
+      lastEnd = data[data.length - 2] + data[data.length - 1];
+      const r = sound.call(this, data);
+      hookSpeaker();
+      return r;
+    };
+  });
+  window.addEventListener('kavrek:ready', () => { probe.readyAt = performance.now(); });
+  const started = () => { if (probe.readyAt && !probe.startedAt) probe.startedAt = performance.now(); };
+  window.addEventListener('keydown', started, true);
+  window.addEventListener('pointerdown', started, true);
+  probe.pixels = () => probe.page.canvasContext.getImageData(0, 0, 720, 400).data;
+  probe.sampleRate = () => probe.page.sampleRate();
+  probe.audioFacts = () => {
+    const { context, margin } = probe.page.speaker();
+    return { rate: context.sampleRate, base: (context.baseLatency || 0) * 1000,
+      output: (context.outputLatency || 0) * 1000, margin };
+  };
+  // Everything the announcer said (its log keeps only the last ones), each
+  // with whether it was said again on request.
+  probe.said = [];
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) if (n.nodeName === 'P') probe.said.push({ text: n.textContent, again: !!n.dataset.again });
+      }
+    }).observe(document.getElementById('kavrek-news'), { childList: true });
+  });
+  probe.announcements = () => probe.said.filter((a) => !a.again).map((a) => a.text);
+  probe.logged = () => [...document.querySelectorAll('#kavrek-news > p')].map((p) => p.textContent);
+})();
