@@ -29,7 +29,6 @@ class TranscriptPlatform final : public Platform {
   void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { inner_->wake(); }
-  void tell(const Activity& activity) override { inner_->tell(activity); }
   void shutdown() override;
   void notice(std::string_view text) override;
 
