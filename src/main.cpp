@@ -4,7 +4,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,6 +16,8 @@
 #include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/plain/Transcript.h"
+#include "platform/record/RecordingPlatform.h"
+#include "platform/record/ReplayPlatform.h"
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/window/OpenWindow.h"
 #include "shell/RunGame.h"
@@ -25,7 +29,7 @@ namespace msg = kavrek::messages;
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]] [--transcript FILE]\n"
-    "              [--assist]\n"
+    "              [--record FILE | --replay FILE] [--assist]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -40,6 +44,9 @@ const char* const kUsage = KAVREK_N_(
     "  --plain=pictures  the pictures drawn in characters instead of named in words\n"
     "                (both: --plain=quiet,pictures)\n"
     "  --transcript FILE  also write the game as plain text to FILE\n"
+    "  --record FILE also write the keys with their timing to FILE, to replay the game\n"
+    "  --replay FILE play the game of a recording again (Esc stops it; with --plain\n"
+    "                as fast as it can)\n"
     "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
     "                as much as five presses of A and B do\n"
     "  --help        show this help and exit\n"
@@ -54,6 +61,18 @@ void say(const std::string& message) {
   std::fprintf(stderr, "kavrek: %s\n", message.c_str());
 }
 
+// KAVREK_WAV_GRACE: the milliseconds (0 to 60000) the end of the program
+// gives a reader of --wav FILE that has stopped taking the sound; anything
+// else keeps the default.
+void readWavGrace(kavrek::SoundOptions& sound) {
+  const char* text = std::getenv("KAVREK_WAV_GRACE");
+  if (!text || !*text) return;
+  char* end = nullptr;
+  const long ms = std::strtol(text, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 60000) return;
+  sound.closeGrace = ms * (kavrek::kSecond / 1000);
+}
+
 struct Options {
   kavrek::SoundOptions sound;
   bool window = false;
@@ -61,6 +80,8 @@ struct Options {
   kavrek::plain::WriterOptions text;
   std::string transcript;
   bool assist = false;
+  std::string record;
+  std::string replay;
 };
 
 // The values of --plain=: "quiet", "pictures" or both, separated by a comma.
@@ -80,6 +101,20 @@ bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
     if (values.empty()) return false;
   }
   return true;
+}
+
+// "--name FILE" or "--name=FILE" at argv[i]; true if it is this option.
+bool fileOption(const std::string& name, int argc, char** argv, int& i, std::string& value) {
+  const std::string arg = argv[i];
+  if (arg == name && i + 1 < argc) {
+    value = argv[++i];
+    return true;
+  }
+  if (arg.rfind(name + "=", 0) == 0 && arg.size() > name.size() + 1) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,12 +146,16 @@ int main(int argc, char** argv) {
       opts.transcript = argv[++i];
     } else if (arg.rfind("--transcript=", 0) == 0 && arg.size() > 13) {
       opts.transcript = arg.substr(13);
+    } else if (fileOption("--record", argc, argv, i, opts.record) ||
+               fileOption("--replay", argc, argv, i, opts.replay)) {
+      continue;
     } else if (arg == "--wav" && i + 1 < argc) {
       opts.sound.wavPath = argv[++i];
     } else if (arg.rfind("--wav=", 0) == 0 && arg.size() > 6) {
       opts.sound.wavPath = arg.substr(6);
     } else {
-      if (arg == "--wav" || arg == "--wav=" || arg == "--transcript" || arg == "--transcript=") {
+      if (arg == "--wav" || arg == "--wav=" || arg == "--transcript" || arg == "--transcript=" ||
+          arg == "--record" || arg == "--record=" || arg == "--replay" || arg == "--replay=") {
         const std::string name = arg.substr(0, arg.find('='));
         say(msg::format("%s needs a file name", name.c_str()));
       } else {
@@ -127,16 +166,38 @@ int main(int argc, char** argv) {
     }
   }
 
+  readWavGrace(opts.sound);
   if (opts.window && opts.plain) {
     say(msg::tr("--window and --plain cannot be used together"));
     std::fputs(usage(), stderr);
     return 2;
   }
+  if (!opts.record.empty() && !opts.replay.empty()) {
+    say(msg::tr("--record and --replay cannot be used together"));
+    std::fputs(usage(), stderr);
+    return 2;
+  }
+  const bool replaying = !opts.replay.empty();
+  const bool fastReplay = replaying && opts.plain;
   // Plain text may go anywhere; the screen of the default front end needs a terminal.
-  const bool scripted = opts.plain && !isatty(STDIN_FILENO);
+  const bool scripted = opts.plain && !replaying && !isatty(STDIN_FILENO);
   if (scripted && !opts.sound.wavPath.empty()) {
     say(msg::tr("--wav records live play only; scripted play is silent"));
     return 2;
+  }
+  if (fastReplay && !opts.sound.wavPath.empty()) {
+    say(msg::tr("--wav records live play only; a replay in plain text is silent"));
+    return 2;
+  }
+  // A recording is read, and refused if it cannot be replayed, before
+  // anything else is set up.
+  kavrek::record::Recording recording;
+  if (replaying) {
+    std::string why;
+    if (!kavrek::record::loadRecording(opts.replay, KAVREK_VERSION, recording, why)) {
+      say(why);
+      return 1;
+    }
   }
   if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
@@ -164,7 +225,21 @@ int main(int argc, char** argv) {
   std::unique_ptr<kavrek::SoundOutput> device;
   std::unique_ptr<kavrek::Platform> platform;
   kavrek::SoundOutput* sound = nullptr;
-  if (scripted) {
+  kavrek::record::ReplayPlatform* replay = nullptr;
+  if (fastReplay) {
+    // As fast as it can, on the recording's clock; the text goes to
+    // standard output as a transcript would.
+    const int out = dup(STDOUT_FILENO);
+    if (out < 0) {
+      say(msg::format("cannot write to standard output: %s", std::strerror(errno)));
+      return 1;
+    }
+    auto r = std::make_unique<kavrek::record::ReplayPlatform>(kavrek::record::noDisplay(),
+                                                              std::move(recording), false);
+    replay = r.get();
+    sound = r.get();
+    platform = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(r), out, opts.text);
+  } else if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
     sound = script.get();
@@ -188,13 +263,21 @@ int main(int argc, char** argv) {
     transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
     if (transcriptFd < 0) return refuse(error);
   }
-  if (!scripted) {
+  if (!scripted && !fastReplay) {
     device = kavrek::openSoundOutput(opts.sound, error);
     if (!device) {
       if (transcriptFd >= 0) close(transcriptFd);
       return refuse(error);
     }
     sound = device.get();
+    if (replaying) {
+      // Watched at the pace it was played, the speaker heard as it plays.
+      auto r = std::make_unique<kavrek::record::ReplayPlatform>(std::move(platform), std::move(recording),
+                                                                true, device.get());
+      replay = r.get();
+      sound = r.get();
+      platform = std::move(r);
+    }
   }
   kavrek::plain::TranscriptPlatform* transcript = nullptr;
   if (transcriptFd >= 0) {
@@ -202,6 +285,14 @@ int main(int argc, char** argv) {
         std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(platform), transcriptFd, opts.text);
     transcript = t.get();
     platform = std::move(t);
+  }
+  kavrek::record::RecordingPlatform* recorder = nullptr;
+  if (!opts.record.empty()) {
+    const int fd = kavrek::record::openRecordingFile(opts.record, error);
+    if (fd < 0) return refuse(error);
+    auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION);
+    recorder = r.get();
+    platform = std::move(r);
   }
   {
     std::lock_guard lock(noticeMutex);
@@ -229,6 +320,16 @@ int main(int argc, char** argv) {
       say(msg::format("the transcript is incomplete: %s", failed.c_str()));
       if (status == 0) status = 1;
     }
+  }
+  if (recorder != nullptr) {
+    if (const std::string failed = recorder->error(); !failed.empty()) {
+      say(msg::format("the key recording is incomplete: %s", failed.c_str()));
+      if (status == 0) status = 1;
+    }
+  }
+  if (replay != nullptr && !replay->problem().empty()) {
+    say(msg::format("the replay does not fit the game: %s", replay->problem().c_str()));
+    if (status == 0) status = 1;
   }
   return status;
 }

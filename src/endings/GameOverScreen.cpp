@@ -17,6 +17,11 @@ const std::array<std::array<std::string_view, 2>, 3> kTunes = {{
 
 }  // namespace
 
+int pickGameOverTune(GameClock& clock) {
+  clock.reseed(clock.clock());
+  return static_cast<int>(GameClock::floor(3.0f * clock.random())) + 1;
+}
+
 Next showGameOverScreen(Game& game) {
   Console& con = game.console;
   con.clearScreen();
@@ -25,8 +30,7 @@ Next showGameOverScreen(Game& game) {
   con.printLine("");
   con.printLine("Sie haben es nicht geschafft.");
 
-  game.clock.reseed(game.clock.clock());
-  const int tune = static_cast<int>(GameClock::floor(3.0f * game.clock.random())) + 1;
+  const int tune = pickGameOverTune(game.clock);
   // The title menu flashes its title word from this value.
   game.flashPhase = tune;
   for (std::string_view music : kTunes[static_cast<std::size_t>(tune - 1)]) {

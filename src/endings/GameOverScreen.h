@@ -9,4 +9,8 @@ namespace kavrek {
 // Returns Next::TitleMenu, with the tune number in game.flashPhase.
 Next showGameOverScreen(Game& game);
 
+// The tune the game-over screen plays, 1-3: the random numbers reseeded from
+// the clock's reading, then one draw.
+int pickGameOverTune(GameClock& clock);
+
 }  // namespace kavrek

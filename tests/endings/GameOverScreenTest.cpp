@@ -64,8 +64,7 @@ Nanos startForTune(int tune) {
     SimPlatform sim(t);
     Console con(sim);
     GameClock clock(con);
-    clock.reseed(clock.clock());
-    if (static_cast<int>(GameClock::floor(3.0f * clock.random())) + 1 == tune) return t;
+    if (pickGameOverTune(clock) == tune) return t;
   }
 }
 

@@ -9,10 +9,10 @@ set -uo pipefail
 kavrek=$1
 locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' ||
   { echo "the de_DE.UTF-8 locale is missing (scripts/deps test generates it)"; exit 1; }
-work=$(mktemp -d)
-socket=kavrek-lang-$$
+work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
+socket="$work/tmux.sock"
 cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -S "$socket" kill-server 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -75,11 +75,11 @@ n=0
 for case in "${cases[@]}"; do
   IFS='|' read -r vars options shown said <<<"$case"
   n=$((n + 1))
-  tmux -L "$socket" -f /dev/null new-session -d -s "s$n" -x 80 -y 26 \
+  tmux -S "$socket" -f /dev/null new-session -d -s "s$n" -x 80 -y 26 \
     "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES $vars SDL_AUDIODRIVER=no-such-driver $kavrek $options 2>$work/err$n; echo \"[ended \$?]\"; sleep 60"
   screen=
   for _ in $(seq 100); do
-    screen=$(tmux -L "$socket" capture-pane -p -t "s$n")
+    screen=$(tmux -S "$socket" capture-pane -p -t "s$n")
     [[ $screen == *"$shown"* && $screen == *Beenden* ]] && break
     sleep 0.1
   done
@@ -88,9 +88,9 @@ for case in "${cases[@]}"; do
     echo "$screen" | sed 's/^/  | /'
   fi
   # The title menu: Down, Down, Enter is Beenden.
-  tmux -L "$socket" send-keys -t "s$n" Down Down Enter
+  tmux -S "$socket" send-keys -t "s$n" Down Down Enter
   for _ in $(seq 100); do
-    tmux -L "$socket" capture-pane -p -t "s$n" | grep -q '\[ended' && break
+    tmux -S "$socket" capture-pane -p -t "s$n" | grep -q '\[ended' && break
     sleep 0.1
   done
   grep -q -F "$said" "$work/err$n" && echo "ok: $vars $options: says '$(head -1 "$work/err$n")'" ||
@@ -108,11 +108,11 @@ cases=(
 for case in "${cases[@]}"; do
   IFS='|' read -r vars term shown <<<"$case"
   n=$((n + 1))
-  tmux -L "$socket" -f /dev/null new-session -d -s "s$n" -x 60 -y 20 \
+  tmux -S "$socket" -f /dev/null new-session -d -s "s$n" -x 60 -y 20 \
     "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES $vars TERM=$term $kavrek --mute; echo \"[ended \$?]\"; sleep 60"
   screen=
   for _ in $(seq 100); do
-    screen=$(tmux -L "$socket" capture-pane -J -p -t "s$n")
+    screen=$(tmux -S "$socket" capture-pane -J -p -t "s$n")
     [[ $screen == *"$shown"* ]] && break
     sleep 0.1
   done
@@ -120,7 +120,7 @@ for case in "${cases[@]}"; do
     fail "$vars TERM=$term: the screen does not show '$shown':"
     echo "$screen" | sed 's/^/  | /'
   fi
-  tmux -L "$socket" kill-session -t "s$n"
+  tmux -S "$socket" kill-session -t "s$n"
 done
 
 ((failures == 0)) || { echo "$failures failed"; exit 1; }

@@ -19,7 +19,7 @@ class AssistedRace : public ::testing::TestWithParam<bool> {};
 
 TEST_P(AssistedRace, ThreePressesASecond) {
   const bool assist = GetParam();
-  PlaySession s(assist ? "--assist" : "");
+  PlaySession s(assist ? "--mute --assist" : "--mute");
   ASSERT_TRUE(s.attach()) << s.screen();
   if (assist) {
     // Said where the player looks, beside the game.

@@ -12,8 +12,8 @@ namespace {
 
 // The wrapper of TmuxSession::wrapped(), with the end mark printed after the
 // game so that its colours show what the game left the terminal in.
-std::string wrapper(std::string_view options) {
-  return "stty -g > before; " + shellQuote(gameBinary()) + " --mute " + std::string(options) +
+std::string wrapper(const std::string& args) {
+  return "stty -g > before; " + shellQuote(gameBinary()) + " " + args +
          " 2> stderr; echo $? > status.tmp; stty -g > after; printf '%s' " +
          shellQuote(PlaySession::kEndMark) + "; mv status.tmp status; exec sleep 3600";
 }
@@ -43,8 +43,8 @@ std::vector<std::string> characters(const std::string& s) {
 
 }  // namespace
 
-PlaySession::PlaySession(std::string_view options)
-    : tmux_(wrapper(options)), socket_(tmux_.format("#{socket_path}")) {}
+PlaySession::PlaySession(const std::string& args)
+    : tmux_(wrapper(args)), socket_(tmux_.format("#{socket_path}")) {}
 
 bool PlaySession::attach() {
   // Once the game draws, the wrapper's `stty` has finished: its one child

@@ -21,8 +21,8 @@ inline constexpr std::chrono::milliseconds kKeyTimeout = 10s;
 
 class PlaySession {
  public:
-  // The game with --mute and any further options (shell words).
-  explicit PlaySession(std::string_view options = "");
+  // The game started with `args` (run in the session's scratch directory).
+  explicit PlaySession(const std::string& args = "--mute");
 
   TmuxSession& tmux() { return tmux_; }
   const TmuxSession& tmux() const { return tmux_; }

@@ -4,7 +4,7 @@
 # terminal (as a script or a pipe would run it).
 set -u
 bin=$1
-tmp=$(mktemp -d)
+tmp=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 passes=0

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "TestTmp.h"
 #include "TmuxSession.h"
 
 namespace kavrek::testing {
@@ -50,9 +51,9 @@ void PtyGame::startProgram(const std::string& program, const std::vector<std::st
 
 void PtyGame::start(const std::function<void()>& inChild, const PtyOptions& options) {
   emulate_ = options.emulate;
-  char errName[] = "/tmp/kavrek-pty-XXXXXX";
-  const int errFd = mkstemp(errName);
-  if (errFd < 0) throw std::runtime_error("mkstemp");
+  std::string errName = testTempTemplate("kavrek-pty");
+  const int errFd = mkstemp(errName.data());
+  if (errFd < 0) throw std::runtime_error("mkstemp " + errName);
   errPath_ = errName;
   winsize ws{};
   ws.ws_row = 25;

@@ -7,13 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "TestTmp.h"
 
 extern char** environ;
 
@@ -65,8 +66,6 @@ bool poll(std::chrono::milliseconds timeout, F done) {
   }
 }
 
-std::atomic<int> gCounter{0};
-
 }  // namespace
 
 std::string shellQuote(std::string_view s) {
@@ -95,10 +94,12 @@ std::string readFile(const std::string& path) {
 }
 
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
-  char tmpl[] = "/tmp/kavrek-tmux-XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp");
+  std::string tmpl = testTempTemplate("kavrek-tmux");
+  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp " + tmpl);
   dir_ = tmpl;
-  socket_ = "kavrek-test-" + std::to_string(getpid()) + "-" + std::to_string(gCounter++);
+  // The server's socket sits in the session's own folder, not in tmux's
+  // shared one, so that runs side by side never meet.
+  socket_ = path("tmux.sock");
   {
     std::ofstream conf(path("tmux.conf"));
     conf << "set -g default-shell /bin/sh\n"
@@ -109,7 +110,7 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   }
   setenv("LANG", "C.UTF-8", 1);
   int status = -1;
-  run({"tmux", "-u", "-L", socket_, "-f", path("tmux.conf"), "new-session", "-d", "-x", std::to_string(cols),
+  run({"tmux", "-u", "-S", socket_, "-f", path("tmux.conf"), "new-session", "-d", "-x", std::to_string(cols),
        "-y", std::to_string(rows), "-c", dir_, command},
       &status, false);
   if (status != 0) throw std::runtime_error("tmux new-session failed");
@@ -126,7 +127,7 @@ std::string TmuxSession::wrapped(const std::string& args) {
 }
 
 std::string TmuxSession::tmux(std::initializer_list<std::string_view> args, int* status) const {
-  std::vector<std::string> argv = {"tmux", "-u", "-L", socket_};
+  std::vector<std::string> argv = {"tmux", "-u", "-S", socket_};
   for (std::string_view a : args) argv.emplace_back(a);
   return run(argv, status);
 }

@@ -83,6 +83,7 @@ class SpeakerOutput : public SoundOutput {
         hold_(static_cast<std::int64_t>(Wide{options.idleHold} * kRate / kSecond)),
         notice_(options.notice),
         wavPath_(options.wavPath),
+        closeGraceMs_(static_cast<int>(options.closeGrace / (kSecond / 1000))),
         renderer_(kRate),
         rec_(std::move(rec)) {}
   ~SpeakerOutput() override { close(); }
@@ -107,7 +108,7 @@ class SpeakerOutput : public SoundOutput {
     }
     if (rec_) {
       renderer_.finish(*rec_);
-      rec_->close();
+      rec_->close(closeGraceMs_);
     }
   }
   std::string recordingError() const override { return rec_ ? rec_->error() : std::string(); }
@@ -330,6 +331,7 @@ class SpeakerOutput : public SoundOutput {
   const std::int64_t hold_;  // quiet samples before the device closes
   const std::function<void(const std::string&)> notice_;
   const std::string wavPath_;
+  const int closeGraceMs_;
   // Control thread: why sound is off ("" while it is on), and whether the
   // notice has said that the recording stopped.
   std::string offWhy_;

@@ -24,6 +24,9 @@ struct SoundOptions {
   std::function<void(const std::string&)> notice;
   // How long the device stays open after the last sound.
   Nanos idleHold = kSecond / 2;
+  // At the end, how long a reader of the recording that has stopped taking
+  // it is given before the recording is ended incomplete.
+  Nanos closeGrace = 2 * kSecond;
 };
 
 // What the output does.

@@ -19,6 +19,10 @@ constexpr int kPatienceMs = 1000;
 }  // namespace
 
 int openTranscriptFile(const std::string& path, std::string& error) {
+  return openOutputFile(path, OutputFile::kTranscript, error);
+}
+
+int openOutputFile(const std::string& path, OutputFile kind, std::string& error) {
   // Non-blocking for the open only: a FIFO with nobody reading fails at once
   // instead of holding up the start.
   const int fd = ::open(path.c_str(),
@@ -26,11 +30,17 @@ int openTranscriptFile(const std::string& path, std::string& error) {
   if (fd < 0) {
     const int e = errno;
     if (e == ELOOP) {
-      error = messages::format("will not write the transcript through the symbolic link %s", path.c_str());
+      error =
+          kind == OutputFile::kTranscript
+              ? messages::format("will not write the transcript through the symbolic link %s", path.c_str())
+              : messages::format("will not write the key recording through the symbolic link %s",
+                                 path.c_str());
     } else if (e == ENXIO) {
       error = messages::format("nobody reads the FIFO %s", path.c_str());
     } else {
-      error = messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e));
+      error = kind == OutputFile::kTranscript
+                  ? messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e))
+                  : messages::format("cannot write the key recording %s: %s", path.c_str(), std::strerror(e));
     }
     return -1;
   }
@@ -46,12 +56,11 @@ TranscriptPlatform::~TranscriptPlatform() {
   close();
 }
 
-void TranscriptPlatform::write(const std::string& text) {
-  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+bool writePatiently(int fd, std::string_view text, std::string& error) {
   const char* p = text.data();
   std::size_t n = text.size();
   while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
+    const ssize_t w = ::write(fd, p, n);
     if (w >= 0) {
       p += w;
       n -= static_cast<std::size_t>(w);
@@ -59,19 +68,25 @@ void TranscriptPlatform::write(const std::string& text) {
     }
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      error_ = std::strerror(errno);
-      return;
+      error = std::strerror(errno);
+      return false;
     }
     // A pipe that is full: its reader gets a second to catch up. One that
-    // has stopped reading ends the transcript, never the game.
-    pollfd out{fd_, POLLOUT, 0};
+    // has stopped reading ends the file, never the game.
+    pollfd out{fd, POLLOUT, 0};
     const int ready = ::poll(&out, 1, kPatienceMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      error_ = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
-      return;
+      error = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
+      return false;
     }
   }
+  return true;
+}
+
+void TranscriptPlatform::write(const std::string& text) {
+  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  writePatiently(fd_, text, error_);
 }
 
 void TranscriptPlatform::close() {
@@ -80,11 +95,22 @@ void TranscriptPlatform::close() {
   fd_ = -1;
 }
 
+namespace {
+
+// The text follows the game's clock, which moves in whole ticks: what is
+// written then never hangs on where within a tick a frame or a wait came,
+// so a game played again from its recording gives the same transcript.
+Nanos textTime(Nanos now) {
+  return tickStart(tickAt(now));
+}
+
+}  // namespace
+
 void TranscriptPlatform::present(const Screen& screen) {
   inner_->present(screen);
   std::lock_guard lock(mutex_);
   std::string text;
-  writer_.frame(screen, activity_, inner_->now(), text);
+  writer_.frame(screen, activity_, textTime(inner_->now()), text);
   write(text);
 }
 
@@ -98,7 +124,7 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   {
     std::lock_guard lock(mutex_);
     std::string text;
-    writer_.tick(inner_->now(), text);
+    writer_.tick(textTime(inner_->now()), text);
     write(text);
   }
   const std::size_t before = out.size();

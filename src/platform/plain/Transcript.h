@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/Platform.h"
 #include "platform/plain/PlainWriter.h"
@@ -17,6 +18,14 @@ namespace kavrek::plain {
 // symbolic link, and without waiting for a reader should it be a FIFO.
 // Returns the descriptor, or -1 with a one-line reason in `error`.
 int openTranscriptFile(const std::string& path, std::string& error);
+// The same for the other file the program writes as it goes; `kind` names
+// it in the reason.
+enum class OutputFile { kTranscript, kKeyRecording };
+int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
+// Writes all of `text` to a descriptor opened so; a pipe's reader that stops
+// reading for a second (or any failure) ends the writing: false, with why in
+// `error`.
+bool writePatiently(int fd, std::string_view text, std::string& error);
 
 class TranscriptPlatform final : public Platform {
  public:

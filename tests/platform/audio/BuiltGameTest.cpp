@@ -80,28 +80,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
                          ::testing::Values(Ending{"HangUp", true}, Ending{"Terminate", false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// Recording to a pipe whose reader takes nothing: the game plays on (the
-// game-over screen takes its key, the menu comes back, Beenden ends it),
-// and after the end it says the recording is incomplete, status 1.
+// Recording to a pipe whose reader takes nothing: the game plays on. Keys
+// typed past the end of a full line beep at the first prompt, each beep
+// waiting for the one before to end (the pipe long since full); what is typed after them shows;
+// Ctrl+C and a key end the game, which then says the recording is
+// incomplete, status 1. The end gives the stalled reader a tenth of a second instead of two.
 TEST(BuiltGame, AStalledPipeNeverStopsTheGame) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  setenv("KAVREK_WAV_GRACE", "100", 1);
   const std::string path = ::testing::TempDir() + "kavrek_stalled_game.fifo";
   unlink(path.c_str());
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   const int readFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(readFd, 0);
-  fcntl(readFd, F_SETPIPE_SZ, 4096);  // the smallest pipe: any tune fills it
+  fcntl(readFd, F_SETPIPE_SZ, 4096);  // the smallest pipe: one beep fills it
   PtyGame game({"--wav", path});
-  ASSERT_NO_FATAL_FAILURE(loseOnce(game));
-  // The screen waits for a key once the tune has had its say (the pipe
-  // long since full): press until it is taken.
-  bool back = false;
-  for (int i = 0; i < 30 && !back; ++i) {
-    game.write(" ");
-    back = game.waitForText("-- Start --", std::chrono::milliseconds(500));
-  }
-  ASSERT_TRUE(back) << "the game-over screen took no key: " << game.screen().text();
-  game.write("\x1b[B\x1b[B\r");
+  unsetenv("KAVREK_WAV_GRACE");
+  ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
+  game.write("\r");
+  ASSERT_TRUE(game.waitForText("Was nun?")) << game.screen().text();
+  // A full line (255 characters), then four more: four beeps of a quarter
+  // second. Then Backspace and a 1 at its end.
+  game.write(std::string(259, 'x'));
+  game.write(
+      "\x7f"
+      "1");
+  ASSERT_TRUE(game.waitForText(std::string(16, 'x') + "1 ")) << "the game stopped: " << game.screen().text();
+  game.write("\x03");  // Ctrl+C, then the key it asks for
+  ASSERT_TRUE(game.waitForText("Unterbrochen")) << game.screen().text();
+  game.write(" ");
   EXPECT_EQ(game.exitStatus(std::chrono::seconds(10)), 1);
   const std::string err = game.stderrText();
   EXPECT_EQ(err.rfind("kavrek: the recording is incomplete: ", 0), 0u) << err;

@@ -6,7 +6,7 @@
 set -uo pipefail
 kavrek=$1
 golden=$2
-dir=$(mktemp -d)
+dir=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

@@ -7,7 +7,7 @@ set -euo pipefail
 kavrek=$1
 keys=$2
 expected=${keys%.keys}.txt
-out=$(mktemp)
+out=$(mktemp -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 trap 'rm -f "$out"' EXIT
 status=0
 "$kavrek" --plain --mute < "$keys" > "$out" || status=$?

@@ -37,8 +37,8 @@ std::uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
 class WavWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/kavrek-wav-XXXXXX";
-    const int fd = mkstemp(name);
+    std::string name = ::testing::TempDir() + "kavrek-wav-XXXXXX";
+    const int fd = mkstemp(name.data());
     ASSERT_GE(fd, 0);
     ::close(fd);
     path_ = name;

@@ -8,9 +8,9 @@
 # Usage: notice_rows.sh PATH/TO/kavrek
 set -uo pipefail
 kavrek=$1
-work=$(mktemp -d)
-socket=kavrek-notice-$$
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+work=$(mktemp -d)  # short: the notice checked below names a file in it
+socket="$work/tmux.sock"
+trap 'tmux -S "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 failures=0
 wav=$work/recording.wav
 first="sound is off: no audio device (Audio target 'no-such-driver' not available); the"
@@ -19,11 +19,11 @@ second="recording to $wav.ROWS goes on"
 cases=("24|23" "25|24" "27|25")
 for case in "${cases[@]}"; do
   IFS='|' read -r rows at <<<"$case"
-  tmux -L "$socket" -f /dev/null new-session -d -s "r$rows" -x 80 -y "$rows" \
+  tmux -S "$socket" -f /dev/null new-session -d -s "r$rows" -x 80 -y "$rows" \
     "LC_ALL=C.UTF-8 SDL_AUDIODRIVER=no-such-driver $kavrek --wav $wav.$rows; sleep 60"
   ok=
   for _ in $(seq 100); do
-    mapfile -t screen < <(tmux -L "$socket" capture-pane -p -t "r$rows")
+    mapfile -t screen < <(tmux -S "$socket" capture-pane -p -t "r$rows")
     if [[ ${screen[at - 1]:-} == "$first" && ${screen[at]:-} == "${second/ROWS/$rows}" && ${screen[6]:-} == *Men* ]]; then
       ok=1
       break
@@ -37,6 +37,6 @@ for case in "${cases[@]}"; do
     printf '  | %s\n' "${screen[@]}"
     failures=$((failures + 1))
   fi
-  tmux -L "$socket" send-keys -t "r$rows" Down Down Enter
+  tmux -S "$socket" send-keys -t "r$rows" Down Down Enter
 done
 ((failures == 0))

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <thread>
 
-#include "WindowTestSupport.h"
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/vga/VgaTestSupport.h"
 #include "platform/window/WindowPlatform.h"
 #include "shell/RunGame.h"
 
@@ -49,7 +49,7 @@ class WindowTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
     options.drawing = GetParam();
     options.allowInvisible = true;
     std::string error;
-    window = WindowPlatform::open(windowtest::font(), options, error);
+    window = WindowPlatform::open(vgatest::font(), options, error);
     ASSERT_TRUE(window) << error;
   }
 
@@ -100,24 +100,24 @@ class WindowTest : public ::testing::TestWithParam<WindowOptions::Drawing> {
 };
 
 TEST_P(WindowTest, ShowsTheTitleScreenAsTheRendererDrawsIt) {
-  const Screen title = windowtest::titleScreen();
+  const Screen title = vgatest::titleScreen();
   window->present(title);
-  expectShows(vga::render(title, windowtest::font(), vga::Phases{}), 1);
+  expectShows(vga::render(title, vgatest::font(), vga::Phases{}), 1);
 }
 
 TEST_P(WindowTest, ScalesByWholeNumbersCentredOnBlack) {
-  const Screen title = windowtest::titleScreen();
+  const Screen title = vgatest::titleScreen();
   window->present(title);
   SDL_SetWindowSize(window->sdlWindow(), 1500, 900);
   waitOnce(0);
   EXPECT_EQ(window->pictureRect().x, 30);
   EXPECT_EQ(window->pictureRect().y, 50);
-  expectShows(vga::render(title, windowtest::font(), vga::Phases{}), 2);
+  expectShows(vga::render(title, vgatest::font(), vga::Phases{}), 2);
   // Just too small for twice the size: back to the plain size, centred.
   SDL_SetWindowSize(window->sdlWindow(), 1439, 900);
   waitOnce(0);
   EXPECT_EQ(window->pictureRect().x, (1439 - 720) / 2);
-  expectShows(vga::render(title, windowtest::font(), vga::Phases{}), 1);
+  expectShows(vga::render(title, vgatest::font(), vga::Phases{}), 1);
 }
 
 TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
@@ -132,10 +132,10 @@ TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
   EXPECT_EQ(r.x, 100);
   EXPECT_EQ(r.y, 0);
   // The stretched title screen: black bars beside it, its banner inside.
-  const Screen title = windowtest::titleScreen();
+  const Screen title = vgatest::titleScreen();
   window->present(title);
   std::size_t litInPicture = 0;
-  for (std::uint32_t p : vga::render(title, windowtest::font(), vga::Phases{}))
+  for (std::uint32_t p : vga::render(title, vgatest::font(), vga::Phases{}))
     litInPicture += (p & 0xFFFFFF) ? 1 : 0;
   int w = 0;
   int h = 0;
@@ -285,7 +285,7 @@ TEST_P(WindowTest, WakeFromAnotherThreadEndsAWait) {
 
 TEST_P(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
   // A screen without blinking text or cursor: waiting redraws nothing.
-  const Screen title = windowtest::titleScreen();
+  const Screen title = vgatest::titleScreen();
   window->present(title);
   waitOnce(0);  // the window's own events of opening (shown, exposed) draw it
   const long frames = window->frames();
@@ -301,7 +301,7 @@ TEST_P(WindowTest, StillScreenIsNotDrawnAgainWhileWaiting) {
 
 TEST_P(WindowTest, BlinkingWakesOncePerFrame) {
   // A blinking cursor: the wait wakes when the cursor turns, for nothing else.
-  Screen screen = windowtest::titleScreen();
+  Screen screen = vgatest::titleScreen();
   screen.cursorVisible = true;
   screen.scanFirst = 14;
   screen.scanLast = 15;
@@ -317,7 +317,7 @@ TEST_P(WindowTest, BlinkingWakesOncePerFrame) {
 }
 
 TEST_P(WindowTest, NoticesGoIntoTheTitleFromAnyThread) {
-  window->present(windowtest::titleScreen());
+  window->present(vgatest::titleScreen());
   waitOnce(0);
   const auto picture = window->canvas().pixels();
   EXPECT_EQ(window->title(), "Kavrek");
@@ -357,7 +357,7 @@ TEST(WindowDrivers, ADriverThatShowsNothingIsRefusedUnlessAllowed) {
     options.scale = 1;
     options.allowInvisible = allowed;
     std::string error;
-    auto window = WindowPlatform::open(windowtest::font(), options, error);
+    auto window = WindowPlatform::open(vgatest::font(), options, error);
     EXPECT_EQ(window != nullptr, allowed) << error;
     if (!allowed) {
       EXPECT_NE(error.find("no display"), std::string::npos) << error;

@@ -13,7 +13,7 @@ desktop=$2
 for tool in Xvfb openbox xprop xdotool; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
 done
-work=$(mktemp -d)
+work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 xvfb_pid=
 wm_pid=
 game_pid=

@@ -9,7 +9,7 @@ kavrek=$1
 for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
 done
-work=$(mktemp -d)
+work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 xvfb_pid=
 game_pid=
 cleanup() {

@@ -8,6 +8,11 @@
 // "kavrek:page", to whoever listens.
 
 import createKavrek from './kavrek-game.js';
+// The page's own messages in the player's language: German or English, as
+// the browser's languages say first; built from the program's translations.
+import { messagesFor } from './messages.js';
+
+const tr = messagesFor(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('kavrek-screen');
@@ -64,7 +69,7 @@ const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? redu
   () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
 const assist = toggle($('kavrek-assist'), 'assist', stored('assist') === '1', (on) => {
-  if (started) page.notice(on ? 'Die Hilfe beim Tanken gilt ab dem nächsten Spiel.' : 'Ab dem nächsten Spiel ohne Hilfe beim Tanken.');
+  if (started) page.notice(on ? tr('The help with refuelling applies from the next game on.') : tr('From the next game on, no help with refuelling.'));
 });
 
 // --- the screen's size -----------------------------------------------------
@@ -167,13 +172,13 @@ const pending = [];
 function openAudio() {
   const Context = window.AudioContext || window.webkitAudioContext;
   if (!Context) {
-    page.notice('Kein Ton: der Browser kann keinen Ton ausgeben.');
+    page.notice(tr('No sound: the browser cannot play sound.'));
     return;
   }
   try {
     audio = new Context({ latencyHint: 'interactive', sampleRate: RATE });
   } catch (e) {
-    page.notice('Kein Ton: ' + e);
+    page.notice(tr('No sound: %s', e));
     return;
   }
   gain = audio.createGain();
@@ -189,7 +194,7 @@ function openAudio() {
       if (e.data === 'idle') speakerIdle();
     };
     flush();
-  }, (e) => page.notice('Kein Ton: ' + e));
+  }, (e) => page.notice(tr('No sound: %s', e)));
 }
 // The audio device runs only while there is something to play: the worklet
 // says when it has played everything, and a second later the context is
@@ -263,7 +268,7 @@ if (document.fullscreenEnabled) {
   fullscreenButton.hidden = false;
   fullscreenButton.addEventListener('click', () => {
     if (document.fullscreenElement) document.exitFullscreen();
-    else $('kavrek').requestFullscreen().then(focusGame, (e) => page.notice('Kein Vollbild: ' + e));
+    else $('kavrek').requestFullscreen().then(focusGame, (e) => page.notice(tr('No full screen: %s', e)));
   });
 }
 
@@ -498,11 +503,11 @@ createKavrek({
   locateFile: (name, dir) => dir + name,
   print(text) { console.log(text); },
   printErr(text) { console.error(text); page.notice(text); },
-  onAbort(what) { page.notice('Das Spiel ist abgestürzt: ' + what); },
+  onAbort(what) { page.notice(tr('The game has crashed: %s', what)); },
 }).then((instance) => {
   game = instance;
   ready = true;
   loading.hidden = true;
   startButton.hidden = false;
   window.dispatchEvent(new CustomEvent('kavrek:ready'));
-}, (e) => page.notice('Das Spiel lässt sich nicht laden: ' + e));
+}, (e) => page.notice(tr('The game cannot be loaded: %s', e)));

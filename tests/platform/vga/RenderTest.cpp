@@ -5,17 +5,17 @@
 
 #include <random>
 
-#include "WindowTestSupport.h"
 #include "console/Console.h"
 #include "platform/Cp437.h"
+#include "platform/vga/VgaTestSupport.h"
 
 namespace kavrek {
 namespace {
 
-using windowtest::cellMatches;
-using windowtest::font;
-using windowtest::kExpectedRgb;
-using windowtest::rgbAt;
+using vgatest::cellMatches;
+using vgatest::font;
+using vgatest::kExpectedRgb;
+using vgatest::rgbAt;
 
 constexpr vga::Phases kAllOn{true, true};
 constexpr vga::Phases kTextOff{false, true};
@@ -44,7 +44,7 @@ TEST(RenderTest, EachColourShowsAsTheVgaPalette) {
 }
 
 TEST(RenderTest, TitleScreenShowsEveryCellAsTheModelHasIt) {
-  const Screen title = windowtest::titleScreen();
+  const Screen title = vgatest::titleScreen();
   ASSERT_NE(title.rowText(12).find("Start"), std::string::npos) << "no title menu was shown";
   const auto pixels = vga::render(title, font(), kAllOn);
   for (int r = 1; r <= Screen::kRows; ++r) {
@@ -72,7 +72,7 @@ TEST(RenderTest, TitleScreenShowsEveryCellAsTheModelHasIt) {
 }
 
 TEST(RenderTest, UmlautsAndTheFullBlockHaveTheirOwnGlyphs) {
-  const Screen s = windowtest::drawnScreen([](Console& con) {
+  const Screen s = vgatest::drawnScreen([](Console& con) {
     con.clearScreen();
     con.setColours(14, 1);
     con.printLine("Grüße: ä ö ü Ä Ü ß"_cp);
@@ -100,7 +100,7 @@ TEST(RenderTest, UmlautsAndTheFullBlockHaveTheirOwnGlyphs) {
 TEST(RenderTest, BlockPicturesAndLinesJoinAcrossCells) {
   // A small filling-station-like picture: a roof of blocks, a column, a
   // frame of line characters, and underscores for comparison.
-  const Screen s = windowtest::drawnScreen([](Console& con) {
+  const Screen s = vgatest::drawnScreen([](Console& con) {
     con.clearScreen();
     const std::string block(1, static_cast<char>(219));
     con.moveCursor(3, 10);
@@ -141,7 +141,7 @@ TEST(RenderTest, BlockPicturesAndLinesJoinAcrossCells) {
 }
 
 TEST(RenderTest, BlinkingTextShowsInTheOnPhaseOnly) {
-  const Screen s = windowtest::drawnScreen([](Console& con) {
+  const Screen s = vgatest::drawnScreen([](Console& con) {
     con.clearScreen();
     con.moveCursor(12, 20);
     con.setColours(16 + 14, 4);  // blinking yellow on red
@@ -222,7 +222,7 @@ TEST(RenderTest, CursorIsDrawnAsItsScanLines) {
       {5, 3, {}},
   };
   for (const Case& c : cases) {
-    const Screen s = windowtest::drawnScreen([&](Console& con) {
+    const Screen s = vgatest::drawnScreen([&](Console& con) {
       con.clearScreen();
       con.setColours(7);
       con.printLine("Wohin? ");
@@ -241,7 +241,7 @@ TEST(RenderTest, CursorIsDrawnAsItsScanLines) {
 }
 
 TEST(RenderTest, CursorTakesTheColourOfItsCellAndShowsAtTheWrapColumn) {
-  const Screen s = windowtest::drawnScreen([](Console& con) {
+  const Screen s = vgatest::drawnScreen([](Console& con) {
     con.clearScreen();
     con.setColours(10, 1);
     con.showCursor(3, 5);
@@ -310,7 +310,7 @@ TEST(RenderTest, BlinkingBlanksCostNoRedraws) {
   Screen s;
   for (Cell& c : s.cells) c = Cell{' ', makeAttr(15, 1, true)};
   s.at(5, 5) = Cell{219, makeAttr(3, 3, true)};  // foreground as background
-  vga::Canvas canvas(windowtest::font());
+  vga::Canvas canvas(vgatest::font());
   canvas.update(s, kAllOn);
   EXPECT_FALSE(canvas.anyBlinking());
   EXPECT_FALSE(canvas.update(s, kTextOff).has_value());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the window tests share: the console font, screens made by the real
+// What the VGA picture's tests and the window's share: the console font, screens made by the real
 // game on the simulated platform, and a check of one cell's pixels against
 // the cell model.
 #pragma once
@@ -17,7 +17,7 @@
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
 
-namespace kavrek::windowtest {
+namespace kavrek::vgatest {
 
 // The font the window uses (console-data's 8x16 VGA font); fails the test
 // when it is not installed.
@@ -48,4 +48,4 @@ std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y);
 // screen it shows.
 Screen drawnScreen(const std::function<void(Console&)>& draw);
 
-}  // namespace kavrek::windowtest
+}  // namespace kavrek::vgatest

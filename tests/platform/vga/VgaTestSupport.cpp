@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "WindowTestSupport.h"
+#include "platform/vga/VgaTestSupport.h"
 
 #include <optional>
 
@@ -12,7 +12,7 @@
 #include "shell/Game.h"
 #include "shell/TitleMenu.h"
 
-namespace kavrek::windowtest {
+namespace kavrek::vgatest {
 
 const VgaFont& font() {
   static const std::optional<VgaFont> loaded = [] {
@@ -77,4 +77,4 @@ std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace kavrek::windowtest
+}  // namespace kavrek::vgatest

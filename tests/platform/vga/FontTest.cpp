@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
-#include "WindowTestSupport.h"
 #include "platform/Cp437.h"
 #include "platform/vga/VgaFont.h"
+#include "platform/vga/VgaTestSupport.h"
 
 namespace kavrek {
 namespace {
@@ -55,7 +55,7 @@ class TempFile {
 };
 
 TEST(FontTest, InstalledFontHasTheVgaShapes) {
-  const VgaFont& f = windowtest::font();
+  const VgaFont& f = vgatest::font();
   for (int y = 0; y < 16; ++y) {
     EXPECT_EQ(f.glyphs[219][static_cast<std::size_t>(y)], 0xFF) << "full block row " << y;
     EXPECT_EQ(f.glyphs[' '][static_cast<std::size_t>(y)], 0x00) << "blank row " << y;
@@ -170,7 +170,7 @@ TEST(FontTest, BuiltInFontIsTheConsoleFontTheProgramWasBuiltFrom) {
   const auto file = readFontFile(KAVREK_BUILTIN_FONT_FILE, error);
   ASSERT_TRUE(file) << error;
   EXPECT_EQ(builtin->glyphs, file->glyphs);
-  EXPECT_EQ(builtin->glyphs, windowtest::font().glyphs);
+  EXPECT_EQ(builtin->glyphs, vgatest::font().glyphs);
 }
 
 TEST(FontTest, WindowTakesTheBuiltInFontUnlessKavrekFontNamesAnother) {

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/record/RecordingFile.h"
+
+#include <charconv>
+
+#include "platform/Cp437.h"
+#include "platform/plain/ScriptKeys.h"
+
+namespace kavrek::record {
+namespace {
+
+// The named keys, in the order a name is chosen for a code.
+constexpr std::string_view kNames[] = {
+    "Enter",     "Esc",    "Tab",   "Backspace", "Up",  "Down",      "Left",       "Right",     "Home",
+    "End",       "PgUp",   "PgDn",  "Ins",       "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End",
+    "Shift+Tab", "Ctrl+C", "Break", "F1",        "F2",  "F3",        "F4",         "F5",        "F6",
+    "F7",        "F8",     "F9",    "F10",       "F11", "F12",
+};
+
+constexpr std::string_view kMagic = "kavrek recording ";
+
+bool number(std::string_view s, std::int64_t limit, std::int64_t& out) {
+  if (s.empty() || s.size() > 18) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  std::int64_t v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  if (v > limit) return false;
+  out = v;
+  return true;
+}
+
+std::string lineError(std::size_t line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+// A brace form's name (without the braces) as a key code.
+bool braceKey(std::string_view name, std::string& code) {
+  if (name == "Space" || name == "space") {
+    code = " ";
+    return true;
+  }
+  if (plain::namedKey(name, code)) return true;
+  if (name.substr(0, 5) != "Code ") return false;
+  std::string bytes;
+  std::string_view rest = name.substr(5);
+  while (!rest.empty()) {
+    const std::size_t sp = rest.find(' ');
+    std::int64_t v = 0;
+    if (!number(rest.substr(0, sp), 255, v)) return false;
+    bytes += static_cast<char>(v);
+    rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
+  }
+  // What a keyboard buffer holds: one byte, or 0 and a scan code.
+  if (bytes.size() == 1 || (bytes.size() == 2 && bytes[0] == '\0')) {
+    code = std::move(bytes);
+    return true;
+  }
+  return false;
+}
+
+bool parseKeys(std::string_view text, std::vector<std::string>& keys, std::string& why) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b == '{') {
+      if (i + 1 < text.size() && text[i + 1] == '{') {
+        keys.emplace_back("{");
+        i += 2;
+        continue;
+      }
+      const std::size_t close = text.find('}', i);
+      if (close == std::string_view::npos || close - i > 24) {
+        why = "a brace that is not closed";
+        return false;
+      }
+      const std::string_view name = text.substr(i + 1, close - i - 1);
+      std::string code;
+      if (!braceKey(name, code)) {
+        why = "no key is called {" + std::string(name) + "}";
+        return false;
+      }
+      keys.push_back(std::move(code));
+      i = close + 1;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      why = "a control character (keys that type nothing go in braces)";
+      return false;
+    }
+    if (b < 0x80) {
+      keys.emplace_back(1, static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    const auto [cp, len] = cp437::detail::decodeUtf8(text, i);
+    const auto byte = cp < 0 ? std::nullopt : cp437::fromUnicode(static_cast<char32_t>(cp));
+    if (cp < 0 || i + len > text.size() || cp437::utf8(static_cast<char32_t>(cp)) != text.substr(i, len) ||
+        !byte || *byte < 0x80) {
+      why = "a character that is no key of the keyboard";
+      return false;
+    }
+    keys.emplace_back(1, static_cast<char>(*byte));
+    i += len;
+  }
+  if (keys.empty()) {
+    why = "a tick without keys";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string keyText(std::string_view code) {
+  if (code.empty()) return "{Shift}";
+  for (std::string_view name : kNames) {
+    std::string named;
+    if (plain::namedKey(name, named) && named == code) return "{" + std::string(name) + "}";
+  }
+  if (code.size() == 1) {
+    const auto b = static_cast<unsigned char>(code[0]);
+    if (b == ' ') return "{Space}";
+    if (b == '{') return "{{";
+    if (b > 0x20 && b < 0x7F) return std::string(code);
+    // 255 shows as a no-break space: written as a number to stay visible.
+    if (b >= 0x80 && b != 0xFF) return cp437::utf8(cp437::toUnicode(b));
+  }
+  std::string out = "{Code";
+  for (char c : code) out += " " + std::to_string(static_cast<unsigned char>(c));
+  return out + "}";
+}
+
+std::string headerText(std::string_view version, std::int64_t startTick) {
+  return std::string(kMagic) + std::to_string(kFormat) + "\nversion " + std::string(version) + "\nstart " +
+         std::to_string(startTick) + "\n# ticks since the start, then the keys the game took then\n";
+}
+
+std::string batchText(const Batch& batch) {
+  std::string line = std::to_string(batch.tick) + " ";
+  for (const std::string& k : batch.keys) line += keyText(k);
+  return line + "\n";
+}
+
+std::string endText(Ending ending, std::int64_t tick) {
+  if (ending == Ending::kNone) return {};
+  return std::string(ending == Ending::kGone ? "gone " : "end ") + std::to_string(tick) + "\n";
+}
+
+std::string recordingText(const Recording& recording) {
+  std::string text = headerText(recording.version, recording.startTick);
+  for (const Batch& b : recording.batches) text += batchText(b);
+  return text + endText(recording.ending, recording.endTick);
+}
+
+bool parseRecording(std::string_view text, Recording& out, std::string& error) {
+  out = Recording{};
+  if (text.size() > kMaxBytes) {
+    error = "larger than any recording (" + std::to_string(kMaxBytes >> 20) + " MiB)";
+    return false;
+  }
+  enum { kMagicLine, kVersion, kStart, kBody, kAfterEnd } expect = kMagicLine;
+  std::size_t lineNo = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    if (line.size() > kMaxLine) {
+      error = lineError(lineNo, "longer than any line of a recording");
+      return false;
+    }
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (expect == kMagicLine) {
+      if (line.substr(0, kMagic.size()) != kMagic) {
+        error = "this is no recording of kavrek (it does not begin with \"kavrek recording\")";
+        return false;
+      }
+      std::int64_t format = 0;
+      if (!number(line.substr(kMagic.size()), 1'000'000, format)) {
+        error = lineError(lineNo, "no layout number after \"kavrek recording\"");
+        return false;
+      }
+      if (format != kFormat) {
+        error = "the recording has layout " + std::to_string(format) + "; this kavrek reads layout " +
+                std::to_string(kFormat) + " only";
+        return false;
+      }
+      expect = kVersion;
+      continue;
+    }
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t sp = line.find(' ');
+    const std::string_view word = line.substr(0, sp);
+    const std::string_view rest = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
+    if (expect == kVersion) {
+      if (word != "version" || rest.empty() || rest.size() > 64) {
+        error = lineError(lineNo, "expected the version of the program that made it (\"version ...\")");
+        return false;
+      }
+      out.version = std::string(rest);
+      expect = kStart;
+      continue;
+    }
+    if (expect == kStart) {
+      if (word != "start" || !number(rest, kTicksPerDay, out.startTick)) {
+        error = lineError(lineNo, "expected the clock at the start (\"start\" and ticks since midnight)");
+        return false;
+      }
+      expect = kBody;
+      continue;
+    }
+    if (expect == kAfterEnd) {
+      error = lineError(lineNo, "nothing may follow the end");
+      return false;
+    }
+    const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;
+    std::int64_t tick = 0;
+    if (word == "end" || word == "gone") {
+      if (!number(rest, kMaxTicks, tick) || tick < last) {
+        error = lineError(lineNo, "the end needs a tick, not before the last keys");
+        return false;
+      }
+      out.ending = word == "end" ? Ending::kEnded : Ending::kGone;
+      out.endTick = tick;
+      expect = kAfterEnd;
+      continue;
+    }
+    if (!number(word, kMaxTicks, tick)) {
+      error = lineError(lineNo, "expected a tick and keys, or the end");
+      return false;
+    }
+    if (tick < last) {
+      error = lineError(lineNo, "the tick goes back in time");
+      return false;
+    }
+    Batch batch{tick, {}};
+    std::string why;
+    if (!parseKeys(rest, batch.keys, why)) {
+      error = lineError(lineNo, why);
+      return false;
+    }
+    out.batches.push_back(std::move(batch));
+  }
+  if (expect == kMagicLine) {
+    error = "the file is empty";
+    return false;
+  }
+  if (expect != kBody && expect != kAfterEnd) {
+    error = "the recording ends before its start is given";
+    return false;
+  }
+  return true;
+}
+
+bool canReplay(std::string_view recorded, std::string_view ours, std::string& error) {
+  // major.minor: the same game; patch releases never change how it plays.
+  auto minor = [](std::string_view v) {
+    const std::size_t a = v.find('.');
+    if (a == std::string_view::npos) return v;
+    const std::size_t b = v.find('.', a + 1);
+    return v.substr(0, b);
+  };
+  if (minor(recorded) == minor(ours)) return true;
+  error = "the recording was made by kavrek " + std::string(recorded) +
+          ", which plays differently from kavrek " + std::string(ours) + "; it cannot be replayed here";
+  return false;
+}
+
+}  // namespace kavrek::record

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+#include "platform/record/RecordingPlatform.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/plain/Transcript.h"
+#include "platform/record/RecordingFile.h"
+
+namespace kavrek::record {
+
+int openRecordingFile(const std::string& path, std::string& error) {
+  return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
+}
+
+RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version)
+    : inner_(std::move(inner)), fd_(fd), version_(std::move(version)) {}
+
+RecordingPlatform::~RecordingPlatform() {
+  close();
+}
+
+void RecordingPlatform::begin() {
+  if (begun_) return;
+  begun_ = true;
+  reading_ = inner_->now();
+  startTick_ = tickAt(reading_);
+  write(headerText(version_, startTick_));
+}
+
+Nanos RecordingPlatform::now() {
+  begin();
+  return reading_;
+}
+
+bool RecordingPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
+  begin();
+  const std::size_t before = out.size();
+  const bool alive = inner_->wait(deadline, out);
+  reading_ = std::max(reading_, inner_->now());
+  if (out.size() > before) {
+    Batch batch{sinceStart(), {}};
+    for (std::size_t i = before; i < out.size(); ++i) batch.keys.push_back(out[i].code);
+    write(batchText(batch));
+  }
+  if (!alive && !ended_) {
+    ended_ = true;
+    write(endText(Ending::kGone, sinceStart()));
+  }
+  return alive;
+}
+
+void RecordingPlatform::shutdown() {
+  begin();
+  if (!ended_) {
+    ended_ = true;
+    reading_ = std::max(reading_, inner_->now());
+    write(endText(Ending::kEnded, sinceStart()));
+  }
+  close();
+  inner_->shutdown();
+}
+
+void RecordingPlatform::write(const std::string& text) {
+  std::lock_guard lock(mutex_);
+  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  plain::writePatiently(fd_, text, error_);
+}
+
+void RecordingPlatform::close() {
+  std::lock_guard lock(mutex_);
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
+  fd_ = -1;
+}
+
+std::string RecordingPlatform::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+}  // namespace kavrek::record

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Recording a game as it is played: wraps whichever front end runs and
+// writes, line by line as they come, the keys each wait of the game took
+// with the clock tick it took them at (see RecordingFile.h). So that the
+// recording holds exactly what the game saw, the clock reading is taken
+// once each time a wait returns and stays the same until the next wait.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace kavrek::record {
+
+// Opens (creates or empties) the file for a recording, as a transcript's
+// is opened: no symbolic link followed, no waiting for a FIFO's reader.
+int openRecordingFile(const std::string& path, std::string& error);
+
+class RecordingPlatform final : public Platform {
+ public:
+  // Takes over `fd` (closed at the end); `version` is the program's.
+  RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version);
+  ~RecordingPlatform() override;
+
+  Nanos now() override;
+  void present(const Screen& screen) override { inner_->present(screen); }
+  void tell(const Activity& activity) override { inner_->tell(activity); }
+  [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override { inner_->wake(); }
+  void shutdown() override;
+  void notice(std::string_view text) override { inner_->notice(text); }
+
+  // After shutdown(): why the recording could not be written in full, or
+  // empty when it was.
+  std::string error() const;
+
+ private:
+  void begin();
+  std::int64_t sinceStart() const { return tickAt(reading_) - startTick_; }
+  void write(const std::string& text);
+  void close();
+
+  std::unique_ptr<Platform> inner_;
+  int fd_;
+  std::string version_;
+  bool begun_ = false;
+  bool ended_ = false;
+  Nanos reading_ = 0;
+  std::int64_t startTick_ = 0;
+  mutable std::mutex mutex_;  // error_, read from main
+  std::string error_;
+};
+
+}  // namespace kavrek::record

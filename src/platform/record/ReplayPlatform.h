@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Playing a recording again: the game runs on a clock of its own, set to the
+// recorded start, and each recorded batch of keys is handed over at the
+// first wait that would sleep at or after its tick, so the game takes every
+// key at the tick it took it when played. The speaker is stepped on the
+// same clock.
+//  - Paced: the clock keeps step with real time, on the front end that
+//    shows the game (the terminal, the window); the speaker is heard on
+//    `heard` as it plays. Keys pressed meanwhile are ignored, except Esc,
+//    which ends the replay (and the game).
+//  - Unpaced: as fast as it can (plain text, tests), silent.
+// Where the recording does not fit the game (the game waits for a key when
+// there is none left, or ends with keys left over), the replay ends there
+// and problem() says why.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "platform/record/RecordingFile.h"
+
+namespace kavrek::record {
+
+// Reads a recording from a file (a regular file, bounded in size) and checks
+// that this program (`version`) can replay it. False with a reason if not.
+bool loadRecording(const std::string& path, const std::string& version, Recording& out, std::string& error);
+
+// A front end that shows nothing and has no keys: what an unpaced replay
+// plays on when only its transcript is wanted.
+std::unique_ptr<Platform> noDisplay();
+
+class ReplayPlatform final : public Platform, public SoundOutput {
+ public:
+  // How long the game may go on after the recording's last keys and its
+  // end before the replay says it does not fit.
+  static constexpr Nanos kGrace = 10 * kSecond;
+
+  ReplayPlatform(std::unique_ptr<Platform> inner, Recording recording, bool paced,
+                 SoundOutput* heard = nullptr);
+
+  Nanos now() override { return now_; }
+  void present(const Screen& screen) override { inner_->present(screen); }
+  void tell(const Activity& activity) override { inner_->tell(activity); }
+  [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  void wake() override { woken_ = true; }
+  void shutdown() override;
+  void notice(std::string_view text) override { inner_->notice(text); }
+
+  void attach(SoundSource* source) override;
+  void started() override;
+  void close() override;
+  std::string recordingError() const override { return heard_ ? heard_->recordingError() : std::string{}; }
+
+  // After the game: why the replay ended before the game did (or the game
+  // before the replay); empty when they ended together or Esc stopped it.
+  const std::string& problem() const { return problem_; }
+  bool stoppedByKey() const { return stopped_; }
+
+ private:
+  // The source the device plays: the game's speaker as this clock steps it.
+  class Heard final : public SoundSource {
+   public:
+    SoundSource* source = nullptr;
+    void stepUnit() override {}
+    int frequency() const override { return source ? source->frequency() : 0; }
+    bool busy() const override { return source && source->busy(); }
+  };
+
+  Nanos at(std::int64_t tick) const { return tickStart(recording_.startTick + tick); }
+  Nanos lastCall() const;
+  bool advanceTo(Nanos t);
+  bool sleepUntil(Nanos t);
+  bool watch(std::vector<KeyEvent>& got, Nanos realDeadline);
+  bool end(std::string why);
+
+  std::unique_ptr<Platform> inner_;
+  Recording recording_;
+  bool paced_;
+  SoundOutput* heard_;
+  Heard follower_;
+  std::size_t next_ = 0;
+  Nanos now_;
+  Nanos realStart_ = 0;
+  Nanos clockStart_ = 0;
+  bool begun_ = false;
+  std::atomic<bool> woken_{false};
+  bool over_ = false;
+  bool stopped_ = false;
+  bool shut_ = false;
+  std::string problem_;
+  SoundSource* source_ = nullptr;
+  bool soundRunning_ = false;
+  std::int64_t nextUnit_ = 0;
+};
+
+}  // namespace kavrek::record

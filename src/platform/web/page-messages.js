@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Writes the page's messages module (messages.js) from the program's
+// translations: for every po/LANG.po, the messages the page's script uses
+// (those whose references name site/page.js), and messagesFor(languages),
+// which picks the first of the browser's languages that the page speaks
+// (English, the source's, or one of the translations).
+// Usage: node page-messages.js OUT.js LANG.po...
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+
+// The entries of a .po file: { id, str, refs, fuzzy }.
+function readPo(file) {
+  const entries = [];
+  let entry = null;
+  let field = null;
+  const unquote = (s) => JSON.parse(s);
+  const finish = () => {
+    if (entry && entry.id !== undefined) entries.push(entry);
+    entry = { id: undefined, str: '', refs: [], fuzzy: false };
+    field = null;
+  };
+  finish();
+  for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+    if (line.trim() === '') {
+      finish();
+    } else if (line.startsWith('#:')) {
+      entry.refs.push(...line.slice(2).trim().split(/\s+/));
+    } else if (line.startsWith('#,')) {
+      if (/\bfuzzy\b/.test(line)) entry.fuzzy = true;
+    } else if (line.startsWith('#')) {
+      // a comment
+    } else if (line.startsWith('msgid ')) {
+      entry.id = unquote(line.slice(6));
+      field = 'id';
+    } else if (line.startsWith('msgstr ')) {
+      entry.str = unquote(line.slice(7));
+      field = 'str';
+    } else if (line.startsWith('"') && field) {
+      entry[field] += unquote(line);
+    } else {
+      throw new Error(`${file}: cannot read the line: ${line}`);
+    }
+  }
+  finish();
+  return entries;
+}
+
+const [out, ...poFiles] = process.argv.slice(2);
+if (!out || poFiles.length === 0) {
+  console.error('usage: node page-messages.js OUT.js LANG.po...');
+  process.exit(2);
+}
+const translations = {};
+for (const file of poFiles) {
+  const lang = path.basename(file, '.po');
+  const table = {};
+  for (const e of readPo(file)) {
+    if (e.id === '' || e.fuzzy || e.str === '') continue;
+    if (!e.refs.some((r) => /(^|\/)site\/page\.js(:\d+)?$/.test(r))) continue;
+    table[e.id] = e.str;
+  }
+  translations[lang] = table;
+}
+
+const text = `// Generated from ${poFiles.map((f) => 'po/' + path.basename(f)).join(', ')} when the page was built
+// (src/platform/web/page-messages.js). Do not edit.
+const translations = ${JSON.stringify(translations, null, 1)};
+
+// A function that gives a message in the first of \`languages\` (the
+// browser's, in its order) that the page speaks, English where none is;
+// each %s in it is filled with the next argument.
+export function messagesFor(languages) {
+  let table = null;
+  for (const tag of languages || []) {
+    const lang = String(tag).toLowerCase().split('-')[0];
+    if (lang === 'en') break;
+    if (translations[lang]) {
+      table = translations[lang];
+      break;
+    }
+  }
+  return (message, ...args) => {
+    let text = (table && table[message]) || message;
+    for (const a of args) text = text.replace('%s', () => String(a));
+    return text;
+  };
+}
+`;
+fs.writeFileSync(out + '.tmp', text);
+fs.renameSync(out + '.tmp', out);

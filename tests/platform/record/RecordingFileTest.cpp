@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The recording's text: every key code the keyboard buffer can hold is
+// written so that it reads back as the same code, and every way a file can
+// break a rule is refused with the line it is on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/KeyCodes.h"
+#include "platform/record/RecordingFile.h"
+
+namespace kavrek::record {
+namespace {
+
+struct KeyCase {
+  std::string code;
+  std::string text;
+};
+
+TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
+  const KeyCase cases[] = {
+      {"a", "a"},
+      {"}", "}"},
+      {"{", "{{"},
+      {" ", "{Space}"},
+      {"", "{Shift}"},
+      {keys::kEnter, "{Enter}"},
+      {keys::kEsc, "{Esc}"},
+      {keys::kBackspace, "{Backspace}"},
+      {keys::kCtrlC, "{Ctrl+C}"},
+      {keys::kUp, "{Up}"},
+      {keys::kShiftTab, "{Shift+Tab}"},
+      {keys::kCtrlBreak, "{Break}"},
+      {keys::function(11), "{F11}"},
+      {std::string(1, '\x84'), "ä"},
+      {std::string(1, '\xe1'), "ß"},
+      {std::string(1, '\xff'), "{Code 255}"},  // shows as a no-break space
+      {std::string(1, '\x01'), "{Code 1}"},
+      {std::string(1, '\x7f'), "{Code 127}"},
+      {std::string(1, '\0'), "{Code 0}"},
+      {keys::extended(0x1E), "{Code 0 30}"},  // Alt+A
+      {keys::extended(static_cast<char>(0x8B)), "{Code 0 139}"},
+  };
+  Recording rec;
+  rec.version = "1.0.0";
+  rec.startTick = 786520;
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(keyText(c.code), c.text);
+    Batch one{7, {c.code}};
+    rec.batches = {one};
+    Recording back;
+    std::string error;
+    ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << c.text << ": " << error;
+    EXPECT_EQ(back, rec) << c.text;
+  }
+  // All of them in one batch, as a paste would come.
+  rec.batches = {Batch{3, {}}};
+  for (const KeyCase& c : cases) rec.batches[0].keys.push_back(c.code);
+  rec.ending = Ending::kGone;
+  rec.endTick = 9;
+  Recording back;
+  std::string error;
+  ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
+  EXPECT_EQ(back, rec);
+}
+
+TEST(RecordingText, HandWrittenFilesRead) {
+  const std::string text =
+      "kavrek recording 1\r\n"
+      "# made by hand\n"
+      "version 1.0.2\n"
+      "start 12\n"
+      "\n"
+      "0 {enter}\n"
+      "5 1 2{ENTER}\n"
+      "5 {Shift}\n"
+      "end 40";
+  Recording rec;
+  std::string error;
+  ASSERT_TRUE(parseRecording(text, rec, error)) << error;
+  EXPECT_EQ(rec.version, "1.0.2");
+  EXPECT_EQ(rec.startTick, 12);
+  ASSERT_EQ(rec.batches.size(), 3u);
+  EXPECT_EQ(rec.batches[1], (Batch{5, {"1", " ", "2", keys::kEnter}}));
+  EXPECT_EQ(rec.batches[2], (Batch{5, {""}}));
+  EXPECT_EQ(rec.ending, Ending::kEnded);
+  EXPECT_EQ(rec.endTick, 40);
+}
+
+struct BadCase {
+  std::string text;
+  std::string says;
+};
+
+TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
+  const std::string head = "kavrek recording 1\nversion 1.0.0\nstart 100\n";
+  const BadCase cases[] = {
+      {"", "empty"},
+      {"3\n1\n", "no recording of kavrek"},
+      {"kavrek recording one\n", "line 1: no layout number"},
+      {"kavrek recording 2\nversion 1.0.0\n", "layout 2; this kavrek reads layout 1"},
+      {"kavrek recording 1\nstart 5\n", "line 2: expected the version"},
+      {"kavrek recording 1\nversion 1.0.0\n", "ends before its start"},
+      {"kavrek recording 1\nversion 1.0.0\nstart noon\n", "line 3: expected the clock"},
+      {"kavrek recording 1\nversion 1.0.0\nstart 99999999\n", "line 3: expected the clock"},
+      {head + "5 a\n4 b\n", "line 5: the tick goes back"},
+      {head + "5\n", "line 4: a tick without keys"},
+      {head + "5 \n", "line 4: a tick without keys"},
+      {head + "-1 a\n", "line 4: expected a tick"},
+      {head + "1x a\n", "line 4: expected a tick"},
+      {head + "99999999999999999999 a\n", "line 4: expected a tick"},
+      {head + "5 {Foo}\n", "line 4: no key is called {Foo}"},
+      {head + "5 {Code 1 2}\n", "line 4: no key is called {Code 1 2}"},
+      {head + "5 {Code 300}\n", "line 4: no key is called"},
+      {head + "5 {Enter\n", "line 4: a brace that is not closed"},
+      {head + "5 a\tb\n", "line 4: a control character"},
+      {head + "5 \xc3\n", "line 4: a character that is no key"},
+      {head + "5 \xc3\x28\n", "line 4: a character that is no key"},
+      {head + "5 \xe2\x82\xac\n", "line 4: a character that is no key"},  // the euro sign
+      {head + "5 \xc0\xa0\n", "line 4: a character that is no key"},      // an overlong space
+      {head + "end 5\n6 a\n", "line 5: nothing may follow the end"},
+      {head + "7 a\nend 5\n", "line 5: the end needs a tick"},
+      {head + "gone\n", "line 4: the end needs a tick"},
+      {head + "5 " + std::string(kMaxLine, 'a') + "\n", "line 4: longer than any line"},
+      {head + std::string(kMaxBytes, '#'), "larger than any recording"},
+  };
+  for (const BadCase& c : cases) {
+    Recording rec;
+    std::string error;
+    EXPECT_FALSE(parseRecording(c.text, rec, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos)
+        << "\"" << error << "\" does not say \"" << c.says << "\"";
+  }
+}
+
+TEST(RecordingText, ReplaysOnlyWhatThisVersionPlaysAlike) {
+  const struct {
+    const char* recorded;
+    const char* ours;
+    bool ok;
+  } cases[] = {
+      {"1.0.0", "1.0.0", true},   {"1.0.3", "1.0.0", true},     {"1.1.0", "1.0.0", false},
+      {"2.0.0", "1.0.0", false},  {"1.0", "1.0.5", true},       {"10.0.0", "1.0.0", false},
+      {"1.00.0", "1.0.0", false}, {"nonsense", "1.0.0", false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(canReplay(c.recorded, c.ours, error), c.ok) << c.recorded << " on " << c.ours;
+    if (!c.ok) {
+      EXPECT_NE(error.find(std::string("kavrek ") + c.recorded), std::string::npos) << error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kavrek::record

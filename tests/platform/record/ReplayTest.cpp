@@ -1,0 +1,222 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Whole games recorded as they are played on the simulated platform, keys
+// coming at odd moments within the clock's ticks, then replayed from the
+// recording's text: every screen the game showed comes again at the same
+// tick, the same tunes sound, and the replay ends where the game did.
+// Recordings that do not fit the game end the replay with a reason.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/plain/ScriptKeys.h"
+#include "platform/record/RecordingFile.h"
+#include "platform/record/RecordingPlatform.h"
+#include "platform/record/ReplayPlatform.h"
+#include "platform/sim/SimPlatform.h"
+#include "shell/RunGame.h"
+
+namespace kavrek::record {
+namespace {
+
+// Every screen shown, with the tick it was shown at, and each sound's start.
+struct Frame {
+  std::int64_t tick;
+  Screen screen;
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+class FrameLog final : public Platform {
+ public:
+  explicit FrameLog(Platform& inner) : inner_(inner) {}
+  Nanos now() override { return inner_.now(); }
+  void present(const Screen& screen) override {
+    frames.push_back(Frame{tickAt(inner_.now()), screen});
+    inner_.present(screen);
+  }
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return inner_.wait(deadline, out); }
+  void wake() override { inner_.wake(); }
+  void shutdown() override { inner_.shutdown(); }
+  std::vector<Frame> frames;
+
+ private:
+  Platform& inner_;
+};
+
+// Every change of the speaker's frequency, in order, as it is stepped.
+class ToneLog final : public SoundOutput, public SoundSource {
+ public:
+  explicit ToneLog(SoundOutput& out) : out_(out) {}
+  void attach(SoundSource* source) override {
+    source_ = source;
+    out_.attach(this);
+  }
+  void started() override { out_.started(); }
+  void close() override { out_.close(); }
+  void stepUnit() override {
+    source_->stepUnit();
+    if (const int f = source_->frequency(); tones.empty() || tones.back() != f) tones.push_back(f);
+  }
+  int frequency() const override { return source_->frequency(); }
+  bool busy() const override { return source_->busy(); }
+  std::vector<int> tones;
+
+ private:
+  SoundOutput& out_;
+  SoundSource* source_ = nullptr;
+};
+
+// Forwards to a platform owned elsewhere, so that a decorator can own it.
+class Borrowed final : public Platform {
+ public:
+  explicit Borrowed(Platform& p) : p_(p) {}
+  Nanos now() override { return p_.now(); }
+  void present(const Screen& s) override { p_.present(s); }
+  bool wait(Nanos d, std::vector<KeyEvent>& out) override { return p_.wait(d, out); }
+  void wake() override { p_.wake(); }
+  void shutdown() override { p_.shutdown(); }
+
+ private:
+  Platform& p_;
+};
+
+std::deque<std::string> scriptKeys(const std::string& name) {
+  std::ifstream in(std::string(KAVREK_SCRIPTS) + "/" + name + ".keys", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  plain::ScriptKeys decoder;
+  std::deque<std::string> keys;
+  decoder.feed(text.str(), keys);
+  decoder.end(keys);
+  return keys;
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buf[4096];
+  ::lseek(fd, 0, SEEK_SET);
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  return text;
+}
+
+struct Played {
+  std::vector<Frame> frames;
+  std::vector<int> tones;
+  std::string recording;
+  int status = -1;
+};
+
+struct GameCase {
+  const char* name;
+  const char* script;  // from the plain front end's golden scripts
+  Nanos start;         // time of day
+  Nanos spacing;       // between a wait and the key it gets (whole ticks: at a tick's start)
+  Nanos goneAt;        // the display goes away (kForever: when the keys have run out)
+  bool ends;           // the game ends by itself
+};
+
+void PrintTo(const GameCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Plays the script's keys on the simulated platform, each `spacing` after
+// the game began to wait for want of one, and records the game.
+Played playLive(const GameCase& c) {
+  SimPlatform sim(c.start);
+  sim.goneAt(c.goneAt);
+  std::deque<std::string> keys = scriptKeys(c.script);
+  sim.setIdleHandler([&](SimPlatform& p) {
+    if (keys.empty()) {
+      // A player who has seen enough shuts the window.
+      if (!c.ends && c.goneAt == kForever) p.goneAt(p.now() + 5 * kSecond);
+      return;
+    }
+    // Whole ticks: just after a tick's start, where the replay hands keys
+    // over (so the speaker's units, too, start where they started).
+    const Nanos at = c.spacing % tickStart(1) == 0 ? tickStart(tickAt(p.now()) + c.spacing / tickStart(1)) + 1
+                                                   : p.now() + c.spacing;
+    p.keyAt(at, keys.front());
+    keys.pop_front();
+  });
+  FILE* file = std::tmpfile();
+  const int fd = ::dup(fileno(file));
+  auto recorder = std::make_unique<RecordingPlatform>(std::make_unique<Borrowed>(sim), fd, "1.0.0");
+  FrameLog log(*recorder);
+  ToneLog tones(sim);
+  Played played;
+  played.status = playKavrek(log, tones);
+  played.frames = std::move(log.frames);
+  played.tones = std::move(tones.tones);
+  EXPECT_EQ(recorder->error(), "");
+  played.recording = readAll(fileno(file));
+  std::fclose(file);
+  return played;
+}
+
+class RecordedOnTheSimulator : public ::testing::TestWithParam<GameCase> {};
+
+TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
+  const Played live = playLive(GetParam());
+  ASSERT_GT(live.frames.size(), 10u);
+  Recording rec;
+  std::string error;
+  ASSERT_TRUE(parseRecording(live.recording, rec, error)) << error << "\n" << live.recording;
+  ASSERT_FALSE(rec.batches.empty());
+  EXPECT_EQ(rec.ending, GetParam().ends ? Ending::kEnded : Ending::kGone);
+
+  SimPlatform display;
+  ReplayPlatform replay(std::make_unique<Borrowed>(display), rec, false, nullptr);
+  FrameLog log(replay);
+  ToneLog heard(replay);
+  const int status = playKavrek(log, heard);
+  EXPECT_EQ(replay.problem(), "");
+  EXPECT_EQ(status, live.status);
+  // The same tunes: the picks made from the clock came out the same.
+  EXPECT_EQ(heard.tones, live.tones);
+  if (GetParam().spacing % tickStart(1) != 0) {
+    // A key within a tick starts the sound's units there; the replay
+    // starts them at the tick's start, so a screen shown after a short
+    // tone may come a tick apart. The screens themselves are the same.
+    auto screens = [](const std::vector<Frame>& frames) {
+      std::vector<Screen> out;
+      for (const Frame& f : frames) {
+        if (out.empty() || !(out.back() == f.screen)) out.push_back(f.screen);
+      }
+      return out;
+    };
+    EXPECT_TRUE(screens(log.frames) == screens(live.frames));
+    return;
+  }
+  for (std::size_t i = 0; i < std::min(live.frames.size(), log.frames.size()); ++i) {
+    ASSERT_EQ(log.frames[i], live.frames[i]) << "frame " << i << " of " << live.frames.size() << " (ticks "
+                                             << log.frames[i].tick << " and " << live.frames[i].tick << ")";
+  }
+  EXPECT_EQ(log.frames.size(), live.frames.size());
+}
+
+const Nanos kNoon = 12 * 3600 * kSecond;
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, RecordedOnTheSimulator,
+    ::testing::Values(
+        // The game-over tune is picked from the clock: games started at other times.
+        GameCase{"LostAtNoon", "lose-surrender-at-once", kNoon, 137 * kMillis, kForever, false},
+        GameCase{"LostAtNoonOnTicks", "lose-surrender-at-once", kNoon, tickStart(3), kForever, true},
+        GameCase{"LostInTheMorning", "lose-surrender-at-once", 8 * 3600 * kSecond + 333 * kMillis,
+                 61 * kMillis, kForever, false},
+        GameCase{"LostLate", "lose-surrender-at-once", 23 * 3600 * kSecond + 17 * kMillis, 89 * kMillis,
+                 kForever, false},
+        GameCase{"Won", "win", kNoon + 5 * kMillis, 71 * kMillis, kForever, true},
+        GameCase{"WonOnTicks", "win", kNoon, tickStart(1), kForever, true},
+        GameCase{"TimedOut", "lose-time-out", kNoon, 43 * kMillis, kForever, true},
+        GameCase{"WindowClosedInTheRace", "win", kNoon, 97 * kMillis, kNoon + 90 * kSecond, false}),
+    [](const ::testing::TestParamInfo<GameCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kavrek::record

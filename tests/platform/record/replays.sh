@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The built game's --record and --replay from the command line: recordings
+# of real-time play replay to their transcripts byte for byte; recordings
+# that cannot be replayed are refused at once with a message, and ones that
+# do not fit the game end the replay with one (status 1), never hanging; a
+# recording is never written through a symbolic link or to a FIFO nobody
+# reads, and a failure to write it is said at the end (status 1).
+# Usage: replays.sh KAVREK GOLDEN_DIR
+set -uo pipefail
+kavrek=$1
+golden=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# Runs the game with a time limit; sets $status, $out and $err.
+play() {
+  local input=$1
+  shift
+  status=0
+  timeout 60 "$kavrek" "$@" <"$input" >"$work/out" 2>"$work/err" || status=$?
+  out=$(cat "$work/out")
+  err=$(cat "$work/err")
+}
+expect() {  # expect STATUS TEXT-IN-STDERR WHAT
+  if [[ $status -ne $1 ]]; then
+    fail "$3: status $status, expected $1 ($err)"
+  elif [[ -n $2 && $err != *"$2"* ]]; then
+    fail "$3: stderr does not say \"$2\": $err"
+  fi
+}
+
+# Recordings of real-time play: the replay tells the game as it went.
+shopt -s nullglob
+recordings=("$golden"/*.rec)
+((${#recordings[@]} >= 2)) || fail "no recordings of real-time play in $golden"
+for rec in "${recordings[@]}"; do
+  play /dev/null --plain --replay "$rec" --transcript "$work/beside.txt"
+  expect 0 "" "$(basename "$rec")"
+  cmp -s "$work/out" "${rec%.rec}.txt" || fail "$(basename "$rec"): the replay differs from its transcript"
+  cmp -s "$work/beside.txt" "${rec%.rec}.txt" || fail "$(basename "$rec"): the replay's transcript differs"
+done
+
+# A game recorded from a script, and its recording made to misfit.
+printf '\n1\n  {Down}{Down}\n' >"$work/keys"
+play "$work/keys" --plain --mute --record "$work/game.rec"
+expect 0 "" "recording a scripted game"
+grep -q '^end ' "$work/game.rec" || fail "the recording has no end: $(cat "$work/game.rec")"
+play /dev/null --plain --replay "$work/game.rec"
+expect 0 "" "replaying it"
+
+# Cut short: the game waits for a key the recording does not have.
+head -n 6 "$work/game.rec" >"$work/short.rec"
+play /dev/null --plain --replay "$work/short.rec"
+expect 1 "the replay does not fit the game: the game waits for a key at tick" "a recording cut short"
+# Keys left over when the game has ended.
+awk '/^end /{print $2 + 100 " 1{Enter}"; print "end " $2 + 100; next} {print}' "$work/game.rec" >"$work/more.rec"
+play /dev/null --plain --replay "$work/more.rec"
+expect 1 "with 1 lines of keys of the recording left" "keys after the game's end"
+# The title menu never waits for a key: without its last keys the replay
+# still ends, ten seconds of the game's time after the recording does.
+head -n -2 "$work/game.rec" >"$work/idle.rec"  # the menu's Enter and the end
+play /dev/null --plain --replay "$work/idle.rec"
+expect 1 "the game goes on past the end of the recording" "the title menu after the last key"
+
+# Refused before the game starts: nothing on standard output.
+cases=(
+  "missing|$work/none.rec|cannot read the key recording"
+  "directory|$work|not a regular file"
+  "script|$work/keys|no recording of kavrek"
+)
+sed 's/^kavrek recording 1$/kavrek recording 7/' "$work/game.rec" >"$work/layout.rec"
+cases+=("newer layout|$work/layout.rec|layout 7; this kavrek reads layout 1")
+sed 's/^version .*/version 0.9.1/' "$work/game.rec" >"$work/old.rec"
+cases+=("other version|$work/old.rec|made by kavrek 0.9.1, which plays differently")
+sed 's/^\([0-9]* \)1$/\1{Nope}/' "$work/game.rec" >"$work/broken.rec"
+cases+=("unknown key|$work/broken.rec|no key is called {Nope}")
+mkfifo "$work/fifo"
+cases+=("FIFO|$work/fifo|not a regular file")
+for c in "${cases[@]}"; do
+  IFS='|' read -r what file says <<<"$c"
+  play /dev/null --plain --replay "$file"
+  expect 1 "$says" "$what"
+  [[ -z $out ]] || fail "$what: the game started"
+done
+
+# Writing a recording: the same care as for a transcript.
+ln -s "$work/target" "$work/link"
+play "$work/keys" --plain --mute --record "$work/link"
+expect 1 "will not write the key recording through the symbolic link" "--record to a symbolic link"
+[[ ! -e $work/target ]] || fail "the link was followed"
+play "$work/keys" --plain --mute --record "$work/fifo"
+expect 1 "nobody reads the FIFO" "--record to a FIFO nobody reads"
+if [[ -w /dev/full ]]; then
+  play "$work/keys" --plain --mute --record /dev/full
+  expect 1 "the key recording is incomplete: No space left on device" "--record to a full disk"
+fi
+play "$work/keys" --plain --record "$work/a" --replay "$work/game.rec"
+expect 2 "--record and --replay cannot be used together" "--record with --replay"
+play "$work/keys" --plain --wav "$work/w.wav" --replay "$work/game.rec"
+expect 2 "a replay in plain text is silent" "--wav with a plain replay"
+play "$work/keys" --plain --replay
+expect 2 "--replay needs a file name" "--replay alone"
+
+if ((failures)); then
+  echo "$failures failures" >&2
+  exit 1
+fi
+echo "all replays as expected"

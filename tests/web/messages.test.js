@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The page's own messages in the player's language: German where the
+// browser's languages put German before English, English otherwise, from
+// the same translations as the program's (po/); the game's texts stay
+// German. Seen on the page itself: a browser without audio says why it is
+// silent.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const s = require('./support');
+
+const web = s.sharedBrowser(test);
+
+test('the first of the browser\'s languages that the page speaks is chosen', async () => {
+  const { messagesFor } = await import(pathToFileURL(path.join(s.site, 'messages.js')));
+  const cases = [
+    [['de-DE', 'en'], 'Kein Ton: gesperrt'],
+    [['de'], 'Kein Ton: gesperrt'],
+    [['fr-FR', 'de-AT', 'en'], 'Kein Ton: gesperrt'],
+    [['en-GB', 'de'], 'No sound: gesperrt'],
+    [['fr-FR'], 'No sound: gesperrt'],
+    [[], 'No sound: gesperrt'],
+  ];
+  for (const [languages, want] of cases) {
+    assert.strictEqual(messagesFor(languages)('No sound: %s', 'gesperrt'), want, JSON.stringify(languages));
+  }
+  // Filled in as it stands, whatever it holds.
+  assert.strictEqual(messagesFor(['de'])('No sound: %s', "$& $'"), "Kein Ton: $& $'");
+  // A message without a translation stays English.
+  assert.strictEqual(messagesFor(['de'])('no such message'), 'no such message');
+});
+
+for (const [locale, want] of [
+  ['de-DE', 'Kein Ton: Der Browser kann keinen Ton ausgeben.'],
+  ['en-US', 'No sound: the browser cannot play sound.'],
+]) {
+  test(`a browser in ${locale} without audio says so in its language`, async () => {
+    const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
+    await page.evaluate(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.click('#kavrek-start');
+    await page.waitForFunction(() => document.getElementById('kavrek-notice').textContent !== '', null,
+      { timeout: 20000 });
+    assert.strictEqual(await page.textContent('#kavrek-notice'), want);
+    await s.waitFor(page, ['-- Menü --']);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}
