@@ -10,7 +10,7 @@
 set -uo pipefail
 kavrek=$1
 golden=$2
-work=$(mktemp -d)
+work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
