@@ -24,7 +24,7 @@
 #include "PulseServer.h"
 #include "SteadyClock.h"
 
-using namespace kavrek::bench;
+using namespace kavrek::testing;
 using kavrek::testing::PtyGame;
 using kavrek::testing::PtyOptions;
 using kavrek::testing::steadyNanos;

@@ -91,8 +91,8 @@ class MonitorReader {
       dup2(fds[1], STDOUT_FILENO);
       ::close(fds[0]);
       ::close(fds[1]);
-      execlp("parec", "parec", "-d", bench::PulseServer::monitor(), "--raw", "--format=s16le", "--rate=48000",
-             "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
+      execlp("parec", "parec", "-d", testing::PulseServer::monitor(), "--raw", "--format=s16le",
+             "--rate=48000", "--channels=1", "--latency-msec=2", static_cast<char*>(nullptr));
       _exit(127);
     }
     ::close(fds[1]);
@@ -217,7 +217,7 @@ int main() {
   using namespace kavrek;
   std::string error;
   {
-    bench::PulseServer pulse;
+    testing::PulseServer pulse;
     if (pulse.start()) {
       setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
       MonitorReader monitor;

@@ -116,6 +116,7 @@ void Speaker::stepUnit() {
     }
     frequency_.store(sounding_, std::memory_order_relaxed);
     busy_.store(running_, std::memory_order_relaxed);
+    if (signal && waiting_) awaited_.store(true, std::memory_order_release);
   }
   if (signal) platform_.wake();
 }
@@ -126,6 +127,13 @@ int Speaker::frequency() const {
 bool Speaker::busy() const {
   return busy_.load(std::memory_order_relaxed);
 }
+bool Speaker::awaited() const {
+  return awaited_.load(std::memory_order_acquire);
+}
+bool Speaker::endsNext() const {
+  std::lock_guard lock(mutex_);
+  return running_ && count_ == 0 && unitsLeft_ <= 1;
+}
 
 // --- the game's side ------------------------------------------------------------
 
@@ -135,8 +143,13 @@ void Speaker::waitFor(Ready ready) {
     int units = 0;
     {
       std::lock_guard lock(mutex_);
-      if (ready()) return;
+      if (ready()) {
+        waiting_ = false;
+        return;
+      }
+      waiting_ = true;
       units = unitsLeft_;
+      awaited_.store(false, std::memory_order_release);
     }
     // The player wakes us when it takes an entry or the sounding one reaches
     // its last unit; the deadline (just after that is due) only guards
@@ -169,6 +182,7 @@ void Speaker::queueEntry(Entry entry) {
 
 void Speaker::tone(int frequency, float ticks) {
   if (!(ticks > 0.0f)) return;
+  const Done done{*this};
   if (foreground_) waitNearlyDrained();
   queueEntry({std::clamp(frequency, 37, 32767), std::max(toneUnits(ticks), 1)});
 }
@@ -180,6 +194,7 @@ void Speaker::playNote(char note, int length) {
 }
 
 void Speaker::playMusic(std::string_view music) {
+  const Done done{*this};
   MusicReader in(music);
   while (!in.done()) {
     const char c = in.next();
@@ -242,6 +257,7 @@ void Speaker::stopSound() {
 }
 
 void Speaker::beep() {
+  const Done done{*this};
   waitFor([this] { return !running_; });
   queueEntry({kBeepFrequency, kBeepUnits});
 }

@@ -48,6 +48,8 @@ class Speaker : public SoundSource {
   void stepUnit() override;
   int frequency() const override;
   bool busy() const override;
+  bool awaited() const override;
+  bool endsNext() const override;
 
   // Lengths in player units, as the tone call and the music strings work
   // them out.
@@ -77,9 +79,16 @@ class Speaker : public SoundSource {
   void waitNearlyDrained();
   // Waits (through the console) until ready() holds. It is evaluated with
   // the mutex held and may act on the queue in the call that returns true.
+  // Each time it does not hold yet, the player is told that the call has
+  // looked (see awaited()); when the call is done, Done below says so.
   template <class Ready>
   void waitFor(Ready ready);
   void playNote(char note, int length);
+  // Marks the end of a call of the game's: nothing of it is still to queue.
+  struct Done {
+    Speaker& sp;
+    ~Done() { sp.awaited_.store(false, std::memory_order_release); }
+  };
 
   Console& console_;
   SoundOutput& output_;
@@ -94,8 +103,10 @@ class Speaker : public SoundSource {
   int unitsLeft_ = 0;    // of the entry sounding, 0 = none
   int sounding_ = 0;     // frequency of the entry sounding
   bool running_ = false;
+  bool waiting_ = false;  // a call of the game's waits for the player
   std::atomic<int> frequency_{0};
   std::atomic<bool> busy_{false};
+  std::atomic<bool> awaited_{false};
 
   // Music state, game thread only; it lives for the whole run.
   bool foreground_ = true;

@@ -106,6 +106,16 @@ class SoundSource {
   virtual int frequency() const = 0;
   // True while the player has an entry sounding or queued.
   virtual bool busy() const = 0;
+  // True from a step that woke a game call waiting for the player (a tone
+  // in the foreground, a full queue) until that call has looked at the
+  // queue again. An output that steps ahead of what is heard holds off its
+  // next step meanwhile, so that the tone the call queues is there in time.
+  // Safe from any thread.
+  virtual bool awaited() const { return false; }
+  // True when the next step finds nothing more to play: the entry sounding
+  // is in its last unit and the queue is empty. An output that steps ahead
+  // of what is heard gives the game a moment to queue its next tone then.
+  virtual bool endsNext() const { return false; }
 };
 
 // Where the speaker's square wave goes: an audio device, a silent timer, the

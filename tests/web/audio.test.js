@@ -2,8 +2,8 @@
 // The speaker in the page: the game-over tune as the game's player steps it
 // (the same frequencies for the same numbers of units as on the simulated
 // platform, every length exact to the sample at the page's audio rate), and
-// the audio worklet's square wave for those segments, rendered offline:
-// each note sounds for exactly its samples at its pitch.
+// the audio worklet's rendering of those segments offline, sample for
+// sample what the native synthesiser makes of them.
 'use strict';
 
 const test = require('node:test');
@@ -84,8 +84,10 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
   }
   assert.ok(tune1, `tune 1 never came up (heard ${[...heard]})`);
 
-  // The worklet's output for tune 1, rendered offline at the page's rate.
-  const result = await page.evaluate(async ({ segs, rate: r }) => {
+  // The worklet's output for tune 1, rendered offline at the page's rate,
+  // sample for sample the native synthesiser's rendering of the same
+  // segments: the same band-limited wave, the same fades, the same level.
+  const browser = await page.evaluate(async ({ segs, rate: r }) => {
     const total = segs.reduce((a, x) => a + x[4], 0);
     const ctx = new OfflineAudioContext({ numberOfChannels: 1, length: total + 256, sampleRate: r });
     await ctx.audioWorklet.addModule('speaker-worklet.js');
@@ -93,44 +95,19 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
       { processorOptions: { segments: segs.flat(), margin: 0 }, outputChannelCount: [1] });
     node.connect(ctx.destination);
     const out = (await ctx.startRendering()).getChannelData(0);
-    // Each run of sound: where it starts, how long it lasts, how many
-    // times it goes from low to high.
-    const runs = [];
-    for (let i = 0; i < out.length;) {
-      if (out[i] === 0) { i++; continue; }
-      const start = i;
-      let rises = 0;
-      const level = Math.abs(out[i]);
-      let even = true;
-      for (; i < out.length && out[i] !== 0; i++) {
-        if (i > start && out[i - 1] < 0 && out[i] > 0) rises++;
-        if (Math.abs(out[i]) !== level) even = false;
-      }
-      runs.push({ start, length: i - start, rises, even });
-    }
-    return runs;
+    return Array.from(out, (x) => Math.round(x * 32768));
   }, { segs: tune1, rate });
-
-  let at = 0;
-  const notes = [];
-  for (const [f, , , , samples] of tune1) {
-    if (f > 0 && notes.length && notes[notes.length - 1].end === at && notes[notes.length - 1].f === f) {
-      notes[notes.length - 1].end += samples;
-    } else if (f > 0) {
-      notes.push({ f, start: at, end: at + samples });
-    }
-    at += samples;
-  }
-  assert.strictEqual(result.length, notes.length, 'one run of sound per note');
-  for (let i = 0; i < notes.length; i++) {
-    const { f, start, end } = notes[i];
-    const run = result[i];
-    assert.strictEqual(run.start, start, `note ${i} starts on its sample`);
-    assert.strictEqual(run.length, end - start, `note ${i} lasts exactly its samples`);
-    assert.ok(run.even, `note ${i} is a square wave (two levels only)`);
-    const cycles = (f * (end - start)) / rate;
-    assert.ok(Math.abs(run.rises - cycles) <= 1.5, `note ${i}: ${run.rises} cycles where ${f} Hz gives ${cycles.toFixed(1)}`);
-  }
+  const native = execFileSync(s.nativeTool('web_reference'), ['render', String(rate)], {
+    input: tune1.map((seg) => `${seg[0]} ${seg[4]}\n`).join(''),
+    encoding: 'utf8',
+    maxBuffer: 1 << 28,
+  }).trim().split('\n').map(Number);
+  assert.strictEqual(browser.length, native.length, 'as many samples as the native rendering');
+  const differs = browser.findIndex((v, i) => v !== native[i]);
+  assert.strictEqual(differs, -1,
+    `sample ${differs}: the browser plays ${browser[differs]}, the native synthesiser ${native[differs]}`);
+  const loudest = browser.reduce((m, v) => Math.max(m, Math.abs(v)), 0);
+  assert.ok(loudest > 0.29 * 32767 && loudest <= Math.round(0.3 * 32767), `the tune's loudest sample is ${loudest}`);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

@@ -2,15 +2,19 @@
 #include "platform/audio/OpenSound.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "platform/messages/Messages.h"
 #include "platform/sound/SoundSynth.h"
@@ -20,8 +24,6 @@ namespace kavrek {
 namespace {
 
 constexpr int kRate = 48000;
-// 256 samples at 48 kHz: the callback runs every 5.3 ms while the device is open.
-constexpr int kBufferSamples = 256;
 
 Nanos monotonicNow() {
   timespec ts{};
@@ -37,6 +39,10 @@ void sleepUntil(Nanos t) {
   }
 }
 
+Nanos samplesToNanos(std::size_t n) {
+  return static_cast<Nanos>(Wide{n} * kSecond / kRate);
+}
+
 std::string oneLine(const char* s) {
   std::string out = s ? s : "";
   for (char& c : out) {
@@ -45,42 +51,107 @@ std::string oneLine(const char* s) {
   return out.empty() ? messages::tr("unknown reason") : out;
 }
 
-// The sound libraries below SDL print their own complaints on stderr while
-// looking for a device; the player gets our one-line notice instead.
-class QuietStderr {
+// SDL's own messages while it looks for a device are not for the player,
+// who gets our one-line notice instead; the client libraries below it are
+// asked to keep quiet too (only where the player has not said otherwise).
+void quietSoundLibraries() {
+  SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  setenv("PULSE_LOG", "0", 0);
+  setenv("PIPEWIRE_DEBUG", "0", 0);
+  setenv("JACK_NO_START_SERVER", "1", 0);
+}
+
+// How much the sound server keeps queued for the device, beside SDL's own
+// buffer: enough that a busy machine does not let it run dry, small enough
+// that a tone still starts within 20 ms of its call. Set for the server's
+// client library before SDL starts it, unless the player has set it.
+constexpr int kServerLatencyMs = 20;
+
+void askServerLatency(int bufferSamples) {
+  static const bool playersOwn = std::getenv("PULSE_LATENCY_MSEC") || std::getenv("PIPEWIRE_LATENCY");
+  if (playersOwn) return;
+  const int ms = std::max(kServerLatencyMs, bufferSamples * 1000 / kRate);
+  setenv("PULSE_LATENCY_MSEC", std::to_string(ms).c_str(), 1);
+  setenv("PIPEWIRE_LATENCY", (std::to_string(ms * kRate / 1000) + "/" + std::to_string(kRate)).c_str(), 1);
+}
+
+// Kept ready beyond the device's own buffers, for the output's thread and
+// the game being late on a busy machine.
+constexpr Nanos kLeadMargin = 20'000'000;
+
+// How long the player waits, at most, for a game call that has a tone to
+// queue (while the device has enough to play meanwhile).
+constexpr Nanos kGameGrace = 30'000'000;
+
+// A sound server may swallow the first samples of a stream it has just
+// opened (up to 88 have been seen at a PulseAudio sink): 4 ms of silence go
+// first.
+constexpr std::size_t kLeadIn = 192;
+
+// Samples rendered ahead of the device: the output's thread writes them,
+// the device's callback reads them. Neither ever waits for the other.
+class SampleRing {
  public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
+  static constexpr std::size_t kSize = std::size_t{1} << 15;  // 0.68 s
+
+  // Samples the callback can take.
+  std::size_t level() const {
+    return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
   }
-  ~QuietStderr() {
-    if (saved_ < 0) return;
-    dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
+  // Writer: room for more, written but not yet handed over.
+  std::size_t room() const { return kSize - (written_ - head_.load(std::memory_order_acquire)); }
+  void write(const std::int16_t* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) buf_[(written_ + i) & (kSize - 1)] = s[i];
+    written_ += n;
   }
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+  void writeSilence(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) buf_[(written_ + i) & (kSize - 1)] = 0;
+    written_ += n;
+  }
+  // Writer: written and not yet played (handed over or not).
+  std::size_t ahead() const { return written_ - head_.load(std::memory_order_acquire); }
+  // Hands what was written over to the callback.
+  void publish() { tail_.store(written_, std::memory_order_release); }
+  // Reader: takes up to n samples, returns how many.
+  std::size_t take(std::int16_t* out, std::size_t n) {
+    const std::size_t h = head_.load(std::memory_order_relaxed);
+    const std::size_t k = std::min(n, tail_.load(std::memory_order_acquire) - h);
+    for (std::size_t i = 0; i < k; ++i) out[i] = buf_[(h + i) & (kSize - 1)];
+    head_.store(h + k, std::memory_order_release);
+    return k;
+  }
 
  private:
-  int saved_;
+  std::array<std::int16_t, kSize> buf_{};
+  std::atomic<std::size_t> head_{0};
+  std::atomic<std::size_t> tail_{0};
+  std::size_t written_ = 0;  // writer only
 };
 
 // The speaker's output. One thread of its own (the control thread) owns the
 // device: it tries it once at the start, opens it when a sound starts, and
-// closes it again once all has been quiet for a while. While it is open, its
-// callback steps the player, so every length is exact to the sample. With
-// no device the control thread itself steps the player at the unit rate,
-// only while the player is busy.
+// closes it again once all has been quiet for a while. While a sound plays,
+// the same thread steps the player and renders each unit into a ring the
+// device's callback plays from, keeping it filled a little over two device
+// buffers ahead. A game call the player wakes (a foreground tone waiting for
+// the one before to end) gets the time to queue its tone: the next step
+// waits for it, as long as what is ready still covers the device's next
+// buffer. The samples of a tone are rendered from its first one, so a
+// device that takes its time to wake loses nothing, and a device just
+// opened begins with a buffer of silence that it may swallow while it
+// starts. With no device the control thread steps the player at the unit
+// rate, only while the player is busy.
 //
-// The recording keeps one time line across all this: while the device is
-// closed (or the timer waits) the recording's stream ends at a known moment
-// (endWall_), and the next sound begins after the silence that truly passed.
+// The recording gets every sample as it is rendered, and keeps one time
+// line across pauses: while nothing plays, the recorded stream ends at a
+// known moment (endWall_), and the next sound begins after the silence that
+// truly passed.
 class SpeakerOutput : public SoundOutput {
  public:
   SpeakerOutput(const SoundOptions& options, std::unique_ptr<WavRecorder> rec)
       : mute_(options.mute),
-        hold_(static_cast<std::int64_t>(Wide{options.idleHold} * kRate / kSecond)),
+        hold_(options.idleHold),
+        wantBuffer_(options.deviceBuffer > 0 ? options.deviceBuffer : kDeviceBuffer),
         notice_(options.notice),
         wavPath_(options.wavPath),
         closeGraceMs_(static_cast<int>(options.closeGrace / (kSecond / 1000))),
@@ -91,9 +162,7 @@ class SpeakerOutput : public SoundOutput {
   void attach(SoundSource* source) override {
     {
       std::lock_guard lock(sourceMutex_);
-      if (dev_ != 0) SDL_LockAudioDevice(dev_);
       source_ = source;
-      if (dev_ != 0) SDL_UnlockAudioDevice(dev_);
     }
     start();
   }
@@ -117,7 +186,8 @@ class SpeakerOutput : public SoundOutput {
     start();
     std::unique_lock lock(readyMutex_);
     readyCv_.wait(lock, [this] { return ready_; });
-    return SoundFacts{available_.load(), kRate, available_.load() ? buffer_ : 0, open_.load()};
+    return SoundFacts{available_.load(), kRate, available_.load() ? buffer_.load() : 0, open_.load(),
+                      dropouts_.load()};
   }
 
   static void callback(void* self, Uint8* stream, int len) {
@@ -126,11 +196,32 @@ class SpeakerOutput : public SoundOutput {
   }
 
  private:
-  enum : std::uint32_t { kStart = 1, kIdle = 2, kQuit = 4 };
+  enum : std::uint32_t { kStart = 1, kQuit = 2 };
 
   void post(std::uint32_t event) {
-    events_.fetch_or(event, std::memory_order_acq_rel);
-    events_.notify_one();
+    {
+      std::lock_guard lock(eventMutex_);
+      events_ |= event;
+    }
+    eventCv_.notify_one();
+  }
+  std::uint32_t takeEvents() {
+    std::lock_guard lock(eventMutex_);
+    return std::exchange(events_, 0);
+  }
+  bool quitting() {
+    std::lock_guard lock(eventMutex_);
+    return (events_ & kQuit) != 0;
+  }
+  // Waits for an event until `deadline` (kForever: for as long as it takes).
+  void waitEvent(Nanos deadline) {
+    std::unique_lock lock(eventMutex_);
+    if (deadline == kForever) {
+      eventCv_.wait(lock, [this] { return events_ != 0; });
+    } else {
+      const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
+      eventCv_.wait_until(lock, until, [this] { return events_ != 0; });
+    }
   }
   void start() {
     std::call_once(startOnce_, [this] { control_ = std::thread([this] { run(); }); });
@@ -159,29 +250,13 @@ class SpeakerOutput : public SoundOutput {
     if (!offWhy_.empty() && !recStopSaid_ && rec_->stopped()) sayOff(offWhy_);
   }
 
-  // The audio thread. Never waits for anything but the device lock SDL
-  // holds around it.
+  // The audio thread: plays what is ready. Never waits for anything but
+  // the device lock SDL holds around it.
   void fill(std::int16_t* out, std::size_t n) {
-    WavRecorder* rec = rec_.get();
-    if (stopping_) {
-      // About to be closed: nothing more is stepped, and the recording
-      // counts this time with the pause that follows.
-      renderer_.silence(out, n, nullptr);
-      return;
-    }
-    const Nanos now = monotonicNow();
-    if (fresh_) {
-      fresh_ = false;
-      if (rec && endWall_ != 0 && now > endWall_)
-        rec->idle(static_cast<std::uint64_t>(Wide{now - endWall_} * kRate / kSecond));
-    }
-    renderer_.fill(source_, out, n, rec);
-    endWall_ = now + static_cast<Nanos>(Wide{n} * kSecond / kRate);
-    quiet_ = renderer_.quiet() ? quiet_ + static_cast<std::int64_t>(n) : 0;
-    if (quiet_ >= hold_ && !idleSent_) {
-      idleSent_ = true;
-      post(kIdle);
-    }
+    lastFill_.store(monotonicNow(), std::memory_order_relaxed);
+    const std::size_t k = stopping_ ? 0 : ring_.take(out, n);
+    std::fill(out + k, out + n, std::int16_t{0});
+    if (k < n && playing_.load(std::memory_order_acquire)) dropouts_.fetch_add(1, std::memory_order_relaxed);
   }
 
   void run() {
@@ -196,16 +271,18 @@ class SpeakerOutput : public SoundOutput {
     }
     readyCv_.notify_all();
     for (;;) {
-      const std::uint32_t e = events_.exchange(0, std::memory_order_acq_rel);
-      if (e == 0) {
-        events_.wait(0, std::memory_order_acquire);
+      const std::uint32_t e = takeEvents();
+      if (e & kQuit) break;
+      if (e & kStart) {
+        if (!play()) break;
         continue;
       }
-      if (e & kQuit) break;
-      if (e & kIdle) sleepDevice();
-      if (e & kStart) wake();
-      // A quit that came while the timer stepped is still to be seen.
-      if (events_.load() & kQuit) break;
+      // All quiet: the device sleeps once it has been for the idle time.
+      if (open_ && ring_.level() == 0 && monotonicNow() >= quietSince_ + hold_) {
+        closeDevice();
+        continue;
+      }
+      waitEvent(open_ ? quietSince_ + hold_ : kForever);
     }
     closeDevice();
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -217,17 +294,17 @@ class SpeakerOutput : public SoundOutput {
   // the idle time unless a sound starts.
   void probe() {
     std::string reason;
-    {
-      QuietStderr quiet;
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        sdlUp_ = true;
-        if (openDevice(reason)) {
-          available_ = true;
-          return;
-        }
-      } else {
-        reason = oneLine(SDL_GetError());
+    quietSoundLibraries();
+    askServerLatency(wantBuffer_);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      sdlUp_ = true;
+      if (openDevice(reason)) {
+        available_ = true;
+        quietSince_ = monotonicNow();
+        return;
       }
+    } else {
+      reason = oneLine(SDL_GetError());
     }
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdlUp_ = false;
@@ -239,7 +316,7 @@ class SpeakerOutput : public SoundOutput {
     want.freq = kRate;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
-    want.samples = kBufferSamples;
+    want.samples = static_cast<Uint16>(wantBuffer_);
     want.callback = &SpeakerOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
@@ -249,66 +326,130 @@ class SpeakerOutput : public SoundOutput {
       reason = oneLine(SDL_GetError());
       return false;
     }
-    {
-      std::lock_guard lock(sourceMutex_);
-      dev_ = dev;
-      buffer_ = have.samples;
-      fresh_ = true;
-      stopping_ = false;
-      quiet_ = 0;
-      idleSent_ = false;
-      renderer_.restart();
-    }
+    dev_ = dev;
+    buffer_ = have.samples;
+    stopping_ = false;
+    fresh_ = true;
     open_ = true;
     SDL_PauseAudioDevice(dev, 0);
     return true;
   }
 
   void closeDevice() {
-    std::lock_guard lock(sourceMutex_);
     if (dev_ == 0) return;
+    SDL_LockAudioDevice(dev_);
+    stopping_ = true;
+    SDL_UnlockAudioDevice(dev_);
     SDL_CloseAudioDevice(dev_);
     dev_ = 0;
     open_ = false;
   }
 
-  // The callback found all quiet for the idle time: close the device,
-  // unless a sound has started since.
-  void sleepDevice() {
-    if (!open_) return;
-    SDL_LockAudioDevice(dev_);
-    const bool quiet = renderer_.quiet() && !(source_ && source_->busy());
-    if (quiet) {
-      stopping_ = true;
-    } else {
-      quiet_ = 0;
-      idleSent_ = false;
-    }
-    SDL_UnlockAudioDevice(dev_);
-    if (quiet) closeDevice();
-  }
-
-  // A sound has started.
-  void wake() {
-    if (open_) return;  // the callback is stepping the player
-    if (available_) {
+  // A sound has started: plays it through the device, or with none, by
+  // the timer. False when the program is ending.
+  bool play() {
+    if (available_ && !open_) {
       std::string reason;
-      if (openDevice(reason)) return;
-      available_ = false;
-      sayOff(messages::format("the audio device could not be opened again (%s)", reason.c_str()));
+      if (!openDevice(reason)) {
+        available_ = false;
+        sayOff(messages::format("the audio device could not be opened again (%s)", reason.c_str()));
+      }
     }
-    stepByTimer();
+    if (!open_) return stepByTimer();
+    return stepForDevice();
   }
 
-  // No device: steps the player at the unit rate until it is idle.
-  void stepByTimer() {
+  // Steps the player and renders each unit ahead of the device until the
+  // sound is over (the last fade included). False when the program is
+  // ending.
+  bool stepForDevice() {
+    const std::size_t buffer = static_cast<std::size_t>(buffer_.load());
+    // Kept ready: the device's next buffers (the server may ask for its
+    // whole queue at once when it starts) and a margin for this thread being
+    // late on a busy machine. The game is waited for while at least `floor`
+    // is ready.
+    const std::size_t margin = static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond);
+    const std::size_t server = static_cast<std::size_t>(kRate * kServerLatencyMs / 1000);
+    const std::size_t target = std::max(2 * buffer, server) + buffer + 2 * margin;
+    const std::size_t floor = buffer + margin;
+    if (fresh_) {
+      fresh_ = false;
+      ring_.writeSilence(kLeadIn);
+    }
     const Nanos t0 = monotonicNow();
     if (rec_ && endWall_ != 0 && t0 > endWall_)
       rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
+    renderer_.restart();
+    bool handed = false;
+    auto handOver = [&] {
+      ring_.publish();
+      playing_.store(true, std::memory_order_release);
+      handed = true;
+    };
+    std::size_t rendered = 0;
+    Nanos endSeen = 0;  // when the sound was first seen about to end at this unit
+    std::array<std::int16_t, 128> unit{};
+    for (;;) {
+      // As much ready as is kept: let the device play some.
+      if (ring_.ahead() >= target || ring_.room() < unit.size()) {
+        handOver();
+        if (quitting()) return false;
+        sleepUntil(monotonicNow() + std::max<Nanos>(samplesToNanos(buffer) / 2, kSecond / 2000));
+        continue;
+      }
+      // The game's side may have a tone to queue before the next step: a
+      // call the last step woke, or a next call just coming (the sound is
+      // about to end). Wait for it while what is ready covers the device's
+      // next buffer (or, while the device has nothing of this sound yet,
+      // for a woken call, a little while).
+      std::size_t k = 0;
+      bool wait = false;
+      {
+        std::lock_guard lock(sourceMutex_);
+        if (source_) {
+          const Nanos now = monotonicNow();
+          const bool safe =
+              ring_.ahead() >= floor || now + kSecond / 1000 < lastFill_.load() + samplesToNanos(buffer);
+          if (source_->awaited()) {
+            wait = handed ? safe : now < t0 + kGameGrace;
+          } else if (source_->endsNext()) {
+            if (!handed) handOver();
+            if (endSeen == 0) endSeen = now;
+            wait = safe && now < endSeen + kGameGrace;
+          }
+        }
+        if (!wait) k = renderer_.step(source_, unit.data(), rec_.get());
+      }
+      if (wait) {
+        if (handed) handOver();
+        if (quitting()) return false;
+        sleepUntil(monotonicNow() + kSecond / 5000);
+        continue;
+      }
+      endSeen = 0;
+      ring_.write(unit.data(), k);
+      rendered += k;
+      if (renderer_.quiet()) break;
+      if (handed) handOver();
+    }
+    ring_.publish();
+    playing_.store(false, std::memory_order_release);
+    endWall_ = t0 + samplesToNanos(rendered);
+    quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
+    return true;
+  }
+
+  // No device: steps the player at the unit rate until it is idle. False
+  // when the program is ending.
+  bool stepByTimer() {
+    const Nanos t0 = monotonicNow();
+    if (rec_ && endWall_ != 0 && t0 > endWall_)
+      rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
+    renderer_.restart();
     bool busy = true;
     for (std::int64_t k = 0; busy; ++k) {
       sleepUntil(t0 + unitStart(k));
-      if (events_.load(std::memory_order_acquire) & kQuit) return;
+      if (quitting()) return false;
       int f = 0;
       {
         std::lock_guard lock(sourceMutex_);
@@ -325,10 +466,12 @@ class SpeakerOutput : public SoundOutput {
       }
       endWall_ = t0 + unitStart(k + 1);
     }
+    return true;
   }
 
   const bool mute_;
-  const std::int64_t hold_;  // quiet samples before the device closes
+  const Nanos hold_;  // quiet time before the device closes
+  const int wantBuffer_;
   const std::function<void(const std::string&)> notice_;
   const std::string wavPath_;
   const int closeGraceMs_;
@@ -337,27 +480,32 @@ class SpeakerOutput : public SoundOutput {
   std::string offWhy_;
   bool recStopSaid_ = false;
 
-  UnitRenderer renderer_;  // the callback's, or the control thread's while no device is open
+  UnitRenderer renderer_;  // the control thread's
   std::unique_ptr<WavRecorder> rec_;
+  SampleRing ring_;
 
-  std::mutex sourceMutex_;  // source_ and dev_ against attach()
+  std::mutex sourceMutex_;  // source_ against attach(): held for each step
   SoundSource* source_ = nullptr;
-  SDL_AudioDeviceID dev_ = 0;
-  int buffer_ = kBufferSamples;
 
   // The callback's state, set by the control thread while the device is
   // paused or locked.
-  bool fresh_ = false;      // the first callback since the device opened
-  bool stopping_ = false;   // the device is about to close
-  std::int64_t quiet_ = 0;  // samples since the last sound
-  bool idleSent_ = false;
-  Nanos endWall_ = 0;  // when the recorded stream ends (0: nothing yet)
+  bool stopping_ = false;             // the device is about to close
+  std::atomic<bool> playing_{false};  // a sound is being rendered for it
+  std::atomic<std::int64_t> dropouts_{0};
+  std::atomic<Nanos> lastFill_{0};  // when the callback last ran
 
   // Control thread.
+  SDL_AudioDeviceID dev_ = 0;
+  std::atomic<int> buffer_{kDeviceBuffer};
+  bool fresh_ = false;    // the device has just opened
+  Nanos endWall_ = 0;     // when the recorded stream ends (0: nothing yet)
+  Nanos quietSince_ = 0;  // when the last sound left the device
   bool sdlUp_ = false;
   std::atomic<bool> available_{false};
   std::atomic<bool> open_{false};
-  std::atomic<std::uint32_t> events_{0};
+  std::mutex eventMutex_;
+  std::condition_variable eventCv_;
+  std::uint32_t events_ = 0;  // under eventMutex_
   std::atomic<bool> closed_{false};
   std::once_flag startOnce_;
   std::thread control_;

@@ -4,8 +4,11 @@
 // can also record what the speaker plays to a WAV file.
 //
 // The device is opened on a thread of the output's own, started when the
-// speaker attaches, so the first frame never waits for it. While nothing
-// sounds it is closed: nothing in the program wakes for sound then.
+// speaker attaches, so the first frame never waits for it. That thread also
+// steps the player and renders its samples a little ahead of the device, so
+// that a game call woken by the player always has the time to queue its next
+// tone. While nothing sounds the device is closed: nothing in the program
+// wakes for sound then.
 #pragma once
 
 #include <functional>
@@ -24,10 +27,19 @@ struct SoundOptions {
   std::function<void(const std::string&)> notice;
   // How long the device stays open after the last sound.
   Nanos idleHold = kSecond / 2;
+  // The samples the device asks for at a time (0: the program's choice,
+  // kDeviceBuffer); the device may settle on another size.
+  int deviceBuffer = 0;
   // At the end, how long a reader of the recording that has stopped taking
   // it is given before the recording is ended incomplete.
   Nanos closeGrace = 2 * kSecond;
 };
+
+// 256 samples at 48 kHz, 5.3 ms a callback. What keeps a busy machine from
+// making the device run dry is not this buffer but the samples the output
+// keeps ready ahead of it and the sound server's own queue; a small buffer
+// lets a tone start within a few milliseconds of its call.
+constexpr int kDeviceBuffer = 256;
 
 // What the output does.
 struct SoundFacts {
@@ -35,6 +47,9 @@ struct SoundFacts {
   int rate = 0;             // the sample rate of the sound made (device and recording)
   int bufferSamples = 0;    // the device's buffer (0 without a device)
   bool deviceOpen = false;  // the device is open now (it is closed while all is quiet)
+  // Device buffers that found fewer samples ready than they asked for while
+  // a sound played (each one a dropout the player hears).
+  std::int64_t dropouts = 0;
 };
 
 // Never fails for want of a device: without one it falls back to the silent

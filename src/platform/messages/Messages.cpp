@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/messages/Messages.h"
 
-#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <libintl.h>
+#endif
 
 #include <clocale>
 #include <cstdarg>
@@ -11,6 +13,19 @@
 #include <vector>
 
 namespace kavrek::messages {
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser the page says its own messages in the player's language;
+// the few the game's side has stay English there.
+void setUp() {}
+
+const char* tr(const char* english) {
+  return english;
+}
+
+#else
+
 namespace {
 
 constexpr const char* kDomain = "kavrek";
@@ -63,6 +78,8 @@ void setUp() {
 const char* tr(const char* english) {
   return ::dgettext(kDomain, english);
 }
+
+#endif
 
 std::string formatTranslated(const char* translated, ...) {
   va_list args;

@@ -12,7 +12,8 @@ int UnitPacer::nextUnit() {
   acc_ += step_;
   const std::int64_t n = acc_ / kPitHz;
   acc_ -= n * kPitHz;
-  return static_cast<int>(n);
+  last_ = static_cast<int>(n);
+  return last_;
 }
 
 namespace {
@@ -51,7 +52,10 @@ std::size_t SquareSynth::render(int frequency, std::int16_t* out, std::size_t n)
     sounded = i + 1;
     double v = phase_ < 0.5 ? 1.0 : -1.0;
     v += blep(phase_, step_);
-    v -= blep(std::fmod(phase_ + 0.5, 1.0), step_);
+    // The falling edge, half a period on. Just before it, phase + 0.5 can
+    // round to exactly 1.0: that is still the end of the period, never its
+    // start (wrapping it to 0 would turn the correction round).
+    v -= blep(phase_ < 0.5 ? phase_ + 0.5 : phase_ - 0.5, step_);
     phase_ += step_;
     if (phase_ >= 1.0) phase_ -= 1.0;
     out[i] = static_cast<std::int16_t>(std::lround(v * gain_ * level_ * 32767.0));

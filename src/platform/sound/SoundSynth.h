@@ -25,10 +25,15 @@ class UnitPacer {
   explicit UnitPacer(int rate) : step_(2048 * static_cast<std::int64_t>(rate)) {}
   // The number of samples the next unit spans.
   int nextUnit();
+  // What nextUnit() will return, without moving on.
+  int peekUnit() const { return static_cast<int>((acc_ + step_) / kPitHz); }
+  // What nextUnit() returned last.
+  int lastUnit() const { return last_; }
 
  private:
   std::int64_t step_;
   std::int64_t acc_ = 0;
+  int last_ = 0;
 };
 
 class SquareSynth {
@@ -84,6 +89,15 @@ class UnitRenderer {
       left_ -= static_cast<int>(k);
     }
   }
+  // Steps the player once and renders that whole unit into `out` (room for
+  // maxUnit() samples); returns how many samples it spans. Also records.
+  std::size_t step(SoundSource* source, std::int16_t* out, WavRecorder* rec) {
+    left_ = 0;
+    fill(source, out, static_cast<std::size_t>(pacer_.peekUnit()), rec);
+    return static_cast<std::size_t>(pacer_.lastUnit());
+  }
+  // The most samples one unit spans.
+  std::size_t maxUnit() const { return static_cast<std::size_t>(2048 * rate() / kPitHz + 1); }
   // Silence without stepping the player (a device that is about to stop).
   void silence(std::int16_t* out, std::size_t n, WavRecorder* rec) {
     const std::size_t sounded = synth_.render(0, out, n);
@@ -107,9 +121,13 @@ class UnitRenderer {
       rec.sound(buf_.data(), sounded);
     }
   }
-  // The next fill steps the player at once: after a pause of the device
-  // the first unit begins with its first sample.
-  void restart() { left_ = 0; }
+  // A new stretch of sound: the next fill steps the player at once, and its
+  // units are counted afresh from the first sample, so that the same
+  // entries always come out as the same samples.
+  void restart() {
+    left_ = 0;
+    pacer_ = UnitPacer(rate());
+  }
   // Nothing sounds and nothing is to be played.
   bool quiet() const { return !busy_ && synth_.silent(); }
   int rate() const { return synth_.rate(); }

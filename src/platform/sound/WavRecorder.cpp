@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/messages/Messages.h"
+
 namespace kavrek {
 
 WavRecorder::WavRecorder() : ring_(std::make_unique<Chunk[]>(kChunks)) {}
@@ -153,10 +155,10 @@ std::string WavRecorder::error() const {
   if (overflow_.load()) {
     char when[32];
     std::snprintf(when, sizeof when, "%.1f", rate_ > 0 ? static_cast<double>(lostAt_) / rate_ : 0.0);
-    return wav_.path() +
-           " did not take the sound as fast as it came (is its reader still reading?); "
-           "it holds the first " +
-           when + " s";
+    return messages::format(
+        "%s did not take the sound as fast as it came (is its reader still reading?); it "
+        "holds the first %s s",
+        wav_.path().c_str(), when);
   }
   return wav_.error();
 }

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/messages/Messages.h"
+
 namespace kavrek {
 
 namespace {
@@ -47,9 +49,10 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == ENXIO)
-      error = "cannot record to " + path + ": no program is reading from it (start the reader first)";
+      error = messages::format("cannot record to %s: no program is reading from it (start the reader first)",
+                               path.c_str());
     else
-      error = "cannot create " + path + ": " + std::strerror(errno);
+      error = messages::format("cannot create %s: %s", path.c_str(), std::strerror(errno));
     return false;
   }
   struct stat st {};
@@ -69,11 +72,11 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
 }
 
 void WavWriter::fail(const std::string& why) {
-  if (error_.empty()) error_ = "cannot write " + path_ + ": " + why;
+  if (error_.empty()) error_ = messages::format("cannot write %s: %s", path_.c_str(), why.c_str());
 }
 
 void WavWriter::failErrno() {
-  fail(errno == 0 ? std::string("unknown error") : std::string(std::strerror(errno)));
+  fail(errno == 0 ? std::string(messages::tr("unknown error")) : std::string(std::strerror(errno)));
 }
 
 void WavWriter::cancel() {
@@ -95,7 +98,7 @@ bool WavWriter::putAll(const unsigned char* p, std::size_t n) {
       pollfd fds[2] = {{fd_, POLLOUT, 0}, {cancelFd_, POLLIN, 0}};
       if (poll(fds, cancelFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
       if (fds[1].revents & POLLIN) {
-        fail("the program reading it stopped taking the sound");
+        fail(messages::tr("the program reading it stopped taking the sound"));
         return false;
       }
       continue;
@@ -153,7 +156,7 @@ bool WavWriter::flush() {
         failErrno();
         ok = false;
       } else if (fds[1].revents & POLLIN) {
-        fail("the program reading it stopped taking the sound");
+        fail(messages::tr("the program reading it stopped taking the sound"));
         ok = false;
       }
       continue;

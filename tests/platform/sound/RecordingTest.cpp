@@ -166,19 +166,30 @@ TEST(Recording, FirstTuneHasItsPitchesAndItsLength) {
 
 TEST(Synth, NoClickWhereATonePicksUpOrStops) {
   // From silence the level rises over 1 ms (48 samples); stopping, it falls
-  // the same way, and then it is exactly 0.
-  SquareSynth synth(kRate);
-  std::vector<std::int16_t> s(2000);
-  synth.render(440, s.data(), 1000);
-  synth.render(0, s.data() + 1000, 1000);
+  // the same way, and then it is exactly 0. No sample anywhere goes above
+  // the level: the beep's 800 Hz (60 samples a period at 48 kHz, so its
+  // falling edge lands exactly half way), the sirens' lowest and highest,
+  // and pitches whose edges fall between samples.
   const double full = 0.3 * 32767;
-  for (std::size_t i = 0; i < 48; ++i) {
-    EXPECT_LE(std::abs(s[i]), full * static_cast<double>(i + 1) / 48 + 1) << i;
-    EXPECT_LE(std::abs(s[1000 + i]), full * static_cast<double>(47 - i) / 48 + 1) << i;
+  for (const int frequency : {440, 800, 198, 330, 1200, 2400, 147, 7040}) {
+    SCOPED_TRACE(::testing::Message() << frequency << " Hz");
+    SquareSynth synth(kRate);
+    std::vector<std::int16_t> s(20000);
+    synth.render(frequency, s.data(), 10000);
+    synth.render(0, s.data() + 10000, 10000);
+    for (std::size_t i = 0; i < 48; ++i) {
+      EXPECT_LE(std::abs(s[i]), full * static_cast<double>(i + 1) / 48 + 1) << i;
+      EXPECT_LE(std::abs(s[10000 + i]), full * static_cast<double>(47 - i) / 48 + 1) << i;
+    }
+    int loudest = 0;
+    for (std::size_t i = 0; i < 10000; ++i) {
+      ASSERT_LE(std::abs(s[i]), full + 1) << "sample " << i;
+      loudest = std::max(loudest, std::abs(int{s[i]}));
+    }
+    EXPECT_GT(loudest, full * 0.9);
+    for (std::size_t i = 10048; i < s.size(); ++i) ASSERT_EQ(s[i], 0) << i;
+    EXPECT_TRUE(synth.silent());
   }
-  EXPECT_GT(std::abs(s[500]), full * 0.9);
-  for (std::size_t i = 1048; i < 2000; ++i) ASSERT_EQ(s[i], 0) << i;
-  EXPECT_TRUE(synth.silent());
 }
 
 // A tone of `units` units at `frequency`, then nothing: the player as the

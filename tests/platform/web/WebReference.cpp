@@ -8,7 +8,14 @@
 //   web_reference tunes        the game-over tunes as the speaker plays
 //                              them: per tune, [frequency, units] for each
 //                              stretch of one frequency (JSON)
+//   web_reference render RATE  the speaker's samples as the native
+//                              synthesiser renders them at RATE Hz for the
+//                              sound segments on standard input (one
+//                              "frequency samples" pair a line), then 256
+//                              samples more for the last fade: one sample
+//                              a line
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +26,7 @@
 #include "endings/GameOverScreen.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sound/SoundSynth.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
 #include "shell/Game.h"
@@ -124,6 +132,24 @@ int tunes() {
   return 0;
 }
 
+int render(int rate) {
+  SquareSynth synth(rate);
+  std::vector<std::int16_t> buf;
+  long frequency = 0;
+  long samples = 0;
+  auto put = [&](int f, long n) {
+    buf.resize(static_cast<std::size_t>(n));
+    synth.render(f, buf.data(), buf.size());
+    for (const std::int16_t v : buf) std::printf("%d\n", v);
+  };
+  while (std::scanf("%ld %ld", &frequency, &samples) == 2) {
+    if (samples < 0 || samples > 100'000'000) return 1;
+    put(static_cast<int>(frequency), samples);
+  }
+  put(0, 256);
+  return 0;
+}
+
 }  // namespace
 }  // namespace kavrek
 
@@ -131,6 +157,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "title" && argc == 3) return kavrek::title(argv[2]);
   if (mode == "tunes" && argc == 2) return kavrek::tunes();
-  std::fprintf(stderr, "usage: web_reference title FILE | web_reference tunes\n");
+  if (mode == "render" && argc == 3) return kavrek::render(std::atoi(argv[2]));
+  std::fprintf(stderr, "usage: web_reference title FILE | web_reference tunes | web_reference render RATE\n");
   return 2;
 }

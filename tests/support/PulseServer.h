@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A private sound server for the sound benchmarks: PulseAudio with a null
-// sink (it plays to nothing, and its monitor source gives back what it
-// played), reached through its own socket in a directory of its own, with
-// idle sinks suspended after a second as a desktop's configuration does.
-// Started and stopped by the benchmark; PULSE_SERVER points at it while it
-// runs.
+// A private sound server for the sound tests and benchmarks: PulseAudio
+// with a null sink (it plays to nothing, and its monitor source gives back
+// what it played), reached through its own socket in a directory of its own
+// (under /tmp: a socket's path must stay short), with idle sinks suspended
+// after a second as a desktop's configuration does. Started and stopped by
+// the test or benchmark; PULSE_SERVER points at it while it runs.
 #pragma once
 
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <thread>
 #include <utility>
 
-namespace kavrek::bench {
+namespace kavrek::testing {
 
 class PulseServer {
  public:
@@ -140,4 +140,4 @@ struct ThreadCost {
   }
 };
 
-}  // namespace kavrek::bench
+}  // namespace kavrek::testing
