@@ -16,22 +16,13 @@
 
 namespace {
 
-// In the page's own memory: nothing reaches the player's disk unless asked.
-constexpr const char* kTranscriptFile = "/kavrek-transcript.txt";
+kavrek::WebPlatform* thePage = nullptr;
 
 }  // namespace
 
 // The transcript of the game so far (UTF-8), for the page's download button.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_transcript() {
-  static std::string text;
-  text.clear();
-  if (std::FILE* f = std::fopen(kTranscriptFile, "rb")) {
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text.c_str();
+  return thePage != nullptr ? thePage->transcript().c_str() : "";
 }
 
 int main() {
@@ -41,15 +32,9 @@ int main() {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
     return 1;
   }
-  kavrek::WebPlatform& sound = *page;
-  const int fd = kavrek::plain::openTranscriptFile(kTranscriptFile, error);
-  if (fd < 0) {
-    // Without its transcript the game still plays, only silent to the
-    // announcer.
-    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
-    return kavrek::playKavrek(*page, sound);
-  }
-  page->followTranscript(kTranscriptFile);
-  kavrek::plain::TranscriptPlatform written(std::move(page), fd);
-  return kavrek::playKavrek(written, sound);
+  kavrek::WebPlatform& web = *page;
+  thePage = &web;
+  kavrek::plain::TranscriptPlatform written(std::move(page),
+                                            [&web](const std::string& text) { web.write(text); });
+  return kavrek::playKavrek(written, web);
 }

@@ -25,6 +25,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaRender.h"
 #include "shell/RunGame.h"
+#include "support/SimGame.h"
 
 namespace {
 
@@ -89,12 +90,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  SimPlatform sim;
-  Console con{sim};
-  GameClock clock{con};
-  Speaker speaker{con, sim};
-  Game game{con, clock, speaker};
-  Script script{sim};
+  kavrek::test::SimGame g;
+  Script script{g.sim};
   for (int i = a + 2; i + 1 < argc; i += 2) {
     // An empty text: at the next wait, whatever is shown.
     if (*argv[i] == '\0') {
@@ -109,13 +106,14 @@ int main(int argc, char** argv) {
     throw Shot{};
   });
   try {
-    runGame(game);
-    std::fprintf(stderr, "window_shot: the game ended before \"%s\" was shown\n", shotText.c_str());
+    runGame(g.game);
+    if (g.sim.failure() != SimFailure::kNone) {
+      std::fprintf(stderr, "window_shot: %s\n", g.sim.failureReport().c_str());
+    } else {
+      std::fprintf(stderr, "window_shot: the game ended before \"%s\" was shown\n", shotText.c_str());
+    }
     return 1;
   } catch (const Shot&) {
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "window_shot: %s\n", e.what());
-    return 1;
   }
 
   const auto pixels = vga::render(shown, *font, vga::Phases{});

@@ -14,48 +14,24 @@
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
 #include "shell/TitleMenu.h"
+#include "support/SimGame.h"
 
 namespace kavrek {
 namespace {
 
-// Passes the simulated platform through and, at every key poll, notes the
-// colour of the title word's first letter (row 2, column 30): one sample per
-// pass of the title menu.
-class PollWatch : public Platform {
- public:
-  explicit PollWatch(SimPlatform& sim) : sim_(sim) {}
-  void watch(const Console* con) { con_ = con; }
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override { sim_.present(s); }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
-    if (deadline <= sim_.now()) {
-      pollTimes.push_back(sim_.now());
-      if (con_) titleColours.push_back(con_->screen().at(2, 30).fg());
-    }
-    return sim_.wait(deadline, out);
-  }
-  void wake() override { sim_.wake(); }
-  void shutdown() override { sim_.shutdown(); }
-  std::vector<int> titleColours;
-  std::vector<Nanos> pollTimes;
-
- private:
-  SimPlatform& sim_;
-  const Console* con_ = nullptr;
-};
-
-struct GameRun {
-  explicit GameRun(Nanos start) : sim(start) {
-    // As the story leaves the console for every losing scene.
+// The game from the given time of day, as the story leaves the console for
+// every losing scene. Once watched, every key poll notes the colour of the
+// title word's first letter (row 2, column 30): one sample per pass of the
+// title menu.
+struct GameRun : test::SimGame {
+  explicit GameRun(Nanos start) : SimGame(start) {
     con.showCursor(3, 5);
     con.setColours(7);
   }
-  SimPlatform sim;
-  PollWatch watch{sim};
-  Console con{watch};
-  GameClock clock{con};
-  Speaker sp{con, sim};
-  Game game{con, clock, sp};
+  void watchTitle() {
+    watch.onPoll = [this](SimPlatform&) { titleColours.push_back(con.screen().at(2, 30).fg()); };
+  }
+  std::vector<int> titleColours;
 };
 
 // A time of day at which a fresh run's game over picks the given tune.
@@ -110,14 +86,14 @@ TEST_P(GameOverTune, PlaysItsTuneAndTheMenuFlashesFromItsNumber) {
   EXPECT_EQ(r.game.flashPhase, c.tune);
   ASSERT_FALSE(r.sim.toneLog().empty());
   EXPECT_EQ(r.sim.toneLog().front().frequency, c.firstFrequency);
-  EXPECT_EQ(r.sp.foreground(), c.foreground);
+  EXPECT_EQ(r.speaker.foreground(), c.foreground);
 
-  r.watch.watch(&r.con);
+  r.watchTitle();
   r.sim.press("\r", 1500 * kMillis);
   EXPECT_EQ(runTitleMenu(r.game), Next::Story);
-  ASSERT_GE(r.watch.titleColours.size(), c.firstPasses.size());
-  const std::vector<int> first(r.watch.titleColours.begin(),
-                               r.watch.titleColours.begin() + static_cast<long>(c.firstPasses.size()));
+  ASSERT_GE(r.titleColours.size(), c.firstPasses.size());
+  const std::vector<int> first(r.titleColours.begin(),
+                               r.titleColours.begin() + static_cast<long>(c.firstPasses.size()));
   EXPECT_EQ(first, c.firstPasses);
 }
 
@@ -138,7 +114,7 @@ TEST(GameOverScreen, KeysDuringTheFirstTuneWaitUntilItsClosingNote) {
   showGameOverScreen(r.game);
   EXPECT_EQ(r.sim.now(), start + 3000 * kMillis);
   // The closing note sounds on into the menu; Enter is still waiting.
-  EXPECT_EQ(r.sp.frequency(), 147);
+  EXPECT_EQ(r.speaker.frequency(), 147);
   EXPECT_EQ(r.con.keyBuffer(), std::deque<std::string>{"\r"});
 }
 
@@ -157,12 +133,12 @@ TEST(GameOverScreen, TheSecondTuneLeavesBackgroundModeForTheThird) {
   }
   r.sim.keyAt(t3, "");
   r.clock.pause(0);
-  ASSERT_FALSE(r.sp.busy());
+  ASSERT_FALSE(r.speaker.busy());
   const std::size_t before = r.sim.toneLog().size();
   r.sim.pressShift(10 * kSecond);
   showGameOverScreen(r.game);
   EXPECT_EQ(r.game.flashPhase, 3);
-  EXPECT_FALSE(r.sp.foreground());
+  EXPECT_FALSE(r.speaker.foreground());
   // Background: the screen's pause began at once, before anything sounded.
   Nanos pauseBegan = 0;
   for (Nanos t : r.watch.pollTimes) {

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// A game on the simulated platform, for the refuelling game and its endings.
+// The refuelling game and its endings played on the simulated platform.
 #pragma once
 
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -16,48 +15,14 @@
 #include "platform/sim/SimPlatform.h"
 #include "refuel/RefuelGame.h"
 #include "shell/Game.h"
+#include "support/SimGame.h"
 
 namespace kavrek::test {
 
-constexpr Nanos kNoon = 12 * 3600 * kSecond;
-
-// Between the simulated platform and the console: sees every wait of the
-// game, a poll (a wait that only collects what has arrived) or a sleep.
-class WaitWatch : public Platform {
- public:
-  explicit WaitWatch(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override { sim_.present(s); }
-  void tell(const Activity& a) override { sim_.tell(a); }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
-    if (deadline <= sim_.now()) {
-      // A key scheduled here for now arrives with this poll.
-      if (onPoll) onPoll(sim_);
-    } else {
-      ++sleeps;
-    }
-    return sim_.wait(deadline, out);
-  }
-  void wake() override { sim_.wake(); }
-  void shutdown() override { sim_.shutdown(); }
-  void notice(std::string_view text) override { sim_.notice(text); }
-
-  std::function<void(SimPlatform&)> onPoll;
-  long sleeps = 0;  // waits that could block: the game's wake-ups
-
- private:
-  SimPlatform& sim_;
-};
-
-struct RefuelRig {
-  explicit RefuelRig(Nanos start = kNoon) : sim(start) {}
-
-  SimPlatform sim;
-  WaitWatch watch{sim};
-  Console con{watch};
-  GameClock clock{con};
-  Speaker sp{con, sim};
-  Game game{con, clock, sp};
+// The game on the simulated platform, for the refuelling game and its
+// endings.
+struct RefuelRig : SimGame {
+  explicit RefuelRig(Nanos start = kNoon) : SimGame(start) {}
 
   // Ends the three pauses of the instruction screen with the given keys
   // (empty = Shift, which leaves nothing in the buffer); returns the time the

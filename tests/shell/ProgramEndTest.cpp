@@ -14,6 +14,7 @@
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/RunGame.h"
+#include "support/SimGame.h"
 
 namespace kavrek {
 namespace {
@@ -56,22 +57,18 @@ const EndCase kEnds[] = {
 class ProgramEnd : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(ProgramEnd, LoopReturnsZeroWithTheSoundStopped) {
-  SimPlatform sim;
-  Console con{sim};
-  GameClock clock{con};
-  Speaker speaker{con, sim};
-  Game game{con, clock, speaker};
-  Script script{sim};
-  GetParam().arrange(sim, script);
+  test::SimGame g;
+  Script script{g.sim};
+  GetParam().arrange(g.sim, script);
 
-  EXPECT_EQ(runGame(game), 0);
-  EXPECT_TRUE(script.done()) << sim.dump();
-  EXPECT_FALSE(speaker.busy());
-  EXPECT_EQ(speaker.frequency(), 0);
+  EXPECT_EQ(runGame(g.game), 0);
+  EXPECT_TRUE(script.done()) << g.sim.dump();
+  EXPECT_FALSE(g.speaker.busy());
+  EXPECT_EQ(g.speaker.frequency(), 0);
   if (GetParam().lastScreenShown) {
-    EXPECT_EQ(sim.shown().cells, con.screen().cells) << "the last screen stays in view";
+    EXPECT_EQ(g.sim.shown().cells, g.con.screen().cells) << "the last screen stays in view";
   } else {
-    EXPECT_TRUE(con.displayGone());
+    EXPECT_TRUE(g.con.displayGone());
   }
 }
 

@@ -11,45 +11,16 @@
 #include "shell/InfoScreen.h"
 #include "shell/RunGame.h"
 #include "shell/TitleMenu.h"
+#include "support/SimGame.h"
 
 namespace kavrek {
 namespace {
 
-// Sees the game through the simulated platform and keeps the screen as it
-// stood at the end of each menu pass (a pass polls once, then waits).
-class PassRecorder : public Platform {
- public:
-  explicit PassRecorder(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override {
-    sim_.present(s);
-    if (!passes.empty()) passes.back() = s;
-  }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
-    if (deadline <= sim_.now()) {
-      passes.emplace_back();  // the menu polls once at the start of each pass
-      pollTimes.push_back(sim_.now());
-    }
-    return sim_.wait(deadline, out);
-  }
-  void wake() override { sim_.wake(); }
-  void shutdown() override {}
-
-  std::vector<Screen> passes;
-  std::vector<Nanos> pollTimes;
-
- private:
-  SimPlatform& sim_;
-};
-
-class TitleMenuTest : public ::testing::Test {
+// The watch keeps the screen as it stood at the end of each menu pass (a
+// pass polls once, then waits).
+class TitleMenuTest : public ::testing::Test, protected test::SimGame {
  protected:
-  SimPlatform sim;
-  PassRecorder rec{sim};
-  Console con{rec};
-  GameClock clock{con};
-  Speaker speaker{con, sim};
-  Game game{con, clock, speaker};
+  TitleMenuTest() { watch.keepPasses = true; }
 
   // Runs the menu; the keys are pressed one per pass from the `firstPass`th on.
   Next runWith(std::vector<std::string> keysPerPass, int firstPass = 3) {
@@ -77,7 +48,7 @@ TEST_F(TitleMenuTest, BannerIsEightLinesOf44AllowedCharactersWithRoomForTheTitle
 
 TEST_F(TitleMenuTest, EntryDrawsBannerTitleHeadingAndItems) {
   runWith({keys::kEnter}, 1);
-  const Screen& s = rec.passes.front();
+  const Screen& s = watch.passes.front();
   EXPECT_EQ(s.rowText(1).substr(0, 44), kBanner[0]);
   EXPECT_EQ(s.rowText(2).substr(29, 6), "Kavrek");
   EXPECT_EQ(s.rowText(7).substr(9, 10), "-- Menü --"_cp);
@@ -99,7 +70,7 @@ TEST_F(TitleMenuTest, TitleFlashesRedOnceAndLightBlueTwice) {
   });
   runTitleMenu(game);
   std::vector<int> colours;
-  for (const auto& s : rec.passes) colours.push_back(titleColour(s));
+  for (const auto& s : watch.passes) colours.push_back(titleColour(s));
   ASSERT_GE(colours.size(), 7u);
   const std::vector<int> expected = {4, 9, 9, 4, 9, 9, 4};
   EXPECT_EQ(std::vector<int>(colours.begin(), colours.begin() + 7), expected);
@@ -118,15 +89,15 @@ TEST_F(TitleMenuTest, FlashingGoesOnFromEachStartingPhase) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.phase);
-    rec.passes.clear();
+    watch.passes.clear();
     game.flashPhase = c.phase;
     int pass = 0;
     sim.setIdleHandler([&](SimPlatform& s) {
       if (++pass == 10) s.press(keys::kEnter, 30 * kMillis);
     });
     runTitleMenu(game);
-    ASSERT_GE(rec.passes.size(), 4u);
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(titleColour(rec.passes[i]), c.firstPasses[i]) << i;
+    ASSERT_GE(watch.passes.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(titleColour(watch.passes[i]), c.firstPasses[i]) << i;
   }
 }
 
@@ -136,15 +107,15 @@ TEST_F(TitleMenuTest, PassesComeEveryTenthOfASecondOnTheTickingClock) {
     if (++pass == 40) s.press(keys::kEnter, 30 * kMillis);
   });
   runTitleMenu(game);
-  ASSERT_GE(rec.pollTimes.size(), 10u);
+  ASSERT_GE(watch.pollTimes.size(), 10u);
   std::set<std::int64_t> steps;
-  for (std::size_t i = 1; i < rec.pollTimes.size(); ++i) {
-    steps.insert(tickAt(rec.pollTimes[i]) - tickAt(rec.pollTimes[i - 1]));
+  for (std::size_t i = 1; i < watch.pollTimes.size(); ++i) {
+    steps.insert(tickAt(watch.pollTimes[i]) - tickAt(watch.pollTimes[i - 1]));
   }
   // The 0.1 s delay ends at the second or third step of the clock.
   for (auto n : steps) EXPECT_TRUE(n == 2 || n == 3) << n;
-  const double perPass = static_cast<double>(rec.pollTimes.back() - rec.pollTimes.front()) /
-                         static_cast<double>(rec.pollTimes.size() - 1) / kSecond;
+  const double perPass = static_cast<double>(watch.pollTimes.back() - watch.pollTimes.front()) /
+                         static_cast<double>(watch.pollTimes.size() - 1) / kSecond;
   EXPECT_GT(perPass, 0.10);
   EXPECT_LT(perPass, 0.17);
 }
@@ -173,8 +144,8 @@ TEST_F(TitleMenuTest, ArrowsMoveTheHighlightWithoutWrapping) {
 TEST_F(TitleMenuTest, HighlightShowsTheChosenItemBeforeEnterActs) {
   runWith({keys::kDown, keys::kEnter});
   // The last pass drew the items, then acted on Enter and cleared.
-  ASSERT_GE(rec.passes.size(), 2u);
-  const Screen& last = rec.passes[rec.passes.size() - 2];
+  ASSERT_GE(watch.passes.size(), 2u);
+  const Screen& last = watch.passes[watch.passes.size() - 2];
   EXPECT_EQ(itemColour(last, 14), 15);
   EXPECT_EQ(last.rowText(14).substr(9, 14), "-- Info --    ");
   EXPECT_EQ(last.rowText(12).substr(9, 17), "Start            ");
@@ -194,7 +165,7 @@ TEST_F(TitleMenuTest, QueuedKeysAreHandledOnePerPass) {
   });
   EXPECT_EQ(runTitleMenu(game), Next::InfoScreen);
   std::vector<int> marked;
-  for (const auto& s : rec.passes) {
+  for (const auto& s : watch.passes) {
     for (int item = 0; item < 3; ++item) {
       if (itemColour(s, 12 + 2 * item) == 15) marked.push_back(item + 1);
     }
@@ -266,7 +237,7 @@ TEST_F(InfoScreenTest, KeyEndingTheWaitReachesTheMenu) {
       {keys::kDown, Next::InfoScreen, 14},
   };
   for (const auto& c : cases) {
-    rec.passes.clear();
+    watch.passes.clear();
     game.console.clearScreen();
     int waits = 0;
     bool sentEnter = false;
@@ -279,13 +250,13 @@ TEST_F(InfoScreenTest, KeyEndingTheWaitReachesTheMenu) {
       }
     });
     EXPECT_EQ(showInfoScreen(game), Next::TitleMenu);
-    rec.passes.clear();
+    watch.passes.clear();
     EXPECT_EQ(runTitleMenu(game), c.result);
     if (c.key == keys::kEnter) {
-      EXPECT_EQ(rec.passes.size(), 1u);  // read on the first pass: straight to Start
+      EXPECT_EQ(watch.passes.size(), 1u);  // read on the first pass: straight to Start
     } else {
-      ASSERT_FALSE(rec.passes.empty());
-      EXPECT_EQ(itemColour(rec.passes.front(), c.markedRow), 15);
+      ASSERT_FALSE(watch.passes.empty());
+      EXPECT_EQ(itemColour(watch.passes.front(), c.markedRow), 15);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include "shell/TitleMenu.h"
 #include "story/Scenes.h"
 #include "story/StoryScenes.h"
+#include "support/SimGame.h"
 
 namespace kavrek::storytest {
 
@@ -136,7 +137,7 @@ inline void expectScene(const SimPlatform& s, SceneId id) {
 
 // The whole game on the simulated platform, with a script that starts the
 // story from the title menu.
-struct World {
+struct World : test::SimGame {
   World() { script.when("-- Start --", {kEnter}); }
 
   void follow(const std::vector<Leg>& legs) {
@@ -159,11 +160,6 @@ struct World {
     EXPECT_EQ(con.screen().scanLast, 5);
   }
 
-  SimPlatform sim;
-  Console con{sim};
-  GameClock clock{con};
-  Speaker speaker{con, sim};
-  Game game{con, clock, speaker};
   Script script{sim};
 };
 

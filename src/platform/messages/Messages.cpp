@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef __EMSCRIPTEN__
+#include <langinfo.h>
 #include <libintl.h>
 #endif
 
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace kavrek::messages {
@@ -69,6 +71,13 @@ void setUp() {
   // The game prints its litres and seconds with a decimal point, whatever
   // the player's locale says about numbers.
   std::setlocale(LC_NUMERIC, "C");
+  // Everything the program writes is UTF-8 (the terminal, plain text, the
+  // window's title, which X takes in the characters of this locale): in a
+  // locale of another character set (LANG=C), its characters are UTF-8's.
+  const char* codeset = nl_langinfo(CODESET);
+  if (!codeset || (std::strcmp(codeset, "UTF-8") != 0 && std::strcmp(codeset, "utf8") != 0)) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
   ::bindtextdomain(kDomain, localeFolder().c_str());
   // Messages go to a UTF-8 terminal, window title or file, whatever the
   // locale's own character set.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/VirtualSound.h"
 #include "platform/plain/PlainWriter.h"
 #include "platform/plain/ScriptKeys.h"
 
@@ -41,7 +42,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   void shutdown() override;
   void notice(std::string_view text) override;
 
-  void attach(SoundSource* source) override { source_ = source; }
+  void attach(SoundSource* source) override { sound_.attach(source); }
   void started() override;
   void close() override {}
 
@@ -65,9 +66,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   Nanos endedAt_ = 0;
   bool gone_ = false;
   bool finished_ = false;
-  SoundSource* source_ = nullptr;
-  bool soundRunning_ = false;
-  std::int64_t nextUnit_ = 0;
+  VirtualSound sound_;
 };
 
 // Live play from the terminal on standard input, read key by key in raw

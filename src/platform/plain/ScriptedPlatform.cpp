@@ -56,20 +56,11 @@ bool ScriptedPlatform::nextKey(std::string& key) {
 }
 
 void ScriptedPlatform::started() {
-  if (!source_ || soundRunning_) return;
-  soundRunning_ = true;
-  nextUnit_ = unitAt(now_) + 1;
+  sound_.start(now_);
 }
 
 void ScriptedPlatform::advanceTo(Nanos t) {
-  while (soundRunning_ && source_ && unitStart(nextUnit_) <= t) {
-    now_ = unitStart(nextUnit_);
-    ++nextUnit_;
-    source_->stepUnit();
-    if (!source_->busy()) soundRunning_ = false;
-    if (woken_) return;
-  }
-  now_ = std::max(now_, t);
+  sound_.advance(now_, t, [this](Nanos) { return !woken_; });
 }
 
 bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
@@ -101,7 +92,7 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       std::lock_guard lock(mutex_);
       next = std::min(next, writer_.due());
     }
-    if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
+    next = std::min(next, sound_.nextStep());
     if (ended_) next = std::min(next, endedAt_ + kAfterEnd);
     advanceTo(std::max(next, now_));
     std::lock_guard lock(mutex_);

@@ -52,6 +52,9 @@ int openOutputFile(const std::string& path, OutputFile kind, std::string& error)
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options)
     : inner_(std::move(inner)), fd_(fd), writer_(options) {}
 
+TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options)
+    : inner_(std::move(inner)), fd_(-1), sink_(std::move(sink)), writer_(options) {}
+
 TranscriptPlatform::~TranscriptPlatform() {
   close();
 }
@@ -85,7 +88,12 @@ bool writePatiently(int fd, std::string_view text, std::string& error) {
 }
 
 void TranscriptPlatform::write(const std::string& text) {
-  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  if (text.empty()) return;
+  if (sink_) {
+    sink_(text);
+    return;
+  }
+  if (fd_ < 0 || !error_.empty()) return;
   writePatiently(fd_, text, error_);
 }
 

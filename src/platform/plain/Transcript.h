@@ -4,6 +4,7 @@
 // front end and tells the text writer what it presented.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,9 @@ class TranscriptPlatform final : public Platform {
  public:
   // Takes over `fd` (closed at the end).
   TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options = {});
+  // Hands the text to `sink` as it is written, instead of to a file.
+  using Sink = std::function<void(const std::string&)>;
+  TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options = {});
   ~TranscriptPlatform() override;
 
   Nanos now() override { return inner_->now(); }
@@ -51,6 +55,7 @@ class TranscriptPlatform final : public Platform {
 
   std::unique_ptr<Platform> inner_;
   int fd_;
+  Sink sink_;
   mutable std::mutex mutex_;
   PlainWriter writer_;
   Activity activity_;

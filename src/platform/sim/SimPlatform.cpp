@@ -49,26 +49,19 @@ void SimPlatform::type(std::string_view text, Nanos spacing) {
 }
 
 void SimPlatform::started() {
-  if (!source_ || soundRunning_) return;
-  soundRunning_ = true;
-  nextUnit_ = unitAt(now_) + 1;
+  sound_.start(now_);
 }
 
 void SimPlatform::advanceTo(Nanos t) {
-  while (soundRunning_ && source_ && unitStart(nextUnit_) <= t) {
-    now_ = unitStart(nextUnit_);
-    ++nextUnit_;
+  sound_.advance(now_, t, [this](Nanos at) {
     ++units_;
-    source_->stepUnit();
     const int f = source_->frequency();
     if (f != lastFrequency_) {
-      tones_.push_back({now_, f});
+      tones_.push_back({at, f});
       lastFrequency_ = f;
     }
-    if (!source_->busy()) soundRunning_ = false;
-    if (woken_) return;
-  }
-  now_ = std::max(now_, t);
+    return !woken_;
+  });
 }
 
 bool SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
@@ -88,7 +81,7 @@ bool SimPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     }
     Nanos next = std::min(deadline, goneAt_);
     if (!events_.empty()) next = std::min(next, events_.front().at);
-    if (soundRunning_) next = std::min(next, unitStart(nextUnit_));
+    next = std::min(next, sound_.nextStep());
     if (next == kForever) {
       fail(SimFailure::kStalled, "the game waits for a key and none is scheduled");
       return false;

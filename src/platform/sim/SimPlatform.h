@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/VirtualSound.h"
 
 namespace kavrek {
 
@@ -46,7 +47,10 @@ class SimPlatform : public Platform, public SoundOutput {
   void notice(std::string_view text) override { notices_.emplace_back(text); }
 
   // --- SoundOutput ----------------------------------------------------------
-  void attach(SoundSource* source) override { source_ = source; }
+  void attach(SoundSource* source) override {
+    source_ = source;
+    sound_.attach(source);
+  }
   void started() override;
   void close() override { closed_ = true; }
 
@@ -142,8 +146,7 @@ class SimPlatform : public Platform, public SoundOutput {
   bool shutDown_ = false;
   bool closed_ = false;
   SoundSource* source_ = nullptr;
-  bool soundRunning_ = false;
-  std::int64_t nextUnit_ = 0;
+  VirtualSound sound_;
   long units_ = 0;
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;

@@ -2,7 +2,7 @@
 #include "platform/web/WebActivity.h"
 
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Cp437.h"
 
@@ -13,13 +13,21 @@ std::string text(std::string_view cp437) {
   return jsonString(cp437::toUtf8(cp437));
 }
 
-// A number as JSON: shortest round-trip form is not needed, the game's
-// values have one decimal; NaN and infinities (never expected) become 0.
+// A number as JSON, to three decimals (the game's values have one); NaN and
+// infinities (never expected) become 0.
 std::string number(float value) {
   if (!std::isfinite(value)) return "0";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", static_cast<double>(value));
-  return buf;
+  const long long thousandths = std::llround(static_cast<double>(value) * 1000.0);
+  const long long whole = thousandths / 1000;
+  long long part = std::llabs(thousandths % 1000);
+  std::string out = (thousandths < 0 && whole == 0 ? "-" : "") + std::to_string(whole);
+  if (part != 0) {
+    std::string digits = std::to_string(part);
+    digits.insert(0, 3 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    out += '.' + digits;
+  }
+  return out;
 }
 
 }  // namespace
@@ -44,9 +52,10 @@ std::string jsonString(std::string_view utf8) {
       out += '\\';
       out += c;
     } else if (u < 0x20 || u == 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", u);
-      out += buf;
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
     } else {
       out += c;
     }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "platform/Cp437.h"
 #include "platform/web/WebActivity.h"
@@ -214,25 +213,13 @@ void WebPlatform::tell(const Activity& activity) {
 }
 
 void WebPlatform::announce() {
-  if (transcript_ == nullptr) {
-    if (transcriptPath_.empty()) return;
-    transcript_ = std::fopen(transcriptPath_.c_str(), "rb");
-    if (transcript_ == nullptr) return;
-  }
-  std::string added;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, transcript_)) > 0) added.append(buf, n);
-  std::clearerr(transcript_);  // at its end for now: the game writes more
-  if (!added.empty()) kavrek_js_announce(added.c_str());
+  if (unsaid_.empty()) return;
+  kavrek_js_announce(unsaid_.c_str());
+  unsaid_.clear();
 }
 
 void WebPlatform::notice(std::string_view text) {
   kavrek_js_notice(std::string(text).c_str());
-}
-
-WebPlatform::~WebPlatform() {
-  if (transcript_ != nullptr) std::fclose(transcript_);
 }
 
 void WebPlatform::close() {

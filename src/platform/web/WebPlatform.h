@@ -9,7 +9,6 @@
 // nothing while it waits.
 #pragma once
 
-#include <cstdio>
 #include <deque>
 #include <memory>
 #include <string>
@@ -26,9 +25,6 @@ class WebPlatform : public Platform, public SoundOutput {
  public:
   // `font`: the glyphs to draw with; `sampleRate`: the page's audio rate.
   WebPlatform(const VgaFont& font, int sampleRate);
-  ~WebPlatform() override;
-  WebPlatform(const WebPlatform&) = delete;
-  WebPlatform& operator=(const WebPlatform&) = delete;
 
   // --- Platform -------------------------------------------------------------
   Nanos now() override;
@@ -39,10 +35,14 @@ class WebPlatform : public Platform, public SoundOutput {
   void notice(std::string_view text) override;
   void tell(const Activity& activity) override;
 
-  // The file a transcript of the game is being written to: what each wait
-  // adds to it is handed to the page's announcer, so that the page says the
-  // same words as plain text.
-  void followTranscript(std::string path) { transcriptPath_ = std::move(path); }
+  // The game as plain text, as a transcript writes it: kept whole for the
+  // page's download, and what each wait adds handed to the page's announcer,
+  // so that the page says the same words as plain text.
+  void write(const std::string& text) {
+    transcript_ += text;
+    unsaid_ += text;
+  }
+  const std::string& transcript() const { return transcript_; }
 
   // --- SoundOutput: the speaker stepped inside wait() ------------------------
   void attach(SoundSource* source) override { stepper_.attach(source); }
@@ -73,8 +73,8 @@ class WebPlatform : public Platform, public SoundOutput {
   bool toldAny_ = false;
   std::vector<Picture> heldFor_;
   Screen held_{};
-  std::string transcriptPath_;
-  std::FILE* transcript_ = nullptr;
+  std::string transcript_;
+  std::string unsaid_;
   UnitStepper stepper_;
 };
 

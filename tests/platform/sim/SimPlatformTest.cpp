@@ -3,12 +3,14 @@
 // throws. A script that fails (the game waits for a key none will press,
 // virtual time runs past the limit) ends the game as a display that went
 // away would, and the failure is kept for the test and reported unless the
-// test expects it.
+// test expects it. And the speaker's player stepped in virtual time, as the
+// simulated platform and scripted plain text step it.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/VirtualSound.h"
 #include "platform/sim/SimPlatform.h"
 
 namespace kavrek {
@@ -82,6 +84,74 @@ TEST(SimWait, AWaitWithinTheScriptReturnsTheKeys) {
   EXPECT_EQ(keys[0].code, "a");
   EXPECT_EQ(sim.failure(), SimFailure::kNone);
   EXPECT_TRUE(reports.empty());
+}
+
+// A player busy for a given number of steps.
+struct CountedSource : SoundSource {
+  int left = 0;
+  void stepUnit() override {
+    if (left > 0) --left;
+  }
+  int frequency() const override { return left > 0 ? 440 : 0; }
+  bool busy() const override { return left > 0; }
+};
+
+struct StepCase {
+  const char* name;
+  Nanos startAfterUnit;  // how far into its unit the player goes busy
+  int busyUnits;
+  Nanos until;         // how far the clock is moved (units after the start's unit)
+  int stopAfterSteps;  // the waiter is woken after this many steps (0: never)
+  int steps;           // expected steps
+  bool running;        // still running afterwards
+};
+
+class VirtualSteps : public ::testing::TestWithParam<StepCase> {};
+
+// Each unit is stepped at its own boundary, the first on the boundary after
+// the player went busy; a wake stops the clock at the step it came with.
+TEST_P(VirtualSteps, EachUnitAtItsBoundary) {
+  const StepCase& c = GetParam();
+  CountedSource source;
+  source.left = c.busyUnits;
+  VirtualSound sound;
+  sound.attach(&source);
+  const std::int64_t unit = 1000;
+  Nanos now = unitStart(unit) + c.startAfterUnit;
+  sound.start(now);
+  EXPECT_EQ(sound.nextStep(), unitStart(unit + 1));
+  std::vector<Nanos> at;
+  const Nanos until = unitStart(unit + c.until);
+  sound.advance(now, until, [&](Nanos t) {
+    at.push_back(t);
+    return c.stopAfterSteps == 0 || static_cast<int>(at.size()) < c.stopAfterSteps;
+  });
+  ASSERT_EQ(static_cast<int>(at.size()), c.steps);
+  for (int i = 0; i < c.steps; ++i) EXPECT_EQ(at[static_cast<std::size_t>(i)], unitStart(unit + 1 + i)) << i;
+  EXPECT_EQ(sound.running(), c.running);
+  EXPECT_EQ(now, c.stopAfterSteps > 0 && c.steps == c.stopAfterSteps ? at.back() : until);
+  if (!c.running) {
+    EXPECT_EQ(sound.nextStep(), kForever);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VirtualSteps,
+                         ::testing::Values(StepCase{"PlaysOutAndFallsIdle", 0, 5, 20, 0, 5, false},
+                                           StepCase{"StartedMidUnitStepsOnTheNextBoundary", unitStart(1) / 2,
+                                                    3, 20, 0, 3, false},
+                                           StepCase{"StopsAtTheClocksEnd", 0, 50, 10, 0, 10, true},
+                                           StepCase{"AWakeStopsTheClockAtItsStep", 0, 50, 40, 4, 4, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VirtualSteps, ASourceTakenAwayStopsTheStepping) {
+  CountedSource source;
+  source.left = 5;
+  VirtualSound sound;
+  sound.attach(&source);
+  sound.start(0);
+  sound.attach(nullptr);
+  EXPECT_FALSE(sound.running());
+  EXPECT_EQ(sound.nextStep(), kForever);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
 #include "shell/TitleMenu.h"
+#include "support/SimGame.h"
 
 namespace kavrek::vgatest {
 
@@ -26,17 +27,13 @@ const VgaFont& font() {
 }
 
 Screen titleScreen() {
-  SimPlatform sim;
-  Console con{sim};
-  GameClock clock{con};
-  Speaker speaker{con, sim};
-  Game game{con, clock, speaker};
-  Script script{sim};
+  test::SimGame g;
+  Script script{g.sim};
   Screen shot{};
   // Once the menu is up, keep its screen and leave through "Beenden".
   script.check("Beenden", [&](SimPlatform& s) { shot = s.shown(); })
       .then({keys::kDown, keys::kDown, keys::kEnter});
-  EXPECT_EQ(runTitleMenu(game), Next::Quit);
+  EXPECT_EQ(runTitleMenu(g.game), Next::Quit);
   return shot;
 }
 

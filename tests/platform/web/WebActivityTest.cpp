@@ -40,15 +40,16 @@ TEST(WebActivity, TheRaceWithItsFieldsAndPicture) {
   a.awaiting = Awaiting::kRace;
   a.pictures.push_back(Picture{"Tankstelle", 3, 17, ""});
   a.fields.push_back(Field{"Tank", 12.5f, 50, "Liter", 13, 43, 4});
-  a.fields.push_back(Field{"Zeit", 61.0f, 0, "", 5, 75, 4});
+  a.fields.push_back(Field{"Zeit", -0.25f, 0, "", 5, 75, 4});
   a.assist = true;
-  EXPECT_EQ(toJson(a),
-            "{\"awaiting\":\"race\",\"line\":{\"prompt\":\"\",\"text\":\"\",\"cursor\":0,\"insert\":false},"
-            "\"highlight\":\"\",\"pictures\":[{\"name\":\"Tankstelle\",\"firstRow\":3,\"lastRow\":17}],"
-            "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,"
-            "\"column\":43,"
-            "\"width\":4},{\"name\":\"Zeit\",\"value\":61,\"limit\":0,\"unit\":\"\",\"row\":5,\"column\":75,"
-            "\"width\":4}],\"assist\":true}");
+  EXPECT_EQ(
+      toJson(a),
+      "{\"awaiting\":\"race\",\"line\":{\"prompt\":\"\",\"text\":\"\",\"cursor\":0,\"insert\":false},"
+      "\"highlight\":\"\",\"pictures\":[{\"name\":\"Tankstelle\",\"firstRow\":3,\"lastRow\":17}],"
+      "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,"
+      "\"column\":43,"
+      "\"width\":4},{\"name\":\"Zeit\",\"value\":-0.25,\"limit\":0,\"unit\":\"\",\"row\":5,\"column\":75,"
+      "\"width\":4}],\"assist\":true}");
 }
 
 TEST(WebActivity, ATypedLineInCodePage437) {

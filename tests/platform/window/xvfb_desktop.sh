@@ -53,9 +53,10 @@ class=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 yellow=$((0xffffff55))
 
 # LANG, what the title must hold (an audio driver that does not exist makes
-# sure the game is silent and says so).
+# sure the game is silent and says so); in UTF-8 also in the C locale.
 cases=(
   "C.UTF-8|Kavrek — sound is off: no audio device ("
+  "C|Kavrek — sound is off: no audio device ("
   "de_DE.UTF-8|Kavrek — kein Ton: kein Audiogerät ("
 )
 for case in "${cases[@]}"; do
