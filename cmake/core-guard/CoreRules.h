@@ -28,8 +28,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <thread>
 
@@ -82,6 +85,7 @@
 #define ofstream KAVREK_CORE_REFUSES("ofstream: files belong to the front ends") ofstream
 #define ifstream KAVREK_CORE_REFUSES("ifstream: files belong to the front ends") ifstream
 #define fstream KAVREK_CORE_REFUSES("fstream: files belong to the front ends") fstream
+#define filesystem KAVREK_CORE_REFUSES("filesystem: files belong to the front ends") filesystem
 #define fopen KAVREK_CORE_REFUSES("fopen: files belong to the front ends") fopen
 #define freopen KAVREK_CORE_REFUSES("freopen: files belong to the front ends") freopen
 #define printf KAVREK_CORE_REFUSES("printf: print through the Console") printf

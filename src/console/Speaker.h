@@ -85,9 +85,14 @@ class Speaker : public SoundSource {
   void waitFor(Ready ready);
   void playNote(char note, int length);
   // Marks the end of a call of the game's: nothing of it is still to queue.
+  // (Also when the wait ends the program.)
   struct Done {
     Speaker& sp;
-    ~Done() { sp.awaited_.store(false, std::memory_order_release); }
+    ~Done() {
+      std::lock_guard lock(sp.mutex_);
+      sp.waiting_ = false;
+      sp.awaited_.store(false, std::memory_order_release);
+    }
   };
 
   Console& console_;

@@ -321,5 +321,49 @@ TEST(MusicLengths, NoteAndToneUnits) {
   EXPECT_EQ(Speaker::noteFrequency('F', 3), 699);  // 698.5, half up
 }
 
+// An output that leaves the stepping to the test.
+class HandSteppedOutput : public SoundOutput {
+ public:
+  void attach(SoundSource*) override {}
+  void started() override {}
+  void close() override {}
+};
+
+// What an output that steps ahead of the ear is told: the player is about
+// to run out exactly in the last unit of what is queued (entries of several
+// lengths, silences among them), and no game call is waited for while
+// background play needs none.
+TEST(SpeakerHandOver, EndsNextOnlyInTheLastUnitOfWhatIsQueued) {
+  struct Case {
+    std::string music;
+    int tones;  // tone calls of 0.5 ticks after the music
+    int units;  // units until the player is idle
+  };
+  const Speaker::NoteParts sixteenth = Speaker::noteUnits(120, 16);  // lengths as tested above
+  const int note = sixteenth.toneUnits + sixteenth.silenceUnits;
+  for (const Case& c : {Case{"MB", 1, 16}, Case{"MB", 3, 48}, Case{"MBT120L16O2C", 0, note},
+                        Case{"MBT120L16O2CD", 2, 2 * note + 32}, Case{"MBT120L1O1D", 0, 1200}}) {
+    SCOPED_TRACE(c.music + " and " + std::to_string(c.tones) + " tones");
+    SimPlatform sim;
+    Console con(sim);
+    HandSteppedOutput out;
+    Speaker sp(con, out);
+    sp.playMusic(c.music);
+    for (int i = 0; i < c.tones; ++i) sp.tone(440, 0.5f);
+    std::vector<int> ending;
+    int steps = 0;
+    while (sp.busy() && steps < 10000) {
+      sp.stepUnit();
+      ++steps;
+      if (sp.endsNext()) ending.push_back(steps);
+      EXPECT_FALSE(sp.awaited()) << "step " << steps;
+    }
+    // The first step takes the first entry; the one after the last unit
+    // finds the queue empty.
+    EXPECT_EQ(steps, c.units + 1);
+    EXPECT_EQ(ending, std::vector<int>{c.units});
+  }
+}
+
 }  // namespace
 }  // namespace kavrek

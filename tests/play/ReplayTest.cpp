@@ -68,12 +68,38 @@ TEST(RecordedGame, ReplaysToTheLiveTranscriptInPlainTextAndInTheTerminal) {
   EXPECT_EQ(readFile(plain), transcript);
   EXPECT_EQ(readFile(beside), transcript);
 
-  // At the pace it was played, in the terminal; the screen shows the game.
+  // At the pace it was played, in the terminal; the screen shows the game,
+  // and keys pressed meanwhile change nothing.
   PlaySession again("--mute --replay " + shellQuote(recording) + " --transcript again.txt");
   ASSERT_TRUE(again.waitFor({"Game Over!"}, 60s)) << again.screen();
+  again.type("2");
+  again.tmux().send({"Enter"});
+  again.tmux().send({"Down"});
   ASSERT_TRUE(again.waitFor({"Zeit:"}, 120s)) << again.screen();
   ASSERT_EQ(again.tmux().exitStatus(180s), 0) << readFile(again.tmux().path("stderr"));
   EXPECT_EQ(readFile(again.tmux().path("again.txt")), transcript);
+}
+
+// Esc ends a replay at once, as the end of the game: status 0, nothing said.
+TEST(RecordedGame, EscEndsAReplayInTheTerminal) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  PlaySession live("--mute --record live.rec");
+  ASSERT_NO_FATAL_FAILURE(loseOnce(live));
+  live.tmux().send({"Down"});
+  live.tmux().send({"Down"});
+  live.tmux().send({"Enter"});
+  ASSERT_EQ(live.tmux().exitStatus(kScreenTimeout), 0) << readFile(live.tmux().path("stderr"));
+
+  PlaySession again("--mute --replay " + shellQuote(live.tmux().path("live.rec")));
+  // The tune plays for a few seconds: Esc comes in the middle of it.
+  ASSERT_TRUE(again.waitFor({"Game Over!"}, 60s)) << again.screen();
+  again.tmux().send({"Escape"});
+  ASSERT_EQ(again.tmux().exitStatus(kScreenTimeout), 0) << again.screen();
+  EXPECT_EQ(readFile(again.tmux().path("stderr")), "");
+  EXPECT_NE(again.screen().find("Game Over!"), std::string::npos)
+      << "the screen stays as the replay left it:\n"
+      << again.screen();
+  expectCleanExit(again);
 }
 
 }  // namespace

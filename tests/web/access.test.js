@@ -5,7 +5,8 @@
 // still goes to the game's line editor; the announcer keeps a history, and
 // F7 says the last again; nothing of the page on window; a hidden tab draws
 // nothing and picks up when shown; the transcript download is the text
-// kavrek --transcript writes for the same keys.
+// kavrek --transcript writes for the same keys; the first frame comes before
+// the audio device is opened.
 'use strict';
 
 const test = require('node:test');
@@ -170,6 +171,18 @@ test('the transcript download is what kavrek --transcript writes', async () => {
   const want = fs.readFileSync(file, 'utf8');
   assert.ok(got.includes('Du bleibst stehen'), got);
   assert.strictEqual(got.trimEnd(), want.trimEnd());
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the first frame is drawn before the audio device is opened', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.waitForFunction(() => kavrekProbe.audioAt > 0, null, { timeout: 5000 });
+  const t = await page.evaluate(() => ({ frame: kavrekProbe.firstFrame, audio: kavrekProbe.audioAt, start: kavrekProbe.startedAt }));
+  assert.ok(t.start > 0 && t.frame >= t.start, JSON.stringify(t));
+  assert.ok(t.audio > t.frame, `the audio device was opened ${(t.frame - t.audio).toFixed(1)} ms before the first frame`);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

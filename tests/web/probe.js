@@ -7,8 +7,9 @@
 //  - latencies: [sent, heard] of the first tone of each stretch of play, in
 //    the page's milliseconds; gaps: how late segments came that followed one
 //    that had already ended (ms);
-//  - readyAt, startedAt, firstFrame: when the game could start, was started
-//    (the first key or press after that) and first drew;
+//  - readyAt, startedAt, firstFrame, audioAt: when the game could start, was
+//    started (the first key or press after that), first drew, and when the
+//    page opened its audio device;
 //  - sleeps: how often the game gave control back to the page, draws: how
 //    often it drew; said, announcements(): what the announcer said, in order,
 //    and logged(): what its log holds now.
@@ -62,6 +63,16 @@
     };
   });
   window.addEventListener('kavrek:ready', () => { probe.readyAt = performance.now(); });
+  // When the page opened its audio device (0: not yet).
+  probe.audioAt = 0;
+  if (window.AudioContext) {
+    const Original = window.AudioContext;
+    window.AudioContext = function (...args) {
+      probe.audioAt = probe.audioAt || performance.now();
+      return new Original(...args);
+    };
+    window.AudioContext.prototype = Original.prototype;
+  }
   const started = () => { if (probe.readyAt && !probe.startedAt) probe.startedAt = performance.now(); };
   window.addEventListener('keydown', started, true);
   window.addEventListener('pointerdown', started, true);

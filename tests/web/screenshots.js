@@ -23,7 +23,7 @@ async function main() {
     await desk.context.close();
 
     const phone = await s.openPage(browser, server,
-      { hasTouch: true, isMobile: true, viewport: { width: 760, height: 700 }, deviceScaleFactor: 1 });
+      { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 2 });
     const p = phone.page;
     await p.tap('#kavrek-start');
     await s.waitFor(p, ['Beenden']);

@@ -9,10 +9,16 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <memory_resource>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <variant>
 
 #include "console/Console.h"
 #include "platform/Platform.h"

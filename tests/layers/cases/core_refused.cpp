@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>  // unistd.h comes with it
@@ -111,4 +112,9 @@ void s() {
 // case SleepInMicroseconds
 void t() {
   ::usleep(1000);
+}
+
+// case RemoveAFile
+void u() {
+  std::filesystem::remove("kavrek.sav");
 }
