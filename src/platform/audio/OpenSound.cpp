@@ -224,7 +224,15 @@ class SpeakerOutput : public SoundOutput {
     }
   }
   void start() {
-    std::call_once(startOnce_, [this] { control_ = std::thread([this] { run(); }); });
+    std::call_once(startOnce_, [this] {
+      // The environment is set here, on the caller's thread, before the
+      // output's thread exists (no other thread of ours reads it meanwhile).
+      if (!mute_) {
+        quietSoundLibraries();
+        askServerLatency(wantBuffer_);
+      }
+      control_ = std::thread([this] { run(); });
+    });
   }
   // Why sound is off, said with what becomes of the recording: it goes on,
   // or (once it has stopped short) it has stopped; why it stopped is said
@@ -294,8 +302,6 @@ class SpeakerOutput : public SoundOutput {
   // the idle time unless a sound starts.
   void probe() {
     std::string reason;
-    quietSoundLibraries();
-    askServerLatency(wantBuffer_);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       sdlUp_ = true;
       if (openDevice(reason)) {

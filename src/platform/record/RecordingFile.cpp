@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/Cp437.h"
+#include "platform/messages/Messages.h"
 #include "platform/plain/ScriptKeys.h"
 
 namespace kavrek::record {
@@ -32,7 +33,7 @@ bool number(std::string_view s, std::int64_t limit, std::int64_t& out) {
 }
 
 std::string lineError(std::size_t line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
+  return messages::format("line %d: %s", static_cast<int>(line), what.c_str());
 }
 
 // A brace form's name (without the braces) as a key code.
@@ -72,13 +73,13 @@ bool parseKeys(std::string_view text, std::vector<std::string>& keys, std::strin
       }
       const std::size_t close = text.find('}', i);
       if (close == std::string_view::npos || close - i > 24) {
-        why = "a brace that is not closed";
+        why = messages::tr("a brace that is not closed");
         return false;
       }
       const std::string_view name = text.substr(i + 1, close - i - 1);
       std::string code;
       if (!braceKey(name, code)) {
-        why = "no key is called {" + std::string(name) + "}";
+        why = messages::format("no key is called {%s}", std::string(name).c_str());
         return false;
       }
       keys.push_back(std::move(code));
@@ -86,7 +87,7 @@ bool parseKeys(std::string_view text, std::vector<std::string>& keys, std::strin
       continue;
     }
     if (b < 0x20 || b == 0x7F) {
-      why = "a control character (keys that type nothing go in braces)";
+      why = messages::tr("a control character (keys that type nothing go in braces)");
       return false;
     }
     if (b < 0x80) {
@@ -98,14 +99,14 @@ bool parseKeys(std::string_view text, std::vector<std::string>& keys, std::strin
     const auto byte = cp < 0 ? std::nullopt : cp437::fromUnicode(static_cast<char32_t>(cp));
     if (cp < 0 || i + len > text.size() || cp437::utf8(static_cast<char32_t>(cp)) != text.substr(i, len) ||
         !byte || *byte < 0x80) {
-      why = "a character that is no key of the keyboard";
+      why = messages::tr("a character that is no key of the keyboard");
       return false;
     }
     keys.emplace_back(1, static_cast<char>(*byte));
     i += len;
   }
   if (keys.empty()) {
-    why = "a tick without keys";
+    why = messages::tr("a tick without keys");
     return false;
   }
   return true;
@@ -157,7 +158,7 @@ std::string recordingText(const Recording& recording) {
 bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   out = Recording{};
   if (text.size() > kMaxBytes) {
-    error = "larger than any recording (" + std::to_string(kMaxBytes >> 20) + " MiB)";
+    error = messages::format("larger than any recording (%d MiB)", static_cast<int>(kMaxBytes >> 20));
     return false;
   }
   enum { kMagicLine, kVersion, kStart, kBody, kAfterEnd } expect = kMagicLine;
@@ -170,23 +171,23 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     pos = nl + 1;
     ++lineNo;
     if (line.size() > kMaxLine) {
-      error = lineError(lineNo, "longer than any line of a recording");
+      error = lineError(lineNo, messages::tr("longer than any line of a recording"));
       return false;
     }
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (expect == kMagicLine) {
       if (line.substr(0, kMagic.size()) != kMagic) {
-        error = "this is no recording of kavrek (it does not begin with \"kavrek recording\")";
+        error = messages::tr("this is no recording of kavrek (it does not begin with \"kavrek recording\")");
         return false;
       }
       std::int64_t format = 0;
       if (!number(line.substr(kMagic.size()), 1'000'000, format)) {
-        error = lineError(lineNo, "no layout number after \"kavrek recording\"");
+        error = lineError(lineNo, messages::tr("no layout number after \"kavrek recording\""));
         return false;
       }
       if (format != kFormat) {
-        error = "the recording has layout " + std::to_string(format) + "; this kavrek reads layout " +
-                std::to_string(kFormat) + " only";
+        error = messages::format("the recording has layout %d; this kavrek reads layout %d only",
+                                 static_cast<int>(format), kFormat);
         return false;
       }
       expect = kVersion;
@@ -198,7 +199,8 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     const std::string_view rest = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
     if (expect == kVersion) {
       if (word != "version" || rest.empty() || rest.size() > 64) {
-        error = lineError(lineNo, "expected the version of the program that made it (\"version ...\")");
+        error = lineError(lineNo,
+                          messages::tr("expected the version of the program that made it (\"version ...\")"));
         return false;
       }
       out.version = std::string(rest);
@@ -207,21 +209,22 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     }
     if (expect == kStart) {
       if (word != "start" || !number(rest, kTicksPerDay, out.startTick)) {
-        error = lineError(lineNo, "expected the clock at the start (\"start\" and ticks since midnight)");
+        error = lineError(
+            lineNo, messages::tr("expected the clock at the start (\"start\" and ticks since midnight)"));
         return false;
       }
       expect = kBody;
       continue;
     }
     if (expect == kAfterEnd) {
-      error = lineError(lineNo, "nothing may follow the end");
+      error = lineError(lineNo, messages::tr("nothing may follow the end"));
       return false;
     }
     const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;
     std::int64_t tick = 0;
     if (word == "end" || word == "gone") {
       if (!number(rest, kMaxTicks, tick) || tick < last) {
-        error = lineError(lineNo, "the end needs a tick, not before the last keys");
+        error = lineError(lineNo, messages::tr("the end needs a tick, not before the last keys"));
         return false;
       }
       out.ending = word == "end" ? Ending::kEnded : Ending::kGone;
@@ -230,11 +233,11 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       continue;
     }
     if (!number(word, kMaxTicks, tick)) {
-      error = lineError(lineNo, "expected a tick and keys, or the end");
+      error = lineError(lineNo, messages::tr("expected a tick and keys, or the end"));
       return false;
     }
     if (tick < last) {
-      error = lineError(lineNo, "the tick goes back in time");
+      error = lineError(lineNo, messages::tr("the tick goes back in time"));
       return false;
     }
     Batch batch{tick, {}};
@@ -246,11 +249,11 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     out.batches.push_back(std::move(batch));
   }
   if (expect == kMagicLine) {
-    error = "the file is empty";
+    error = messages::tr("the file is empty");
     return false;
   }
   if (expect != kBody && expect != kAfterEnd) {
-    error = "the recording ends before its start is given";
+    error = messages::tr("the recording ends before its start is given");
     return false;
   }
   return true;
@@ -265,8 +268,10 @@ bool canReplay(std::string_view recorded, std::string_view ours, std::string& er
     return v.substr(0, b);
   };
   if (minor(recorded) == minor(ours)) return true;
-  error = "the recording was made by kavrek " + std::string(recorded) +
-          ", which plays differently from kavrek " + std::string(ours) + "; it cannot be replayed here";
+  error = messages::format(
+      "the recording was made by kavrek %s, which plays differently from kavrek %s; it "
+      "cannot be replayed here",
+      std::string(recorded).c_str(), std::string(ours).c_str());
   return false;
 }
 

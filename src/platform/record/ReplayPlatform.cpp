@@ -24,10 +24,6 @@ class NoDisplay final : public Platform {
   void shutdown() override {}
 };
 
-std::string ticks(std::int64_t n) {
-  return "tick " + std::to_string(n);
-}
-
 }  // namespace
 
 bool loadRecording(const std::string& path, const std::string& version, Recording& out, std::string& error) {
@@ -168,11 +164,11 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       }
       next = std::min(next, at(recording_.endTick));
     } else if (deadline == kForever) {
-      return end("the game waits for a key at " + ticks(tickAt(now_) - recording_.startTick) +
-                 ", and the recording has none left");
+      return end(messages::format("the game waits for a key at tick %lld, and the recording has none left",
+                                  static_cast<long long>(tickAt(now_) - recording_.startTick)));
     } else if (now_ >= lastCall()) {
-      return end("the game goes on past the end of the recording (" +
-                 ticks(tickAt(now_) - recording_.startTick) + ")");
+      return end(messages::format("the game goes on past the end of the recording (tick %lld)",
+                                  static_cast<long long>(tickAt(now_) - recording_.startTick)));
     } else {
       next = std::min(next, lastCall());
     }
@@ -186,9 +182,10 @@ void ReplayPlatform::shutdown() {
     shut_ = true;
     const std::vector<Batch>& batches = recording_.batches;
     if (!over_ && next_ < batches.size()) {
-      problem_ = "the game ended at " + ticks(tickAt(now_) - recording_.startTick) + " with " +
-                 std::to_string(batches.size() - next_) + " lines of keys of the recording left (from " +
-                 ticks(batches[next_].tick) + " on)";
+      problem_ = messages::format(
+          "the game ended at tick %lld with %lld lines of keys of the recording left (from tick %lld on)",
+          static_cast<long long>(tickAt(now_) - recording_.startTick),
+          static_cast<long long>(batches.size() - next_), static_cast<long long>(batches[next_].tick));
     }
   }
   inner_->shutdown();

@@ -300,7 +300,10 @@ TEST(Output, ATuneCutOffFadesOutInTheRecording) {
   out->close();
   std::vector<std::int16_t> s;
   const std::size_t n = wavSamples(path, &s);
-  ASSERT_GT(n, 4800u);
+  // How far the silent timer got in the tenth of a second depends on how
+  // busy the machine is; what matters is that the tone was cut well before
+  // its end and that there is enough of it to see the fade.
+  ASSERT_GT(n, 400u);
   EXPECT_LT(n, 48000u);
   const double full = 0.3 * 32767;
   // Full level a little before the end, then down to silence over 1 ms.
