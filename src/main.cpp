@@ -28,8 +28,8 @@ namespace msg = kavrek::messages;
 
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
-    "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet]] [--transcript FILE]\n"
-    "              [--record FILE | --replay FILE]\n"
+    "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]] [--transcript FILE]\n"
+    "              [--record FILE | --replay FILE] [--assist]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -40,11 +40,15 @@ const char* const kUsage = KAVREK_N_(
     "  --plain       the game as plain lines of text, for screen readers and braille\n"
     "                displays; keys from the terminal, or from a pipe or file as a\n"
     "                script ({Esc}, {Up}, {Down}, ... for keys that type nothing)\n"
-    "  --plain=quiet the same without the [Taste] cue where any key goes on\n"
+    "  --plain=quiet the same without the [Taste] and [Enter] cues for the key that goes on\n"
+    "  --plain=pictures  the pictures drawn in characters instead of named in words\n"
+    "                (both: --plain=quiet,pictures)\n"
     "  --transcript FILE  also write the game as plain text to FILE\n"
     "  --record FILE also write the keys with their timing to FILE, to replay the game\n"
     "  --replay FILE play the game of a recording again (Esc stops it; with --plain\n"
     "                as fast as it can)\n"
+    "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
+    "                as much as five presses of A and B do\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n");
 
@@ -75,9 +79,29 @@ struct Options {
   bool plain = false;
   kavrek::plain::WriterOptions text;
   std::string transcript;
+  bool assist = false;
   std::string record;
   std::string replay;
 };
+
+// The values of --plain=: "quiet", "pictures" or both, separated by a comma.
+bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
+  while (!values.empty()) {
+    const auto comma = values.find(',');
+    const std::string_view value = values.substr(0, comma);
+    if (value == "quiet") {
+      text.cues = false;
+    } else if (value == "pictures") {
+      text.pictures = true;
+    } else {
+      return false;
+    }
+    if (comma == std::string_view::npos) break;
+    values.remove_prefix(comma + 1);
+    if (values.empty()) return false;
+  }
+  return true;
+}
 
 // "--name FILE" or "--name=FILE" at argv[i]; true if it is this option.
 bool fileOption(const std::string& name, int argc, char** argv, int& i, std::string& value) {
@@ -114,9 +138,10 @@ int main(int argc, char** argv) {
       opts.window = true;
     } else if (arg == "--plain") {
       opts.plain = true;
-    } else if (arg == "--plain=quiet") {
+    } else if (arg.rfind("--plain=", 0) == 0 && arg.size() > 8 && plainValues(arg.substr(8), opts.text)) {
       opts.plain = true;
-      opts.text.cues = false;
+    } else if (arg == "--assist") {
+      opts.assist = true;
     } else if (arg == "--transcript" && i + 1 < argc) {
       opts.transcript = argv[++i];
     } else if (arg.rfind("--transcript=", 0) == 0 && arg.size() > 13) {
@@ -274,7 +299,12 @@ int main(int argc, char** argv) {
     shownOn = platform.get();
   }
 
-  int status = kavrek::playKavrek(*platform, *sound);
+  // The race's help changes the game: it is said where the player looks, and
+  // in the transcript.
+  if (opts.assist)
+    platform->notice(
+        msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
+  int status = kavrek::playKavrek(*platform, *sound, opts.assist);
   {
     std::lock_guard lock(noticeMutex);
     shownOn = nullptr;

@@ -30,6 +30,7 @@ void Console::clearScreen() {
   activity_.pictures.clear();
   activity_.fields.clear();
   activity_.highlight.clear();
+  ++activity_.screen;
 }
 
 void Console::namePicture(std::string_view name, int firstRow, int lastRow) {
@@ -59,10 +60,10 @@ void Console::setField(const Field& field) {
 void Console::setTypedLine(const TypedLine& line) {
   activity_.line = line;
   if (!line.taken) return;
-  // The reply as Enter took it, told by itself: the keys before Enter may
+  // The reply as Enter took it, shown by itself: the keys before Enter may
   // have come faster than any frame showed them.
   const Awaits nothing(*this, Awaiting::kNothing);
-  if (!gone_) platform_.tell(activity_);
+  show();
   activity_.line = {};
 }
 

@@ -136,7 +136,7 @@ class Console {
   void namePicture(std::string_view name, int firstRow, int lastRow);
   // A labelled number on the screen, new or changed (by its name).
   void setField(const Field& field);
-  // Line input's typed line (see TypedLine); taken lines are told at once.
+  // Line input's typed line (see TypedLine); a taken line is shown at once.
   void setTypedLine(const TypedLine& line);
   // The race's opt-in help is on (told to the platform; the race reads it).
   void setAssist(bool on) { activity_.assist = on; }

@@ -157,8 +157,8 @@ enum class Awaiting : std::uint8_t {
 // It is there from the moment the prompt is printed until Enter takes it:
 // waits between its keys (a beep that has to wait for the one before it) tell
 // it too, with awaiting == kNothing. When Enter takes the line, the console
-// tells it once more by itself, with `taken` set and the text as taken, even
-// if no frame showed the last keys (they came faster than the screen).
+// shows it once more, with `taken` set and the text as taken, even if no
+// frame showed the last keys (they came faster than the screen).
 struct TypedLine {
   std::string prompt;  // the prompt as printed before the typed text
   std::string text;    // what is typed so far
@@ -203,6 +203,9 @@ struct Activity {
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now
   bool assist = false;            // the race's opt-in help is on
+  // One more each time the screen is cleared: a new number is a new screen
+  // (even one that looks like the last, as a scene shown again).
+  std::uint32_t screen = 0;
   friend bool operator==(const Activity&, const Activity&) = default;
 };
 
@@ -219,8 +222,9 @@ class Platform {
   virtual void present(const Screen& screen) = 0;
 
   // What the game is doing: called by the console just before each
-  // present(), with what the coming wait is for and what the screen holds,
-  // and once by itself when Enter takes a typed line (line.taken).
+  // present(), with what the coming wait is for and what the screen holds.
+  // The console presents the screen before every wait, and once more when
+  // Enter takes a typed line (line.taken), with no wait after it.
   virtual void tell(const Activity& activity) { (void)activity; }
 
   // Block until a key event has arrived, the deadline has passed or wake()

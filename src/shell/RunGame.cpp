@@ -32,10 +32,11 @@ int runGame(Game& game) {
   return 0;
 }
 
-int playKavrek(Platform& platform, SoundOutput& sound) {
+int playKavrek(Platform& platform, SoundOutput& sound, bool assist) {
   int status = 0;
   {
     Console console(platform);
+    console.setAssist(assist);
     GameClock clock(console);
     Speaker speaker(console, sound);
     Game game(console, clock, speaker);

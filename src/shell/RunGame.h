@@ -16,7 +16,8 @@ int runGame(Game& game);
 
 // The whole program on a platform and a sound output: the game, then the one
 // end of it: sound stopped, the output and any recording closed, the display
-// given back. Returns the exit status.
-int playKavrek(Platform& platform, SoundOutput& sound);
+// given back. `assist` turns on the refuelling race's help (off: the game as
+// it always was). Returns the exit status.
+int playKavrek(Platform& platform, SoundOutput& sound, bool assist = false);
 
 }  // namespace kavrek

@@ -59,8 +59,9 @@ Next runTitleMenu(Game& game) {
 
   con.setColours(15);
   for (const char* line : kBanner) con.printLine(line);
-  con.namePicture(kPictureName, 1, static_cast<int>(kBanner.size()));
   drawTitleWord(con, 9);
+  // The title word is part of the picture; the menu's heading is not.
+  con.namePicture(kPictureName, 1, static_cast<int>(kBanner.size()));
   con.moveCursor(7, 10);
   con.setColours(15);
   con.printLine("-- Menü --"_cp);

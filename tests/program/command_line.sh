@@ -30,6 +30,26 @@ check "--version prints one line" 0 $st '[[ $(wc -l <"$tmp/out") -eq 1 ]] && gre
 check "an unknown option: a message and the usage on stderr" 2 $st \
   'grep -q "unknown option .--frobnicate." "$tmp/err" && grep -q "^Usage: kavrek" "$tmp/err" && [[ ! -s $tmp/out ]]'
 
+# The values of --plain=: quiet, pictures or both; anything else is unknown.
+for value in quiet pictures quiet,pictures pictures,quiet; do
+  printf '{Down}{Down}\n' | "$bin" --plain="$value" --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "--plain=$value plays" 0 $st 'grep -q "Beenden" "$tmp/out"'
+done
+printf '\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Kavrek, Titel\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
+printf '\n' | "$bin" --plain=pictures --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+check "--plain=pictures draws it" 0 $st '! grep -q "Bild:" "$tmp/out" && grep -q "(_)" "$tmp/out"'
+for value in loud quiet, ,quiet "quiet,,pictures"; do
+  "$bin" --plain="$value" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  check "--plain=$value is unknown" 2 $st 'grep -q "unknown option" "$tmp/err"'
+done
+
+# The race's help is said when on, and only then.
+printf '{Down}{Down}\n' | "$bin" --plain --mute --assist >"$tmp/out" 2>"$tmp/err"; st=$?
+check "--assist is said in the text" 0 $st 'grep -q "^\[kavrek: help for the refuelling race is on" "$tmp/out"'
+printf '{Down}{Down}\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling race" "$tmp/out"'
+
 "$bin" --wav >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--wav without a file name" 2 $st 'grep -q "needs a file name" "$tmp/err"'
 

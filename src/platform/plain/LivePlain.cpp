@@ -14,7 +14,6 @@
 
 #include "platform/clock/DayClock.h"
 #include "platform/messages/Messages.h"
-#include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainPlatform.h"
 #include "platform/tty/KeyParser.h"
 #include "platform/tty/Signals.h"
@@ -49,8 +48,14 @@ class LivePlainPlatform final : public Platform {
 
   void present(const Screen& screen) override {
     std::lock_guard lock(mutex_);
-    screen_ = screen;
-    fresh_ = true;
+    std::string text;
+    writer_.frame(screen, activity_, now(), text);
+    emit(text);
+  }
+
+  void tell(const Activity& activity) override {
+    std::lock_guard lock(mutex_);
+    activity_ = activity;
   }
 
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
@@ -83,11 +88,10 @@ class LivePlainPlatform final : public Platform {
     if (!text.empty() && !gone_ && !tty::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
     return !gone_;
   }
-  bool arrived(const std::vector<KeyEvent>& out, std::size_t from) {
+  bool arrived() {
     std::lock_guard lock(mutex_);
-    std::string text;
-    for (std::size_t i = from; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
-    return emit(text);
+    writer_.keyArrived();
+    return !gone_;
   }
   void serviceSignals() {
     const tty::SignalNews news = tty::readSignalNews();
@@ -99,51 +103,28 @@ class LivePlainPlatform final : public Platform {
 
   std::mutex mutex_;
   PlainWriter writer_;
-  Screen screen_{};
-  bool fresh_ = false;
+  Activity activity_;
   bool open_ = false;
   bool gone_ = false;
   termios saved_{};
   tty::Waiter waiter_;
   DayClock clock_;
   tty::KeyParser parser_;
-  KeyPace pace_;
   std::vector<tty::Input> inputs_;
   const tty::Handover handover_{{}, [this] { serviceSignals(); }, {}};
 };
 
 bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (gone_) return false;
-  bool framed = false;
-  {
-    std::lock_guard lock(mutex_);
-    std::string text;
-    framed = fresh_;
-    if (fresh_) writer_.frame(screen_, now(), deadline, text);
-    fresh_ = false;
-    if (!emit(text)) return false;
-  }
   const std::size_t before = out.size();
-  std::vector<KeyEvent> got;
-  // Keys read go through the pace: one per frame while a line is typed.
-  auto collect = [&] {
-    take(got);
-    bool typing = false;
-    {
-      std::lock_guard lock(mutex_);
-      typing = writer_.typing();
-    }
-    pace_.arrived(got, typing, out);
-    if (framed && out.size() == before) pace_.release(out);
-  };
-  if (framed && pace_.release(out)) return arrived(out, before);
+  auto collect = [&] { take(out); };
   for (;;) {
     const Nanos t = now();
     parser_.expire(t, inputs_);
     collect();
     if (tty::signalPending()) serviceSignals();
     if (gone_) return false;
-    if (out.size() > before) return arrived(out, before);
+    if (out.size() > before) return arrived();
     Nanos until = std::min(deadline, parser_.deadline());
     {
       std::lock_guard lock(mutex_);
@@ -167,7 +148,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       tty::restoreTerminal();
       return false;
     }
-    if (out.size() > before) return arrived(out, before);
+    if (out.size() > before) return arrived();
     if (woke.woken || last) return true;
   }
 }

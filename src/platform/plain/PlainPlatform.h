@@ -36,6 +36,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
 
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
+  void tell(const Activity& activity) override { activity_ = activity; }
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override;
@@ -58,8 +59,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   ScriptKeys decoder_;
   std::deque<std::string> keys_;
   Nanos now_;
-  Screen screen_{};
-  bool fresh_ = false;
+  Activity activity_;
   bool polled_ = true;
   bool woken_ = false;
   bool ended_ = false;

@@ -5,37 +5,18 @@
 #include <cstdint>
 
 #include "platform/Cp437.h"
+#include "platform/words/Words.h"
 
 namespace kavrek::plain {
 namespace {
 
 constexpr int kCols = Screen::kCols;
 
-std::string trimmedRow(const Screen& screen, int row) {
-  std::string text = screen.rowText(row);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
 // A character that reads as text: not a blank and not one of the shades,
 // box-drawing and block characters the pictures are made of.
 bool textual(char c) {
   const auto b = static_cast<std::uint8_t>(c);
   return b != ' ' && b != 0 && !(b >= 176 && b <= 223);
-}
-
-// Where the cursor stands, as an offset into the screen's 2000 cells; the
-// pending wrap after column 80 is the start of the next row.
-int cursorOffset(const Screen& s) {
-  return (s.cursorRow - 1) * kCols + std::clamp(s.cursorCol, 1, kCols + 1) - 1;
-}
-
-std::string cells(const Screen& s, int from, int to) {
-  std::string out;
-  for (int i = std::max(from, 0); i < std::min(to, Screen::kRows * kCols); ++i) {
-    out += static_cast<char>(s.cells[static_cast<std::size_t>(i)].ch);
-  }
-  return out;
 }
 
 // The row now says nothing it did not say before: its text was erased, or
@@ -64,91 +45,125 @@ std::string rowUtf8(std::string_view text) {
   return out;
 }
 
-void PlainWriter::frame(const Screen& screen, Nanos now, Nanos deadline, std::string& out) {
-  Rows rows;
-  for (int r = 0; r < kRows; ++r) rows[static_cast<std::size_t>(r)] = trimmedRow(screen, r + 1);
-  const bool keyWait = deadline == kForever;
-
-  // A prompt: the game waits for a key with the cursor shown after text.
-  int promptRow = -1;
-  if (keyWait && screen.cursorVisible) {
-    const std::string before =
-        screen.rowText(screen.cursorRow)
-            .substr(0, static_cast<std::size_t>(std::clamp(screen.cursorCol, 1, 81) - 1));
-    if (before.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
-      promptRow = screen.cursorRow - 1;
+PlainWriter::Rows PlainWriter::textRows(const Screen& screen, const Activity& activity) const {
+  std::array<std::uint8_t, static_cast<std::size_t>(kRows * kCols)> ch{};
+  for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = screen.cells[i].ch;
+  auto at = [&](int row, int col) -> std::uint8_t& {
+    return ch[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+  };
+  if (!options_.pictures) {
+    // What still shows of a picture's own drawing is said by its name.
+    for (const Picture& p : activity.pictures) {
+      for (int r = std::max(p.firstRow, 1); r <= std::min(p.lastRow, kRows); ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+          const auto i = static_cast<std::size_t>((r - p.firstRow) * kCols + (c - 1));
+          if (i >= p.drawing.size()) break;
+          const auto d = static_cast<std::uint8_t>(p.drawing[i]);
+          if (d != ' ' && d != 0 && at(r, c) == d) at(r, c) = ' ';
+        }
+      }
+    }
   }
+  // The labelled numbers are said in words, label and all.
+  for (const Field& f : activity.fields) {
+    if (f.row < 1 || f.row > kRows) continue;
+    for (int c = std::max(f.column, 1); c < f.column + f.width && c <= kCols; ++c) at(f.row, c) = ' ';
+  }
+  Rows rows;
+  for (int r = 0; r < kRows; ++r) {
+    std::string text(kCols, ' ');
+    for (int c = 0; c < kCols; ++c) text[static_cast<std::size_t>(c)] = static_cast<char>(at(r + 1, c + 1));
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    rows[static_cast<std::size_t>(r)] = std::move(text);
+  }
+  return rows;
+}
 
-  if (keyWait && continueTyping(screen, rows, out)) return;
-  if (open_) lineStart(out);  // the typed line is over
+void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos now, std::string& out) {
+  const Rows rows = textRows(screen, activity);
+  inPicture_.fill(false);
+  if (!options_.pictures) {
+    for (const Picture& p : activity.pictures) {
+      for (int r = std::max(p.firstRow, 1); r <= std::min(p.lastRow, kRows); ++r)
+        inPicture_[static_cast<std::size_t>(r - 1)] = true;
+    }
+  }
+  const TypedLine& typedLine = activity.line;
+  const bool typing = typedLine.open || typedLine.taken;
+  LineRows lineRows;
+  if (typing) {
+    lineRows.first = std::clamp(typedLine.row, 1, kRows) - 1;
+    const int start = (typedLine.row - 1) * kCols + (typedLine.column - 1);
+    const int length = std::max(static_cast<int>(typedLine.text.size()), 1);
+    lineRows.last = std::clamp((start + length - 1) / kCols, lineRows.first, kRows - 1);
+  }
+  // A line given up without Enter (Ctrl+C) ends where it stands.
+  if (open_ && !typing) lineStart(out);
+  // Before a wait for a key everything is said; so it is when a line is taken.
+  const bool keyWait = activity.awaiting == Awaiting::kAnyKey || activity.awaiting == Awaiting::kEnter ||
+                       activity.awaiting == Awaiting::kLine || typedLine.taken;
 
-  if (started_) scrollIfShifted(rows);
-  const bool fresh = !started_ || isNewScreen(rows);
+  const bool fresh = !started_ || activity.screen != screenNumber_;
   if (fresh) {
     if (started_) flushHeld(now, true, out);
-    printScreen(rows, promptRow, now, out);
+    if (open_) lineStart(out);
+    screenNumber_ = activity.screen;
+    fields_ = words::fieldsSentence(activity.fields);
+    printScreen(rows, activity, lineRows, now, out);
     started_ = true;
   } else {
+    scrollIfShifted(rows);
     for (std::size_t r = 0; r < rows.size(); ++r) {
       if (rows[r] == latest_[r]) continue;
       running_[r] = now - changed_[r] < options_.steady;
       changed_[r] = now;
     }
-    printChanges(rows, promptRow, keyWait, now, out);
+    namePictures(activity, out);
+    const bool news = printChanges(rows, lineRows, keyWait, now, out);
+    fields_ = words::fieldsSentence(activity.fields);
+    tellFields(now, news || keyWait, out);
   }
   latest_ = rows;
 
-  if (promptRow >= 0) {
-    openPrompt(screen, now, out);
-  } else if (keyWait && options_.cues && !cueGiven_) {
-    line(kKeyCue, out);
+  if (typing) {
+    if (!open_ || typedLine.prompt != prompt_) {
+      // The prompt, left open for what is typed after it.
+      lineStart(out);
+      prompt_ = typedLine.prompt;
+      echoed_.clear();
+      put(rowUtf8(prompt_), out);
+      open_ = true;
+    }
+    echo(typedLine.text, out);
+    for (int r = lineRows.first; r <= lineRows.last; ++r) {
+      shown_[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
+      printed_[static_cast<std::size_t>(r)] = now;
+    }
+    // Enter took it: the reply is what was echoed.
+    if (typedLine.taken) lineStart(out);
+    return;
+  }
+  const std::string_view cue = words::keyCue(activity.awaiting);
+  if (options_.cues && !cue.empty() && !cueGiven_) {
+    line(cue, out);
     cueGiven_ = true;
   }
 }
 
-bool PlainWriter::continueTyping(const Screen& screen, const Rows& rows, std::string& out) {
-  if (!open_ || !screen.cursorVisible) return false;
-  const int cursor = cursorOffset(screen);
-  if (cursor < typeStart_) return false;
-  const int firstRow = promptRow_;
-  // The typed text goes on into the next row only when it fills its row.
-  int lastRow = firstRow;
-  while (lastRow + 1 < kRows && cursor >= (lastRow + 1) * kCols && screen.at(lastRow + 1, kCols).ch != ' ' &&
-         screen.at(lastRow + 1, kCols).ch != 0)
-    ++lastRow;
-  if (cursor > (lastRow + 1) * kCols) return false;
-  // The prompt still stands before the typing, and nothing else changed.
-  if (cells(screen, firstRow * kCols, typeStart_) != prompt_) return false;
-  for (int r = 0; r < kRows; ++r) {
-    if ((r < firstRow || r > lastRow) &&
-        rows[static_cast<std::size_t>(r)] != latest_[static_cast<std::size_t>(r)])
-      return false;
+void PlainWriter::echo(const std::string& typed, std::string& out) {
+  if (typed == echoed_) return;
+  if (typed.compare(0, echoed_.size(), echoed_) == 0) {
+    put(rowUtf8(std::string_view(typed).substr(echoed_.size())), out);
+  } else {
+    std::size_t same = 0;
+    while (same < typed.size() && same < echoed_.size() && typed[same] == echoed_[same]) ++same;
+    const std::string removed = echoed_.substr(same);
+    const bool blanks = removed.find_first_not_of(' ') == std::string::npos;
+    put("[gelöscht: " + (blanks ? std::string("Leerzeichen") : rowUtf8(removed)) + "]", out);
+    put(rowUtf8(std::string_view(typed).substr(same)), out);
   }
-
-  std::string typed = cells(screen, typeStart_, (lastRow + 1) * kCols);
-  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\0')) typed.pop_back();
-  // Blanks typed at the end show only by where the cursor stands.
-  if (static_cast<int>(typed.size()) < cursor - typeStart_)
-    typed.resize(static_cast<std::size_t>(cursor - typeStart_), ' ');
-
-  if (typed != echoed_) {
-    if (typed.compare(0, echoed_.size(), echoed_) == 0) {
-      put(rowUtf8(std::string_view(typed).substr(echoed_.size())), out);
-    } else {
-      std::size_t same = 0;
-      while (same < typed.size() && same < echoed_.size() && typed[same] == echoed_[same]) ++same;
-      const std::string removed = echoed_.substr(same);
-      const bool blanks = removed.find_first_not_of(' ') == std::string::npos;
-      put("[gelöscht: " + (blanks ? std::string("Leerzeichen") : rowUtf8(removed)) + "]", out);
-      put(rowUtf8(std::string_view(typed).substr(same)), out);
-    }
-    echoed_ = typed;
-  }
-  for (int r = firstRow; r <= lastRow; ++r) {
-    latest_[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
-    shown_[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(r)];
-  }
-  return true;
+  echoed_ = typed;
+  open_ = true;
 }
 
 void PlainWriter::scrollIfShifted(const Rows& rows) {
@@ -182,38 +197,58 @@ void PlainWriter::scrollIfShifted(const Rows& rows) {
   }
 }
 
-bool PlainWriter::isNewScreen(const Rows& rows) const {
-  int before = 0;
-  int gone = 0;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (latest_[r].empty()) continue;
-    ++before;
-    if (rows[r] != latest_[r]) ++gone;
-  }
-  if (before == 0)
-    return std::any_of(rows.begin(), rows.end(), [](const std::string& s) { return !s.empty(); });
-  return gone * 2 > before;
-}
-
-void PlainWriter::printScreen(const Rows& rows, int promptRow, Nanos now, std::string& out) {
-  int first = -1;
-  int last = -1;
+void PlainWriter::printScreen(const Rows& rows, const Activity& activity, LineRows lineRows, Nanos now,
+                              std::string& out) {
+  // What the screen says, top to bottom: its rows, a picture's name where
+  // the picture begins (its own rows say nothing more than that), the typed
+  // line's place, and the labelled numbers after everything.
+  struct Item {
+    std::string text;  // UTF-8
+    bool blank = false;
+    bool silent = false;  // the typed line: said by itself after the screen
+  };
+  std::vector<Item> items;
+  named_.clear();
   for (int r = 0; r < kRows; ++r) {
-    if (rows[static_cast<std::size_t>(r)].empty() && r != promptRow) continue;
-    if (first < 0) first = r;
-    last = r;
+    const auto i = static_cast<std::size_t>(r);
+    if (lineRows.has(r)) {
+      if (r == lineRows.first) items.push_back({{}, false, true});
+      continue;
+    }
+    const Picture* in = nullptr;
+    if (!options_.pictures) {
+      for (const Picture& p : activity.pictures) {
+        if (r + 1 >= p.firstRow && r + 1 <= p.lastRow) in = &p;
+      }
+    }
+    if (in) {
+      if (r + 1 == in->firstRow) {
+        items.push_back({words::pictureLine(*in)});
+        named_.push_back(in->name);
+      }
+      const auto text = rows[i].find_first_not_of(' ');
+      if (text != std::string::npos) items.push_back({rowUtf8(std::string_view(rows[i]).substr(text))});
+      continue;
+    }
+    items.push_back({rowUtf8(rows[i]), rows[i].empty()});
   }
-  if (first >= 0) {
+  while (!items.empty() && items.back().blank) items.pop_back();
+  if (!fields_.empty()) items.push_back({fields_});
+  std::size_t first = 0;
+  while (first < items.size() && items[first].blank) ++first;
+  if (first < items.size()) {
     // An empty line between one screen and the next.
     lineStart(out);
     if (!lastLineEmpty_) {
       out += '\n';
       lastLineEmpty_ = true;
     }
-    for (int r = first; r <= last; ++r) {
-      if (r != promptRow) line(rowUtf8(rows[static_cast<std::size_t>(r)]), out);
+    for (std::size_t k = first; k < items.size(); ++k) {
+      if (!items[k].silent) line(items[k].text, out);
     }
   }
+  fieldsTold_ = fields_;
+  fieldsToldAt_ = now;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     shown_[r] = rows[r];
     printed_[r] = now;
@@ -222,18 +257,40 @@ void PlainWriter::printScreen(const Rows& rows, int promptRow, Nanos now, std::s
   }
 }
 
-void PlainWriter::printChanges(const Rows& rows, int promptRow, bool flushAll, Nanos now, std::string& out) {
+void PlainWriter::namePictures(const Activity& activity, std::string& out) {
+  if (options_.pictures) return;
+  std::erase_if(named_, [&](const std::string& name) {
+    return std::none_of(activity.pictures.begin(), activity.pictures.end(),
+                        [&](const Picture& p) { return p.name == name; });
+  });
+  for (const Picture& p : activity.pictures) {
+    if (std::find(named_.begin(), named_.end(), p.name) != named_.end()) continue;
+    line(words::pictureLine(p), out);
+    named_.push_back(p.name);
+  }
+}
+
+void PlainWriter::tellFields(Nanos now, bool force, std::string& out) {
+  if (fields_ == fieldsTold_ || fields_.empty()) return;
+  if (!force && !fieldsTold_.empty() && now - fieldsToldAt_ < options_.fieldPace) return;
+  line(fields_, out);
+  fieldsTold_ = fields_;
+  fieldsToldAt_ = now;
+}
+
+bool PlainWriter::printChanges(const Rows& rows, LineRows lineRows, bool flushAll, Nanos now,
+                               std::string& out) {
   // New text somewhere (a message, a row that had long stood still) brings
   // every held-back field with it.
   bool news = false;
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
-    if (r == promptRow || rows[i] == shown_[i] || onlyTakenAway(shown_[i], rows[i])) continue;
+    if (lineRows.has(r) || rows[i] == shown_[i] || onlyTakenAway(shown_[i], rows[i])) continue;
     if (shown_[i].empty() || !running_[i]) news = true;
   }
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
-    if (r == promptRow || rows[i] == shown_[i]) continue;
+    if (lineRows.has(r) || rows[i] == shown_[i]) continue;
     if (onlyTakenAway(shown_[i], rows[i])) {
       // Text only taken away (erased, or a highlight taken off): nothing
       // new to read.
@@ -243,13 +300,16 @@ void PlainWriter::printChanges(const Rows& rows, int promptRow, bool flushAll, N
     if (flushAll || news || !running_[i] || now - printed_[i] >= options_.pace)
       printUpdate(r, rows[i], now, out);
   }
+  return news;
 }
 
 void PlainWriter::printUpdate(int r, const std::string& text, Nanos now, std::string& out) {
   const auto i = static_cast<std::size_t>(r);
   std::string part;
   if (shown_[i].empty()) {
-    part = text;
+    // A new row keeps its place (the blanks before it), unless the blanks
+    // are a picture's.
+    part = inPicture_[i] ? text.substr(std::min(text.find_first_not_of(' '), text.size())) : text;
   } else {
     std::string was = shown_[i];
     std::string is = text;
@@ -296,19 +356,6 @@ void PlainWriter::printUpdate(int r, const std::string& text, Nanos now, std::st
   printed_[i] = now;
 }
 
-void PlainWriter::openPrompt(const Screen& screen, Nanos now, std::string& out) {
-  promptRow_ = screen.cursorRow - 1;
-  typeStart_ = cursorOffset(screen);
-  prompt_ = cells(screen, promptRow_ * kCols, typeStart_);
-  echoed_.clear();
-  lineStart(out);
-  put(rowUtf8(prompt_), out);
-  const auto i = static_cast<std::size_t>(promptRow_);
-  shown_[i] = latest_[i];
-  printed_[i] = now;
-  open_ = true;
-}
-
 void PlainWriter::flushHeld(Nanos now, bool force, std::string& out) {
   for (int r = 0; r < kRows; ++r) {
     const auto i = static_cast<std::size_t>(r);
@@ -321,12 +368,7 @@ void PlainWriter::flushHeld(Nanos now, bool force, std::string& out) {
       printUpdate(r, latest_[i], now, out);
     }
   }
-}
-
-void PlainWriter::keyArrived(std::string_view code, std::string& out) {
-  cueGiven_ = false;
-  // Enter ends the typed line, as it does on a terminal.
-  if (open_ && code == "\r") lineStart(out);
+  tellFields(now, force, out);
 }
 
 Nanos PlainWriter::due() const {
@@ -335,6 +377,7 @@ Nanos PlainWriter::due() const {
     if (onlyTakenAway(shown_[r], latest_[r])) continue;
     at = std::min({at, changed_[r] + options_.steady, printed_[r] + options_.pace});
   }
+  if (fields_ != fieldsTold_ && !fields_.empty()) at = std::min(at, fieldsToldAt_ + options_.fieldPace);
   return at;
 }
 

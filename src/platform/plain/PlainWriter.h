@@ -1,58 +1,64 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The game's screen told as lines of plain text, for a screen reader, a
-// braille display, a pipe or a transcript file. It sees only what a front
-// end sees: the screen each time the game is about to wait, and how long the
-// wait may last. From that it writes what a listener needs to hear:
+// braille display, a pipe or a transcript file. It sees what a front end
+// sees: each screen the game shows, with what the game says it is doing (the
+// wait it shows it for, the typed line, the pictures and the labelled
+// numbers). From that it writes what a listener needs to hear:
 //  - a new screen (most of its rows replaced): its rows in order, trailing
 //    blanks trimmed, blank rows between them kept as empty lines;
+//  - a picture: one line naming it ("[Bild: Tankstelle]"), in place of its
+//    rows; text the game writes over it is told as text;
+//  - the labelled numbers (the race's litres and time left): as a sentence,
+//    "Tank: 12,3 von 50 Litern. Zeit: 52,8", when they first show, then at a
+//    calm pace (every ten seconds while they change), whenever new text
+//    appears (each urging) and when they leave the screen;
 //  - a row that changes later: the changed part again, once;
-//  - a prompt (the game waits for a key with the cursor shown after text on
-//    its row): left open, so that what the player types follows it on the
-//    same line; edits of the typed text are told, never the whole row again;
-//  - rows that keep changing (a countdown, a counter): at most every few
-//    seconds, when they come to rest, whenever new text appears, and when the
-//    game waits for a key;
-//  - a wait for any key with no prompt on screen: a short cue of its own.
+//  - a typed line: its prompt left open, so that what the player types
+//    follows it on the same line; edits are told as they are made
+//    ("12[gelöscht: 2]"), and the line ends when the game takes it;
+//  - a wait that a key ends: a short cue of which key goes on, "[Taste]" for
+//    any key, "[Enter]" where only Enter does.
 // Everything is UTF-8 with no control character but the line feed.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Platform.h"
 
 namespace kavrek::plain {
 
 struct WriterOptions {
-  // Say "[Taste]" where the game waits for any key.
+  // Say "[Taste]" or "[Enter]" where the game waits for a key.
   bool cues = true;
+  // Write pictures as the characters they are drawn with instead of their
+  // names.
+  bool pictures = false;
   // A row changing again within this time of its last change is taken as a
   // running field...
   Nanos steady = kSecond;
   // ...and printed at most this often while it runs.
   Nanos pace = 5 * kSecond;
+  // The labelled numbers are told at most this often while they change.
+  Nanos fieldPace = 10 * kSecond;
 };
-
-// The front end's own words, kept apart from the game's text by brackets.
-inline constexpr std::string_view kKeyCue = "[Taste]";
 
 class PlainWriter {
  public:
   explicit PlainWriter(WriterOptions options = {}) : options_(options) {}
 
-  // The game is about to wait until `deadline` (kForever: for a key) at time
-  // `now`, showing `screen`. Appends the text to write to `out`.
-  void frame(const Screen& screen, Nanos now, Nanos deadline, std::string& out);
-  // A typed line is open (its keys are best seen one frame each).
-  bool typing() const { return open_; }
+  // The game shows `screen` at time `now`, doing `activity`. Appends the
+  // text to write to `out`.
+  void frame(const Screen& screen, const Activity& activity, Nanos now, std::string& out);
   // When held-back changes are next due to be written (kForever: none are).
   Nanos due() const;
   // Writes the held-back changes that are due by `now`.
   void tick(Nanos now, std::string& out);
-  // A key arrived (its code): the next wait for a key is cued again, and
-  // Enter ends a typed line.
-  void keyArrived(std::string_view code, std::string& out);
+  // A key arrived: the next wait for a key is cued again.
+  void keyArrived() { cueGiven_ = false; }
   // A message of the program's own, as a line of its own: "[kavrek: ...]".
   void notice(std::string_view text, std::string& out);
   // The game is over: everything held back, and the last line ended.
@@ -62,13 +68,22 @@ class PlainWriter {
   static constexpr int kRows = Screen::kRows;
   using Rows = std::array<std::string, kRows>;
 
-  bool continueTyping(const Screen& screen, const Rows& rows, std::string& out);
+  // The rows a typed line takes (0-based, first to last; -1 for none).
+  struct LineRows {
+    int first = -1;
+    int last = -1;
+    bool has(int r) const { return r >= first && r <= last; }
+  };
+
+  Rows textRows(const Screen& screen, const Activity& activity) const;
+  void echo(const std::string& typed, std::string& out);
   void scrollIfShifted(const Rows& rows);
-  bool isNewScreen(const Rows& rows) const;
-  void printScreen(const Rows& rows, int promptRow, Nanos now, std::string& out);
-  void printChanges(const Rows& rows, int promptRow, bool flushAll, Nanos now, std::string& out);
+  void printScreen(const Rows& rows, const Activity& activity, LineRows lineRows, Nanos now,
+                   std::string& out);
+  bool printChanges(const Rows& rows, LineRows lineRows, bool flushAll, Nanos now, std::string& out);
   void printUpdate(int r, const std::string& text, Nanos now, std::string& out);
-  void openPrompt(const Screen& screen, Nanos now, std::string& out);
+  void namePictures(const Activity& activity, std::string& out);
+  void tellFields(Nanos now, bool force, std::string& out);
   void flushHeld(Nanos now, bool force, std::string& out);
   void lineStart(std::string& out);
   void line(std::string_view utf8, std::string& out);
@@ -76,21 +91,28 @@ class PlainWriter {
 
   WriterOptions options_;
   bool started_ = false;
+  std::uint32_t screenNumber_ = 0;      // Activity::screen of the screen being told
   Rows latest_{};                       // the rows of the last screen seen (code page 437, trimmed)
   Rows shown_{};                        // the rows as the listener last heard them
   std::array<Nanos, kRows> changed_{};  // when each row last changed
   std::array<Nanos, kRows> printed_{};  // when each row was last written
   std::array<bool, kRows> running_{};
+  std::array<bool, kRows> inPicture_{};  // rows a named picture takes
 
   bool atLineStart_ = true;
   bool lastLineEmpty_ = true;  // nothing written yet counts as a break
   bool cueGiven_ = false;
 
-  // The open prompt: where typing starts (an offset into the screen), the
-  // prompt's text before it, and what of the typed text has been echoed.
+  // The pictures named so far on this screen.
+  std::vector<std::string> named_;
+  // The labelled numbers: the sentence as it stands, as last told, and when.
+  std::string fields_;
+  std::string fieldsTold_;
+  Nanos fieldsToldAt_ = 0;
+
+  // The open typed line: its prompt and what of the typed text has been
+  // echoed.
   bool open_ = false;
-  int promptRow_ = 0;  // 0-based
-  int typeStart_ = 0;
   std::string prompt_;
   std::string echoed_;
 };

@@ -13,8 +13,10 @@ ScriptedPlatform::ScriptedPlatform(int inFd, int outFd, WriterOptions options, N
     : in_(inFd), out_(outFd), writer_(options), now_(start) {}
 
 void ScriptedPlatform::present(const Screen& screen) {
-  screen_ = screen;
-  fresh_ = true;
+  std::lock_guard lock(mutex_);
+  std::string text;
+  writer_.frame(screen, activity_, now_, text);
+  emit(text);
 }
 
 bool ScriptedPlatform::emit(const std::string& text) {
@@ -64,13 +66,6 @@ void ScriptedPlatform::advanceTo(Nanos t) {
 bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (gone_) return false;
   woken_ = false;
-  {
-    std::lock_guard lock(mutex_);
-    std::string text;
-    if (fresh_) writer_.frame(screen_, now_, deadline, text);
-    fresh_ = false;
-    if (!emit(text)) return false;
-  }
   if (deadline <= now_) {
     polled_ = true;  // the game looked at the keyboard
     return true;
@@ -78,12 +73,13 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   for (;;) {
     std::string key;
     if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
-      std::lock_guard lock(mutex_);
-      std::string text;
-      writer_.keyArrived(key, text);
+      {
+        std::lock_guard lock(mutex_);
+        writer_.keyArrived();
+      }
       out.push_back(KeyEvent{std::move(key)});
       polled_ = false;
-      return emit(text);
+      return !gone_;
     }
     if (ended_ && (deadline == kForever || now_ >= endedAt_ + kAfterEnd)) {
       finish();

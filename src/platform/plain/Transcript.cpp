@@ -103,44 +103,43 @@ void TranscriptPlatform::close() {
   fd_ = -1;
 }
 
+namespace {
+
+// The text follows the game's clock, which moves in whole ticks: what is
+// written then never hangs on where within a tick a frame or a wait came,
+// so a game played again from its recording gives the same transcript.
+Nanos textTime(Nanos now) {
+  return tickStart(tickAt(now));
+}
+
+}  // namespace
+
 void TranscriptPlatform::present(const Screen& screen) {
   inner_->present(screen);
   std::lock_guard lock(mutex_);
-  screen_ = screen;
-  fresh_ = true;
+  std::string text;
+  writer_.frame(screen, activity_, textTime(inner_->now()), text);
+  write(text);
+}
+
+void TranscriptPlatform::tell(const Activity& activity) {
+  inner_->tell(activity);
+  std::lock_guard lock(mutex_);
+  activity_ = activity;
 }
 
 bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
-  bool framed = false;
-  bool typing = false;
   {
     std::lock_guard lock(mutex_);
     std::string text;
-    // The text follows the game's clock, which moves in whole ticks: what
-    // is written then never hangs on where within a tick the wait began, so
-    // a game played again from its recording gives the same transcript.
-    const Nanos t = tickStart(tickAt(inner_->now()));
-    writer_.tick(t, text);
-    framed = fresh_;
-    if (fresh_) writer_.frame(screen_, t, deadline, text);
-    fresh_ = false;
-    typing = writer_.typing();
+    writer_.tick(textTime(inner_->now()), text);
     write(text);
   }
   const std::size_t before = out.size();
-  bool alive = true;
-  // Keys that came together while a line is typed: one per frame.
-  if (!(framed && pace_.release(out))) {
-    std::vector<KeyEvent> got;
-    alive = inner_->wait(deadline, got);
-    pace_.arrived(got, typing, out);
-    if (framed && out.size() == before) pace_.release(out);
-  }
+  const bool alive = inner_->wait(deadline, out);
   if (out.size() > before) {
     std::lock_guard lock(mutex_);
-    std::string text;
-    for (std::size_t i = before; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
-    write(text);
+    writer_.keyArrived();
   }
   return alive;
 }

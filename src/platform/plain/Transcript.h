@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/Platform.h"
-#include "platform/plain/KeyPace.h"
 #include "platform/plain/PlainWriter.h"
 
 namespace kavrek::plain {
@@ -40,9 +39,9 @@ class TranscriptPlatform final : public Platform {
 
   Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { inner_->wake(); }
-  void tell(const Activity& activity) override { inner_->tell(activity); }
   void shutdown() override;
   void notice(std::string_view text) override;
 
@@ -59,9 +58,7 @@ class TranscriptPlatform final : public Platform {
   Sink sink_;
   mutable std::mutex mutex_;
   PlainWriter writer_;
-  KeyPace pace_;
-  Screen screen_{};
-  bool fresh_ = false;
+  Activity activity_;
   bool finished_ = false;
   std::string error_;
 };

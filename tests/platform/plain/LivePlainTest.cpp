@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +137,41 @@ TEST(LivePlain, TypedReplyFollowsItsPromptAndHangUpEndsCleanly) {
   pty.hangUp();
   EXPECT_EQ(pty.exitStatus(), 0);
   EXPECT_FALSE(hasEscape(pty.raw())) << pty.raw();
+}
+
+// 2, Up, Up, Backspace, 1, Enter typed in one burst at the first prompt:
+// the two Ups beep (the second waits for the first) and the game takes 1.
+// Live plain text and the terminal's transcript both tell the deletion and
+// the reply the game took, on the prompt's line.
+TEST(LivePlain, EditsBetweenBeepsAreToldAndTheReplyIsTheOneTaken) {
+  const std::string path = ::testing::TempDir() + "kavrek_beeps_transcript.txt";
+  for (bool transcript : {false, true}) {
+    SCOPED_TRACE(transcript ? "terminal with --transcript" : "live --plain");
+    std::remove(path.c_str());
+    PtyGame pty(transcript ? std::vector<std::string>{"--mute", "--transcript", path}
+                           : std::vector<std::string>{"--plain", "--mute"});
+    auto shows = [&](std::string_view text) {
+      return transcript ? pty.waitForText(text) : pty.waitForBytes(text);
+    };
+    ASSERT_TRUE(shows("-- Start --")) << pty.raw();
+    pty.write("\r");
+    ASSERT_TRUE(shows("(3) Ich laufe in die Nebenstrasse")) << pty.raw();
+    pty.write(
+        "2\x1b[A\x1b[A\x7f"
+        "1\r");
+    ASSERT_TRUE(shows("Du bleibst stehen")) << pty.raw();
+    pty.hangUp();
+    EXPECT_EQ(pty.exitStatus(), 0);
+    std::string told = pty.raw();
+    if (transcript) {
+      std::ifstream in(path);
+      told.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string line = transcript ? "\n? 2[gelöscht: 2]1\n" : "\n? 2[gelöscht: 2]1\r\n";
+    EXPECT_NE(told.find(line), std::string::npos) << told;
+    EXPECT_EQ(told.find("Du rennst los"), std::string::npos) << "the story of choice 2";
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

@@ -30,21 +30,24 @@ Screen page(const std::vector<std::pair<int, std::string>>& rows) {
   return s;
 }
 
-// A timed wait (the game goes on by itself) and a wait for a key.
-constexpr Nanos timed(Nanos now) {
-  return now + 100 * kMs;
+// What the game is doing: a wait of the given kind on screen number n.
+Activity doing(std::uint32_t screen = 1, Awaiting awaiting = Awaiting::kNothing) {
+  Activity a;
+  a.awaiting = awaiting;
+  a.screen = screen;
+  return a;
 }
 
 TEST(PlainWriter, NewScreenIsToldRowByRowWithItsBlankRowsBetween) {
   PlainWriter w;
   std::string out;
-  w.frame(page({{3, "Erste Zeile   "}, {4, "zweite"}, {7, "nach zwei Leerzeilen"}}), 0, timed(0), out);
+  w.frame(page({{3, "Erste Zeile   "}, {4, "zweite"}, {7, "nach zwei Leerzeilen"}}), doing(), 0, out);
   EXPECT_EQ(out, "Erste Zeile\nzweite\n\n\nnach zwei Leerzeilen\n");
 
-  // The next screen, after an empty line; rows equal to the last screen's
-  // are told again, since it is a new screen.
+  // The next screen (the game cleared it), after an empty line; rows equal
+  // to the last screen's are told again, since it is a new screen.
   out.clear();
-  w.frame(page({{1, "Neu"}, {4, "zweite"}, {5, "auch neu"}}), kSecond, timed(kSecond), out);
+  w.frame(page({{1, "Neu"}, {4, "zweite"}, {5, "auch neu"}}), doing(2), kSecond, out);
   EXPECT_EQ(out, "\nNeu\n\n\nzweite\nauch neu\n");
 }
 
@@ -52,14 +55,14 @@ TEST(PlainWriter, UnchangedScreenSaysNothingAndAChangedRowIsToldOnce) {
   PlainWriter w;
   std::string out;
   Screen s = page({{1, "Kopf"}, {2, "Eins"}, {3, "Zwei"}, {4, "Drei"}});
-  w.frame(s, 0, timed(0), out);
+  w.frame(s, doing(), 0, out);
   out.clear();
-  for (int i = 1; i <= 30; ++i) w.frame(s, i * 100 * kMs, timed(i * 100 * kMs), out);
+  for (int i = 1; i <= 30; ++i) w.frame(s, doing(), i * 100 * kMs, out);
   EXPECT_EQ(out, "") << "redrawing the same text";
 
   put(s, 3, 1, "Zwo ");
-  w.frame(s, 4 * kSecond, timed(4 * kSecond), out);
-  for (int i = 1; i <= 30; ++i) w.frame(s, 4 * kSecond + i * kMs, timed(4 * kSecond + i * kMs), out);
+  w.frame(s, doing(), 4 * kSecond, out);
+  for (int i = 1; i <= 30; ++i) w.frame(s, doing(), 4 * kSecond + i * kMs, out);
   EXPECT_EQ(out, "Zwo\n");
 }
 
@@ -80,81 +83,139 @@ TEST(PlainWriter, ChangedPartOfARowIsToldWithTheLabelBeforeIt) {
     PlainWriter w;
     std::string out;
     Screen s = page({{1, "Überschrift"}, {2, "eine Zeile"}, {3, "noch eine"}, {5, c.was}});
-    w.frame(s, 0, timed(0), out);
+    w.frame(s, doing(), 0, out);
     out.clear();
     s = page({{1, "Überschrift"}, {2, "eine Zeile"}, {3, "noch eine"}, {5, c.is}});
-    w.frame(s, 10 * kSecond, timed(10 * kSecond), out);
+    w.frame(s, doing(), 10 * kSecond, out);
     EXPECT_EQ(out, std::string(c.told) + "\n");
   }
 }
 
-// A countdown that changes every 0.165 s for 30 s and then stops, with
-// every line the writer gives and when it gave it.
+// A drawing of blocks in rows 8-10 with a field inside it, as the race
+// shows its station and its litres.
+struct Station {
+  Screen screen;
+  Activity activity = doing(1, Awaiting::kRace);
+
+  Station() {
+    for (int r = 8; r <= 10; ++r) put(screen, r, 38, "██████████████");
+    Picture p{"Tankstelle", 8, 10, {}};
+    for (int r = 8; r <= 10; ++r) p.drawing += screen.rowText(r);
+    activity.pictures.push_back(p);
+    setLitres(0);
+    setTime(65);
+  }
+  void setLitres(float litres) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%4.1f", static_cast<double>(litres));
+    put(screen, 9, 43, digits);
+    setField(Field{"Tank", litres, 50, "Liter", 9, 43, 4});
+  }
+  void setTime(float left) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Zeit: %5.1f", static_cast<double>(left));
+    put(screen, 5, 70, text);
+    setField(Field{"Zeit", left, 0, "", 5, 70, 11});
+  }
+  void setField(const Field& f) {
+    for (Field& g : activity.fields) {
+      if (g.name == f.name) {
+        g = f;
+        return;
+      }
+    }
+    activity.fields.push_back(f);
+  }
+};
+
 struct Told {
   Nanos at;
   std::string text;
 };
 
-std::vector<Told> runCountdown(PlainWriter& w, int ticks, Nanos step, int urgeAt = -1) {
-  std::vector<Told> told;
-  auto take = [&](Nanos at, std::string& out) {
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1) {
-      std::string line = out.substr(start, nl - start);
-      line.erase(0, line.find_first_not_of(' '));  // a new row keeps its place: blanks before it
-      told.push_back({at, line});
+void takeLines(std::vector<Told>& told, Nanos at, std::string& out) {
+  std::size_t start = 0;
+  for (std::size_t nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+    told.push_back({at, out.substr(start, nl - start)});
+  out.erase(0, start);
+}
+
+TEST(PlainWriter, APictureIsToldByItsNameAndTextOverItAsText) {
+  for (bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "pictures" : "words");
+    PlainWriter w(WriterOptions{.pictures = pictures});
+    Station st;
+    put(st.screen, 10, 40, "Hallo");  // written over the drawing later
+    std::string out;
+    w.frame(st.screen, st.activity, 0, out);
+    if (pictures) {
+      EXPECT_NE(out.find("█"), std::string::npos) << out;
+      EXPECT_EQ(out.find("[Bild:"), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "[Bild: Tankstelle]\nHallo\nTank: 0,0 von 50 Litern. Zeit: 65,0\n");
     }
+    // The same picture on the same screen is not named again.
     out.clear();
-  };
-  Screen s = page({{2, "████ Tankstelle ████"}, {3, "████"}, {4, "████"}, {17, "████"}});
+    w.frame(st.screen, st.activity, kSecond, out);
+    EXPECT_EQ(out, "");
+  }
+}
+
+// The race for `seconds`, a frame every 0.165 s with the time going down
+// and the litres going up; an urging message at `urgeAt` (a frame number),
+// then the next screen.
+std::vector<Told> runRace(PlainWriter& w, int frames, int urgeAt = -1) {
+  std::vector<Told> told;
+  Station st;
   std::string out;
-  w.frame(s, 0, timed(0), out);
-  take(0, out);
-  char field[32];
-  for (int i = 1; i <= ticks; ++i) {
-    const Nanos t = i * step;
-    std::snprintf(field, sizeof field, "Zeit: %5.1f", 65.0 - 0.1 * i);
-    put(s, 5, 70, field);
-    if (i == urgeAt) put(s, 17, 68, "Gib Gas!");
-    w.frame(s, t, t + step, out);
-    take(t, out);
+  w.frame(st.screen, st.activity, 0, out);
+  takeLines(told, 0, out);
+  Nanos t = 0;
+  for (int i = 1; i <= frames; ++i) {
+    t = i * 165 * kMs;
+    st.setTime(65.0f - 0.1f * static_cast<float>(i));
+    st.setLitres(0.05f * static_cast<float>(i));
+    if (i == urgeAt) put(st.screen, 9, 60, "Gib Gas!");  // beside the drawing, in its rows
+    w.frame(st.screen, st.activity, t, out);
+    takeLines(told, t, out);
+    w.tick(t + 100 * kMs, out);
+    takeLines(told, t + 100 * kMs, out);
   }
-  // Standing still afterwards: the last value comes once it has settled.
-  const Nanos end = ticks * step;
-  for (Nanos t = end; t <= end + 3 * kSecond; t += 100 * kMs) {
-    w.tick(t, out);
-    take(t, out);
-  }
+  // The race is over: the next screen.
+  t += 165 * kMs;
+  w.frame(page({{1, "Geschafft."}}), doing(2, Awaiting::kEnter), t, out);
+  takeLines(told, t, out);
   return told;
 }
 
-TEST(PlainWriter, RunningFieldIsToldAtMostEveryFewSecondsAndWhenItSettles) {
+TEST(PlainWriter, TheRaceIsToldAsASentenceAtACalmPaceWithItsLastValues) {
   PlainWriter w;
-  const std::vector<Told> told = runCountdown(w, 180, 165 * kMs);  // about 30 s
-  std::vector<Told> fields;
+  const std::vector<Told> told = runRace(w, 180);  // about 30 s
+  std::vector<Told> sentences;
   for (const Told& t : told) {
-    if (t.text.rfind("Zeit:", 0) == 0) fields.push_back(t);
+    if (t.text.rfind("Tank: ", 0) == 0) sentences.push_back(t);
   }
-  ASSERT_GE(fields.size(), 3u);
-  EXPECT_EQ(fields.front().text, "Zeit:  64.9");
-  EXPECT_EQ(fields.back().text, "Zeit:  47.0") << "the value it came to rest at";
-  for (std::size_t i = 2; i + 1 < fields.size(); ++i) {
-    EXPECT_GE(fields[i].at - fields[i - 1].at, 5 * kSecond) << fields[i].text;
+  ASSERT_GE(sentences.size(), 3u);
+  EXPECT_EQ(sentences.front().text, "Tank: 0,0 von 50 Litern. Zeit: 65,0");
+  EXPECT_EQ(sentences.back().text, "Tank: 9,0 von 50 Litern. Zeit: 47,0") << "the values it ended at";
+  for (std::size_t i = 1; i + 1 < sentences.size(); ++i) {
+    EXPECT_GE(sentences[i].at - sentences[i - 1].at, 10 * kSecond) << sentences[i].text;
   }
-  EXPECT_LE(fields.size(), 30u / 5 + 3) << "about every five seconds";
+  EXPECT_LE(sentences.size(), 30u / 10 + 2);
+  // The last values come before the next screen.
+  EXPECT_EQ(told.back().text, "[Enter]");
+  ASSERT_GE(told.size(), 4u);
+  EXPECT_EQ(told[told.size() - 4].text, sentences.back().text);
 }
 
-TEST(PlainWriter, NewTextBringsTheHeldFieldsWithIt) {
+TEST(PlainWriter, AnUrgingBringsTheRaceSentenceWithIt) {
   PlainWriter w;
-  const std::vector<Told> told = runCountdown(w, 60, 165 * kMs, 40);
+  const std::vector<Told> told = runRace(w, 60, 40);
   std::size_t urge = 0;
-  // The message goes into a row the picture already has text in.
   while (urge < told.size() && told[urge].text != "Gib Gas!") ++urge;
-  ASSERT_LT(urge, told.size());
-  ASSERT_GT(urge, 0u);
-  // The countdown as it stood when the message came, told with it.
-  EXPECT_EQ(told[urge - 1].text, "Zeit:  61.0");
-  EXPECT_EQ(told[urge - 1].at, told[urge].at);
+  ASSERT_LT(urge + 1, told.size());
+  EXPECT_EQ(told[urge + 1].text, "Tank: 2,0 von 50 Litern. Zeit: 61,0");
+  EXPECT_EQ(told[urge + 1].at, told[urge].at);
 }
 
 TEST(PlainWriter, MenuRedrawnTenTimesASecondTellsOnlyAMovedHighlight) {
@@ -170,42 +231,82 @@ TEST(PlainWriter, MenuRedrawnTenTimesASecondTellsOnlyAMovedHighlight) {
     return s;
   };
   Nanos t = 0;
-  w.frame(menu(1, false), t, timed(t), out);
+  w.frame(menu(1, false), doing(), t, out);
   EXPECT_NE(out.find("-- Start --\n"), std::string::npos) << out;
   out.clear();
-  for (int pass = 0; pass < 50; ++pass, t += 100 * kMs) w.frame(menu(1, pass % 3 == 0), t, timed(t), out);
+  for (int pass = 0; pass < 50; ++pass, t += 100 * kMs) w.frame(menu(1, pass % 3 == 0), doing(), t, out);
   EXPECT_EQ(out, "") << "flashing and redrawing the same items";
 
-  for (int pass = 0; pass < 30; ++pass, t += 100 * kMs) w.frame(menu(2, pass % 3 == 0), t, timed(t), out);
+  for (int pass = 0; pass < 30; ++pass, t += 100 * kMs) w.frame(menu(2, pass % 3 == 0), doing(), t, out);
   EXPECT_EQ(out, "-- Info --\n") << "the item that lost the highlight is not read";
   out.clear();
-  for (int pass = 0; pass < 30; ++pass, t += 100 * kMs) w.frame(menu(1, false), t, timed(t), out);
+  for (int pass = 0; pass < 30; ++pass, t += 100 * kMs) w.frame(menu(1, false), doing(), t, out);
   EXPECT_EQ(out, "-- Start --\n");
 }
 
-TEST(PlainWriter, WaitForAnyKeyIsCuedOnceUnlessQuiet) {
-  for (bool cues : {true, false}) {
-    SCOPED_TRACE(cues ? "cues" : "quiet");
-    PlainWriter w(WriterOptions{.cues = cues});
-    std::string out;
-    Screen s = page({{1, "Eine Geschichte."}});
-    s.cursorRow = 2;
-    w.frame(s, 0, kForever, out);
-    // Woken again and again while the same wait goes on (the speaker).
-    w.frame(s, kMs, kForever, out);
-    w.frame(s, 2 * kMs, kForever, out);
-    const std::string once = cues ? "Eine Geschichte.\n[Taste]\n" : "Eine Geschichte.\n";
-    EXPECT_EQ(out, once);
-    // A key ended that wait; the next one is cued again.
-    w.keyArrived(" ", out);
-    w.frame(s, 3 * kMs, kForever, out);
-    EXPECT_EQ(out, cues ? once + "[Taste]\n" : once);
-    // A timed pause is no wait for a key.
-    out.clear();
-    w.keyArrived(" ", out);
-    w.frame(s, 4 * kMs, 4 * kMs + 3 * kSecond, out);
-    EXPECT_EQ(out, "");
+TEST(PlainWriter, AWaitForAKeyIsCuedWithTheKeyThatGoesOnOnceUnlessQuiet) {
+  struct Case {
+    Awaiting awaiting;
+    const char* cue;  // nullptr: none
+  };
+  const Case cases[] = {
+      {Awaiting::kAnyKey, "[Taste]"}, {Awaiting::kEnter, "[Enter]"}, {Awaiting::kNothing, nullptr},
+      {Awaiting::kMenu, nullptr},     {Awaiting::kRace, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (bool cues : {true, false}) {
+      SCOPED_TRACE(std::string(c.cue ? c.cue : "no cue") + (cues ? "" : ", quiet"));
+      PlainWriter w(WriterOptions{.cues = cues});
+      std::string out;
+      const Screen s = page({{1, "Eine Geschichte."}});
+      const Activity a = doing(1, c.awaiting);
+      w.frame(s, a, 0, out);
+      // Shown again and again while the same wait goes on (the speaker).
+      w.frame(s, a, kMs, out);
+      w.frame(s, a, 2 * kMs, out);
+      const std::string cue = cues && c.cue ? std::string(c.cue) + "\n" : "";
+      EXPECT_EQ(out, "Eine Geschichte.\n" + cue);
+      // A key came and the wait goes on (not the key that goes on): cued again.
+      out.clear();
+      w.keyArrived();
+      w.frame(s, a, 3 * kMs, out);
+      EXPECT_EQ(out, cue);
+    }
   }
+}
+
+// A typed line as the console tells it.
+Activity typing(const char* prompt, const char* text, bool taken = false) {
+  Activity a = doing(1, taken ? Awaiting::kNothing : Awaiting::kLine);
+  a.line = TypedLine{prompt, text, static_cast<int>(std::string(text).size()),      false, !taken,
+                     taken,  3,    static_cast<int>(std::string(prompt).size()) + 1};
+  return a;
+}
+
+Screen withLine(const char* prompt, const char* text) {
+  Screen s = page({{1, "Was nun?"}});
+  put(s, 3, 1, std::string(prompt) + text);
+  return s;
+}
+
+TEST(PlainWriter, ATypedLineFollowsTheLineInputNotTheWaits) {
+  PlainWriter w;
+  std::string out;
+  w.frame(withLine("? ", ""), typing("? ", ""), 0, out);
+  EXPECT_EQ(out, "Was nun?\n\n? ");
+  w.frame(withLine("? ", "2"), typing("? ", "2"), kMs, out);
+  // Two beeps: the second waits for the first, with the line still open.
+  Activity beep = typing("? ", "2");
+  beep.awaiting = Awaiting::kNothing;
+  w.frame(withLine("? ", "2"), beep, 2 * kMs, out);
+  w.tick(3 * kSecond, out);
+  // Backspace, 1 and Enter came together: the console shows the line taken.
+  w.frame(withLine("? ", "1"), typing("? ", "1", true), 4 * kSecond, out);
+  EXPECT_EQ(out, "Was nun?\n\n? 2[gelöscht: 2]1\n");
+  // A line typed and taken between two frames is told whole.
+  out.clear();
+  w.frame(withLine("> ", "3"), typing("> ", "3", true), 5 * kSecond, out);
+  EXPECT_EQ(out, "> 3\n");
 }
 
 TEST(PlainWriter, ScrolledTextTellsOnlyTheNewRows) {
@@ -213,13 +314,13 @@ TEST(PlainWriter, ScrolledTextTellsOnlyTheNewRows) {
   std::string out;
   Screen s;
   for (int r = 1; r <= 24; ++r) put(s, r, 1, "Zeile " + std::to_string(r));
-  w.frame(s, 0, timed(0), out);
+  w.frame(s, doing(), 0, out);
   out.clear();
   Screen up;
   for (int r = 1; r <= 22; ++r) put(up, r, 1, "Zeile " + std::to_string(r + 2));
   put(up, 23, 1, "Korrigieren Sie die Eingabe");
   put(up, 24, 1, "danach");
-  w.frame(up, kSecond, timed(kSecond), out);
+  w.frame(up, doing(), kSecond, out);
   EXPECT_EQ(out, "Korrigieren Sie die Eingabe\ndanach\n");
 }
 
@@ -231,7 +332,7 @@ TEST(PlainWriter, OutputHoldsNoControlByteWhateverTheScreenHolds) {
   s.cursorVisible = true;
   s.cursorRow = 5;
   s.cursorCol = 1;
-  w.frame(s, 0, kForever, out);
+  w.frame(s, doing(1, Awaiting::kAnyKey), 0, out);
   w.notice("Ton aus:\x1b[31m rot\x07\tund\r\nweiter", out);
   w.finish(out);
   for (char c : out) {

@@ -30,21 +30,20 @@ class Listener final : public Platform {
  public:
   explicit Listener(SimPlatform& sim) : sim_(sim) {}
   Nanos now() override { return sim_.now(); }
+  void tell(const Activity& a) override { activity_ = a; }
   void present(const Screen& s) override {
     sim_.present(s);
-    screen_ = s;
-    fresh_ = true;
+    std::string text;
+    writer_.frame(s, activity_, sim_.now(), text);
+    take(text);
   }
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     std::string text;
     writer_.tick(sim_.now(), text);
-    if (fresh_) writer_.frame(screen_, sim_.now(), deadline, text);
-    fresh_ = false;
     take(text);
     const std::size_t before = out.size();
     const bool alive = sim_.wait(deadline, out);
-    for (std::size_t i = before; i < out.size(); ++i) writer_.keyArrived(out[i].code, text);
-    take(text);
+    if (out.size() > before) writer_.keyArrived();
     return alive;
   }
   void wake() override { sim_.wake(); }
@@ -70,13 +69,15 @@ class Listener final : public Platform {
   }
   SimPlatform& sim_;
   PlainWriter writer_;
-  Screen screen_{};
-  bool fresh_ = false;
+  Activity activity_;
 };
 
-bool isLitres(const std::string& s) {
-  return s.size() >= 3 && std::isdigit(static_cast<unsigned char>(s[0])) &&
-         s.find('.') != std::string::npos && s.find(' ') == std::string::npos;
+// A line that is only a number ("13.0", " 0,5"): said without what it counts.
+bool bareNumber(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const std::string t = s.substr(first, s.find_last_not_of(' ') - first + 1);
+  return !t.empty() && t.find_first_not_of("0123456789.,-") == std::string::npos;
 }
 
 TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
@@ -93,40 +94,38 @@ TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
   ASSERT_EQ(runRefuelGame(game), Next::Quit) << "the countdown should have run out";
   listener.shutdown();
 
-  std::vector<Line> zeit, litres;
+  std::vector<Line> race;
   std::vector<Nanos> messages;
   for (const Line& l : listener.lines) {
-    if (l.text.rfind("Zeit:", 0) == 0) {
-      zeit.push_back(l);
-    } else if (isLitres(l.text)) {
-      litres.push_back(l);
+    if (l.text.rfind("Tank: ", 0) == 0) {
+      race.push_back(l);
     } else if (l.text == "Gib Gas!" || l.text == "Beeil dich!" || l.text == "Mach schon!" ||
                l.text == "Schneller!") {
       messages.push_back(l.at);
     }
+    // Nothing of the picture, and no number without its label.
+    EXPECT_EQ(l.text.find("█"), std::string::npos) << l.text;
+    EXPECT_FALSE(bareNumber(l.text)) << l.text;
   }
   ASSERT_FALSE(messages.empty()) << "pick a start time with an urging message";
-  ASSERT_GE(zeit.size(), 10u);
-  ASSERT_GE(litres.size(), 4u);
-  EXPECT_EQ(zeit.back().text, "Zeit:   0.0") << "the end of the countdown is heard";
-  EXPECT_EQ(litres.back().text, "16.0") << "the litres the player stopped at";
+  ASSERT_GE(race.size(), 8u);
+  EXPECT_EQ(race.front().text, "Tank: 0,0 von 50 Litern. Zeit: 64,9");
+  EXPECT_EQ(race.back().text, "Tank: 16,0 von 50 Litern. Zeit: 0,0")
+      << "the litres the player stopped at, and the end of the countdown";
 
   auto withMessage = [&](Nanos at) {
     return std::find(messages.begin(), messages.end(), at) != messages.end();
   };
-  for (const auto* field : {&zeit, &litres}) {
-    // Leaving out the first change after the picture and the last value,
-    // told when it came to rest.
-    for (std::size_t i = 2; i + 1 < field->size(); ++i) {
-      const Line& a = (*field)[i - 1];
-      const Line& b = (*field)[i];
-      EXPECT_TRUE(b.at - a.at >= 5 * kSecond || withMessage(b.at))
-          << b.text << " came " << (b.at - a.at) / kMillis << " ms after " << a.text;
-    }
+  // Leaving out the last, told when the countdown ran out.
+  for (std::size_t i = 1; i + 1 < race.size(); ++i) {
+    const Line& a = race[i - 1];
+    const Line& b = race[i];
+    EXPECT_TRUE(b.at - a.at >= 10 * kSecond || withMessage(b.at))
+        << b.text << " came " << (b.at - a.at) / kMillis << " ms after " << a.text;
   }
-  // Every urging message comes with the countdown as it stood then.
+  // Every urging message comes with the race as it stood then.
   for (Nanos at : messages) {
-    EXPECT_TRUE(std::any_of(zeit.begin(), zeit.end(), [&](const Line& l) { return l.at == at; }));
+    EXPECT_TRUE(std::any_of(race.begin(), race.end(), [&](const Line& l) { return l.at == at; }));
   }
 }
 

@@ -97,13 +97,13 @@ TEST(TypedLine, ALineLongerThanItsRowGoesOnInTheNextRow) {
   EXPECT_EQ(heard, "> " + typed + "[gelöscht: y][gelöscht: y]\n");
 }
 
-TEST(TypedLine, KeysArrivingTogetherAreEachEchoed) {
+TEST(TypedLine, KeysArrivingTogetherAreToldAsTheLineTheyMake) {
   SimPlatform sim;
   for (const char* k : {"1", "2", "\b", "3", "\r"}) sim.keyAt(sim.now() + 50 * kMillis, k);
   std::string reply;
   const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) { reply = con.readLine("> "); });
   EXPECT_EQ(reply, "13");
-  EXPECT_EQ(heard, "> 12[gelöscht: 2]3\n");
+  EXPECT_EQ(heard, "> 13\n");
 }
 
 TEST(TypedLine, ARefusedReplyAndTheNewPromptAreLinesOfTheirOwn) {
@@ -131,7 +131,7 @@ TEST(TypedLine, NoticeWhileTypingComesBetweenAndThePromptFollowsAgain) {
   EXPECT_EQ(heard, "> 4\n[kavrek: kein Ton: kein Audiogerät]\n> 4\n");
 }
 
-TEST(TypedLine, AnyKeyWaitIsCuedButNotWhereTheScreenAsksForAKey) {
+TEST(TypedLine, EveryWaitForAnyKeyIsCued) {
   SimPlatform sim;
   sim.type("  ");
   const std::string heard = transcriptOf(sim, [&](Console& con, Platform&) {
@@ -142,7 +142,7 @@ TEST(TypedLine, AnyKeyWaitIsCuedButNotWhereTheScreenAsksForAKey) {
         "cken");
     con.waitForKeyDown(kForever);
   });
-  EXPECT_EQ(heard, "Die Geschichte geht weiter.\n[Taste]\nBeliebige Taste zum Fortsetzen drücken\n");
+  EXPECT_EQ(heard, "Die Geschichte geht weiter.\n[Taste]\nBeliebige Taste zum Fortsetzen drücken\n[Taste]\n");
 }
 
 }  // namespace
