@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/messages/Messages.h"
 #include "platform/plain/Transcript.h"
 #include "platform/web/WebPlatform.h"
 #include "shell/RunGame.h"
@@ -25,7 +26,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_transcript() {
   return thePage != nullptr ? thePage->transcript().c_str() : "";
 }
 
-int main() {
+int main(int argc, char** argv) {
+  // The page's setting for the race's help comes as the same option as on
+  // the command line.
+  bool assist = false;
+  for (int i = 1; i < argc; ++i) assist = assist || std::string(argv[i]) == "--assist";
   std::string error;
   auto page = kavrek::openWebPage(error);
   if (!page) {
@@ -36,5 +41,11 @@ int main() {
   thePage = &web;
   kavrek::plain::TranscriptPlatform written(std::move(page),
                                             [&web](const std::string& text) { web.write(text); });
-  return kavrek::playKavrek(written, web);
+  // The race's help changes the game: it is said where the player looks,
+  // and in the transcript, as the native game says it.
+  if (assist) {
+    written.notice(kavrek::messages::tr(
+        "help for the refuelling race is on: any key but Esc fills as much as five presses do"));
+  }
+  return kavrek::playKavrek(written, web, assist);
 }

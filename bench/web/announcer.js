@@ -7,14 +7,13 @@
 'use strict';
 
 const s = require('../../tests/web/support');
-const { toTheRace } = require('./race');
 
 async function main() {
   const server = await s.serve();
   const browser = await s.launch();
   try {
     const { page, context } = await s.openPage(browser, server);
-    await toTheRace(page);
+    await s.playToTheRace(page);
     for (let i = 0; i < 999; i++) await page.keyboard.press(i % 2 === 0 ? 'a' : 'b');
     await s.waitFor(page, ['Return...']);
     await page.keyboard.press('Enter');

@@ -21,7 +21,6 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const s = require('../../tests/web/support');
-const { toTheRace } = require('./race');
 
 function siteSize() {
   let raw = 0;
@@ -216,7 +215,7 @@ async function main() {
     const race = await s.openPage(browser, server);
     const rcdp = await race.context.newCDPSession(race.page);
     await rcdp.send('Performance.enable');
-    await toTheRace(race.page);
+    await s.playToTheRace(race.page);
     await cpuWhile('in the race (the countdown running, no key pressed)', pid, 10, rcdp);
     await race.context.close();
   } finally {

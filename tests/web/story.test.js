@@ -2,7 +2,8 @@
 // The winning game played in the page: Start with Enter, the story with typed
 // replies and the puzzle, a pause ended by Shift alone, the filling station
 // won with 999 presses, the escape ending and the end of the program, with the
-// screen's text following along for screen readers.
+// screen's text following along for screen readers and the announcer telling
+// the game in words.
 'use strict';
 
 const test = require('node:test');
@@ -137,8 +138,60 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   assert.strictEqual((await s.rows(page)).join('\n'), final);
   assert.deepStrictEqual(await textMatchesCanvas(page), []);
   assert.ok(last.length > 0);
+  // What the announcer said over the whole game: told in words, never as
+  // the drawings' block characters; one cue for each wait at most; nothing
+  // said twice (a wait's bare cue aside).
+  const said = await page.evaluate(() => kavrekProbe.announcements());
+  assert.ok(said.length >= 20, `${said.length} announcements`);
+  for (const a of said) {
+    assert.ok(!/[█▀▄▌▐░▒▓]/.test(a), `block characters said: ${a}`);
+    assert.ok((a.match(/\[(Taste|Enter)\]/g) || []).length <= 1, `more than one key cue: ${a}`);
+  }
+  const cue = /^\[(Taste|Enter)\]$/;
+  const long = said.filter((a) => !cue.test(a));
+  assert.strictEqual(new Set(long).size, long.length,
+    `said twice: ${long.filter((a, i) => long.indexOf(a) !== i).join(' | ')}`);
+  assert.ok(said.some((a) => a.includes('[Bild: Kavrek, Titel]')), 'the title picture by name');
+  assert.ok(said.some((a) => a.includes('[Bild: Tankstelle]')), 'the filling station by name');
+  assert.ok(said.some((a) => /Tank: 0,0 von 50 Litern\. Zeit: \d+,\d/.test(a)), 'the station in words');
+  assert.ok(said.some((a) => /Tank: (49,9|50,0) von 50 Litern/.test(a)), 'the full tank in words');
   await page.click('#kavrek-again');
   await page.waitForSelector('#kavrek-start:not([hidden])');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+// The race's help, switched on in the page before the start: the game says
+// so, the transcript too, and any key but Esc fills as much as five presses.
+// Without it, the same keys fill nothing.
+for (const { help, added } of [{ help: true, added: 2.5 }, { help: false, added: 0 }]) {
+  test(`the race ${help ? 'with' : 'without'} the page's help`, { timeout: 120000 }, async () => {
+    const { page, context, errors } = await s.openPage(web.browser, web.server);
+    await page.evaluate(() => localStorage.removeItem('kavrek-assist'));
+    if (help) {
+      await page.click('#kavrek-assist');
+      assert.strictEqual(await page.getAttribute('#kavrek-assist', 'aria-pressed'), 'true');
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'kavrek-frame',
+        'after a click on a switch the keys are the game\'s again');
+    }
+    await s.playToTheRace(page);
+    assert.strictEqual((await page.textContent('#kavrek-notice')).includes('help for the refuelling race is on'), help);
+    // The litres once the keys typed ahead on the way have been counted.
+    const litres = () => page.evaluate(() => Number(document.querySelectorAll('#kavrek-text > div')[12].textContent.slice(42, 46)));
+    let before = -1;
+    for (let now = await litres(); now !== before; now = await litres()) {
+      before = now;
+      await page.waitForTimeout(300);
+    }
+    // Ten presses of one key, never A then B.
+    for (let i = 0; i < 10; i++) await page.keyboard.press('x');
+    await page.waitForFunction((want) => Math.abs(Number(document.querySelectorAll('#kavrek-text > div')[12]
+      .textContent.slice(42, 46)) - want) < 0.01, before + added, { polling: 20, timeout: 5000 });
+    await page.waitForTimeout(300);
+    assert.ok(Math.abs((await litres()) - (before + added)) < 0.01, `${before} + ${added}: ${await litres()}`);
+    const text = await page.evaluate(() => kavrekProbe.page.transcript());
+    assert.strictEqual(text.includes('help for the refuelling race is on'), help);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}

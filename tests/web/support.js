@@ -107,6 +107,42 @@ async function reply(page, answer, next) {
   await waitFor(page, next);
 }
 
+// Plays from the page's start to the filling station's race, as the winning
+// game goes.
+async function playToTheRace(page) {
+  const screenChange = (before) => page.waitForFunction((b) => [...document.querySelectorAll('#kavrek-text > div')]
+    .map((x) => x.textContent).join('\n') !== b, before, { polling: 20 });
+  const twoWaits = async () => {
+    const before = (await rows(page)).join('\n');
+    await page.keyboard.press('Space');
+    await page.keyboard.press('Space');
+    await screenChange(before);
+  };
+  await page.keyboard.press('Enter');
+  await waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await waitFor(page, ['Was nun?']);
+  for (const [answer, next] of [['3', '(3) Ich ergebe mich.'], ['1', '(2) Bremsen'], ['2', 'Du bremst und was nun?'],
+    ['2', 'Sieben Dienst-Wagen stehen hier.'], ['2', '7. Dienstwagen 7'], ['3', 'Richtig geratten']]) {
+    await reply(page, answer, [next]);
+  }
+  await page.keyboard.press('Space');
+  await waitFor(page, ['Willst du geradeaus weiterfahren (1)']);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await waitUntilGone(page, 'Willst du');
+  for (let i = 0; i < 5; i++) await twoWaits();
+  await waitFor(page, ['Ein großer Bär steht vor euch.']);
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  await waitUntilGone(page, 'Bär steht vor euch');
+  await twoWaits();
+  await twoWaits();
+  await waitFor(page, ['A und B']);
+  for (let i = 0; i < 3; i++) await page.keyboard.press('Space');
+  await waitFor(page, ['Zeit:']);
+}
+
 // A program of the native default build (the reference the page is
 // compared with).
 function nativeTool(name) {
@@ -130,4 +166,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { nativeBuildDir: nativeBuild, probeScript, playToTheRace, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

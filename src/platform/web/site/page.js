@@ -256,7 +256,14 @@ function focusControls() {
   if (first) first.focus();
 }
 function pressed(e) {
-  if (inControls(e.target) || pad.contains(e.target) || digits.contains(e.target)) return;
+  if (pad.contains(e.target) || digits.contains(e.target)) return;
+  // A control clicked with the mouse or a tap gives the keys back to the
+  // game at once (the next key is meant for it, not for the button); one
+  // used from the keyboard keeps the focus, as on any page.
+  if (inControls(e.target)) {
+    if (e.type === 'click' && e.detail > 0) focusGame();
+    return;
+  }
   focusGame();
 }
 document.addEventListener('pointerdown', pressed);
@@ -384,7 +391,7 @@ document.addEventListener('visibilitychange', () => {
 const transcriptButton = $('kavrek-transcript');
 transcriptButton.addEventListener('click', () => {
   if (!game) return;
-  const text = game.UTF8ToString(game._kavrek_transcript());
+  const text = page.transcript();
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([text], { type: 'text/plain;charset=utf-8' }));
   a.download = 'kavrek.txt';
@@ -471,6 +478,8 @@ const page = {
   screenText,
   canvasContext: ctx,
   speaker() { return { context: audio, node: speaker, margin: MARGIN_MS }; },
+  // The game as plain text so far (what the transcript button downloads).
+  transcript() { return game ? game.UTF8ToString(game._kavrek_transcript()) : ''; },
   get activity() { return activity; },
   get started() { return started; },
   get ended() { return ended; },
