@@ -198,6 +198,8 @@ int main(int argc, char** argv) {
       say(why);
       return 1;
     }
+    // The race's help changes the game: a replay has it as the game had it.
+    opts.assist = recording.assist;
   }
   if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
@@ -290,7 +292,8 @@ int main(int argc, char** argv) {
   if (!opts.record.empty()) {
     const int fd = kavrek::record::openRecordingFile(opts.record, error);
     if (fd < 0) return refuse(error);
-    auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION);
+    auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION,
+                                                                 opts.assist);
     recorder = r.get();
     platform = std::move(r);
   }

@@ -133,9 +133,10 @@ std::string keyText(std::string_view code) {
   return out + "}";
 }
 
-std::string headerText(std::string_view version, std::int64_t startTick) {
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist) {
   return std::string(kMagic) + std::to_string(kFormat) + "\nversion " + std::string(version) + "\nstart " +
-         std::to_string(startTick) + "\n# ticks since the start, then the keys the game took then\n";
+         std::to_string(startTick) + (assist ? "\nassist" : "") +
+         "\n# ticks since the start, then the keys the game took then\n";
 }
 
 std::string batchText(const Batch& batch) {
@@ -150,7 +151,7 @@ std::string endText(Ending ending, std::int64_t tick) {
 }
 
 std::string recordingText(const Recording& recording) {
-  std::string text = headerText(recording.version, recording.startTick);
+  std::string text = headerText(recording.version, recording.startTick, recording.assist);
   for (const Batch& b : recording.batches) text += batchText(b);
   return text + endText(recording.ending, recording.endTick);
 }
@@ -219,6 +220,14 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     if (expect == kAfterEnd) {
       error = lineError(lineNo, messages::tr("nothing may follow the end"));
       return false;
+    }
+    if (line == "assist") {
+      if (!out.batches.empty() || out.assist) {
+        error = lineError(lineNo, messages::tr("\"assist\" belongs before the first keys, once"));
+        return false;
+      }
+      out.assist = true;
+      continue;
     }
     const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;
     std::int64_t tick = 0;

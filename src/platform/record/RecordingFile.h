@@ -6,6 +6,7 @@
 //   kavrek recording 1
 //   version 1.0.0
 //   start 786520
+//   assist
 //   # ticks since the start, then the keys the game took then
 //   31 {Enter}
 //   64 3
@@ -18,7 +19,8 @@
 // a brace, {Code 0 30} for any other code). One line is one batch: the keys
 // one wait of the game took together. "end" gives the tick at which the game
 // ended, "gone" the tick at which the display went away (a closed window, a
-// hung-up terminal), which ends the game there.
+// hung-up terminal), which ends the game there. "assist", before the first
+// keys, says the refuelling race's help was on (it changes the game).
 #pragma once
 
 #include <cstdint>
@@ -48,6 +50,7 @@ enum class Ending : std::uint8_t { kNone, kEnded, kGone };
 struct Recording {
   std::string version;         // the program that made it
   std::int64_t startTick = 0;  // the clock at the start, in ticks since midnight
+  bool assist = false;         // the refuelling race's help was on
   std::vector<Batch> batches;  // in order, ticks never going back
   Ending ending = Ending::kNone;
   std::int64_t endTick = 0;
@@ -57,7 +60,7 @@ struct Recording {
 // The text of one key code ("\r" gives "{Enter}").
 std::string keyText(std::string_view code);
 // The first lines of a file, up to the first batch.
-std::string headerText(std::string_view version, std::int64_t startTick);
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist = false);
 // One batch as a line, newline included.
 std::string batchText(const Batch& batch);
 // The last line.

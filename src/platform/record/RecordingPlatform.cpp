@@ -15,8 +15,9 @@ int openRecordingFile(const std::string& path, std::string& error) {
   return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
 }
 
-RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version)
-    : inner_(std::move(inner)), fd_(fd), version_(std::move(version)) {}
+RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
+                                     bool assist)
+    : inner_(std::move(inner)), fd_(fd), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::~RecordingPlatform() {
   close();
@@ -27,7 +28,7 @@ void RecordingPlatform::begin() {
   begun_ = true;
   reading_ = inner_->now();
   startTick_ = tickAt(reading_);
-  write(headerText(version_, startTick_));
+  write(headerText(version_, startTick_, assist_));
 }
 
 Nanos RecordingPlatform::now() {

@@ -21,7 +21,8 @@ int openRecordingFile(const std::string& path, std::string& error);
 class RecordingPlatform final : public Platform {
  public:
   // Takes over `fd` (closed at the end); `version` is the program's.
-  RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version);
+  // `assist`: the refuelling race's help is on.
+  RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version, bool assist = false);
   ~RecordingPlatform() override;
 
   Nanos now() override;
@@ -45,6 +46,7 @@ class RecordingPlatform final : public Platform {
   std::unique_ptr<Platform> inner_;
   int fd_;
   std::string version_;
+  bool assist_;
   bool begun_ = false;
   bool ended_ = false;
   Nanos reading_ = 0;

@@ -58,6 +58,7 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
   for (const KeyCase& c : cases) rec.batches[0].keys.push_back(c.code);
   rec.ending = Ending::kGone;
   rec.endTick = 9;
+  rec.assist = true;
   Recording back;
   std::string error;
   ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
@@ -70,6 +71,7 @@ TEST(RecordingText, HandWrittenFilesRead) {
       "# made by hand\n"
       "version 1.0.2\n"
       "start 12\n"
+      "assist\n"
       "\n"
       "0 {enter}\n"
       "5 1 2{ENTER}\n"
@@ -80,6 +82,7 @@ TEST(RecordingText, HandWrittenFilesRead) {
   ASSERT_TRUE(parseRecording(text, rec, error)) << error;
   EXPECT_EQ(rec.version, "1.0.2");
   EXPECT_EQ(rec.startTick, 12);
+  EXPECT_TRUE(rec.assist);
   ASSERT_EQ(rec.batches.size(), 3u);
   EXPECT_EQ(rec.batches[1], (Batch{5, {"1", " ", "2", keys::kEnter}}));
   EXPECT_EQ(rec.batches[2], (Batch{5, {""}}));
@@ -119,6 +122,8 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {head + "5 \xe2\x82\xac\n", "line 4: a character that is no key"},  // the euro sign
       {head + "5 \xc0\xa0\n", "line 4: a character that is no key"},      // an overlong space
       {head + "end 5\n6 a\n", "line 5: nothing may follow the end"},
+      {head + "5 a\nassist\n", "line 5: \"assist\" belongs before the first keys"},
+      {head + "assist\nassist\n", "line 5: \"assist\" belongs before the first keys"},
       {head + "7 a\nend 5\n", "line 5: the end needs a tick"},
       {head + "gone\n", "line 4: the end needs a tick"},
       {head + "5 " + std::string(kMaxLine, 'a') + "\n", "line 4: longer than any line"},

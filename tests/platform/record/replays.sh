@@ -54,6 +54,17 @@ grep -q '^end ' "$work/game.rec" || fail "the recording has no end: $(cat "$work
 play /dev/null --plain --replay "$work/game.rec"
 expect 0 "" "replaying it"
 
+# The race's help changes the game: the recording says it was on, and the
+# replay has it on too (here the help wins a race the keys alone would not).
+scripts=$(cd "$(dirname "$0")/../plain/golden" && pwd)
+head -c 400 "$scripts/win.keys" >"$work/few.keys"
+play "$work/few.keys" --plain --mute --assist --record "$work/assist.rec" --transcript "$work/assist.txt"
+expect 0 "" "recording with --assist"
+grep -qx assist "$work/assist.rec" || fail "the recording does not say the help was on"
+play /dev/null --plain --replay "$work/assist.rec"
+expect 0 "" "replaying with the help"
+cmp -s "$work/out" "$work/assist.txt" || fail "the replay with the help tells another game"
+
 # In a window, at the recorded pace: the same text as the plain replay's.
 if command -v xvfb-run >/dev/null; then
   play /dev/null --plain --replay "$work/game.rec"
