@@ -38,6 +38,9 @@ struct FailureCase {
   bool reported;
   const char* report;  // the start of the report
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SimFailures : public ::testing::TestWithParam<FailureCase> {};
 
@@ -105,6 +108,9 @@ struct StepCase {
   int steps;           // expected steps
   bool running;        // still running afterwards
 };
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class VirtualSteps : public ::testing::TestWithParam<StepCase> {};
 
