@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/outlet/Outlet.h"
 
 namespace kavrek::record {
 
@@ -45,6 +46,7 @@ class RecordingPlatform final : public Platform {
 
   std::unique_ptr<Platform> inner_;
   int fd_;
+  outlet::Outlet outlet_;  // a slow reader holds up the game by its budget at most
   std::string version_;
   bool assist_;
   bool begun_ = false;
