@@ -21,7 +21,8 @@ Waiting realWaiting() {
           [](pollfd* fds, nfds_t n, int timeoutMs) { return ::poll(fds, n, timeoutMs); }};
 }
 
-Outlet::Outlet(int fd, Nanos budget, Waiting waiting) : fd_(fd), budget_(budget), waiting_(std::move(waiting)) {}
+Outlet::Outlet(int fd, Nanos budget, Waiting waiting)
+    : fd_(fd), budget_(budget), waiting_(std::move(waiting)) {}
 
 void Outlet::reset(int fd) {
   fd_ = fd;

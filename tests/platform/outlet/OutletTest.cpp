@@ -2,8 +2,6 @@
 // A target whose reader is slow, stopped or gone costs the game at most the
 // budget of waiting in all, and then ends with a reason; what it took before
 // is whole. A reader that keeps up, and a plain file, cost nothing.
-#include "platform/outlet/Outlet.h"
-
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <csignal>
 #include <string>
 
+#include "platform/outlet/Outlet.h"
 #include "support/SlowReader.h"
 
 namespace kavrek::outlet {
