@@ -28,6 +28,9 @@ class SlowReader {
       fcntl(read_, F_SETFL, O_NONBLOCK);
     }
   }
+  // The reading end of the FIFO at `path` (the writer opens it by name).
+  SlowReader(const std::string& path, std::size_t take, Nanos every)
+      : take_(take), every_(every), read_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
   ~SlowReader() {
     if (read_ >= 0) ::close(read_);
     if (write_ >= 0) ::close(write_);

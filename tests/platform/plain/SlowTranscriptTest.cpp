@@ -55,7 +55,8 @@ TEST(SlowTranscript, TheGameLosesOneBudgetAtMostAndPlaysOn) {
       Console con(t);
       // About 250 KB of story, a line every 60 ms of the game's time.
       for (int i = 0; i < 4000; ++i) {
-        con.printLine("Der Wagen rollt weiter durch die Nacht, vorbei an Feldern, Kilometer " + std::to_string(i) + ".");
+        con.printLine("Der Wagen rollt weiter durch die Nacht, vorbei an Feldern, Kilometer " +
+                      std::to_string(i) + ".");
         con.pumpUntil(sim.now() + 60 * kMillis);
       }
       frames = sim.frames();
@@ -67,12 +68,13 @@ TEST(SlowTranscript, TheGameLosesOneBudgetAtMostAndPlaysOn) {
     const std::string& text = reader.drain();
     if (c.whole) {
       EXPECT_EQ(error, "");
-      EXPECT_NE(text.find("Kilometer 3999."), std::string::npos) ;
+      EXPECT_NE(text.find("Kilometer 3999."), std::string::npos);
     } else {
       EXPECT_EQ(error, "its reader was too slow (the game waited for it as long as it may)");
       EXPECT_EQ(text.find("Kilometer 3999."), std::string::npos);
       // What it holds is the game's text from the start, cut at the end only.
-      EXPECT_EQ(text.rfind("Der Wagen rollt weiter durch die Nacht, vorbei an Feldern, Kilometer 0.", 0), 0u) << text.substr(0, 80);
+      EXPECT_EQ(text.rfind("Der Wagen rollt weiter durch die Nacht, vorbei an Feldern, Kilometer 0.", 0), 0u)
+          << text.substr(0, 80);
     }
   }
 }
