@@ -19,6 +19,7 @@
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/terminal/TerminalPlatform.h"
+#include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
 #include "shell/RunGame.h"
 
@@ -336,5 +337,8 @@ int main(int argc, char** argv) {
     say(msg::format("the replay does not fit the game: %s", replay->problem().c_str()));
     if (status == 0) status = 1;
   }
+  // Asked to end by a signal: everything is closed, and the program ends by
+  // that signal, as whoever sent it expects.
+  kavrek::tty::endAsAsked();
   return status;
 }

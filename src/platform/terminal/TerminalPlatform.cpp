@@ -251,7 +251,7 @@ void TerminalPlatform::takeNotice() {
 
 void TerminalPlatform::serviceSignals() {
   const tty::SignalNews news = tty::readSignalNews();
-  if (news.hungUp) terminalGone();
+  if (news.hungUp || news.endRequested) terminalGone();
   if (gone_) return;
   bool resized = news.resized;
   if (news.continued && open_) {
