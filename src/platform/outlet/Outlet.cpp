@@ -27,6 +27,7 @@ Outlet::Outlet(int fd, Nanos budget, Waiting waiting)
 void Outlet::reset(int fd) {
   fd_ = fd;
   waited_ = 0;
+  tookSince_ = false;
   error_.clear();
 }
 
@@ -64,7 +65,8 @@ std::size_t Outlet::write(const void* data, std::size_t n) {
     // Full: the reader gets what is left of the budget to take more.
     const Nanos left = budget_ - waited_;
     if (left <= 0) {
-      end(messages::tr("its reader was too slow (the game waited for it as long as it may)"));
+      end(tookSince_ ? messages::tr("its reader was too slow (the game waited for it as long as it may)")
+                     : messages::tr("its reader stopped reading"));
       break;
     }
     const Nanos ms = kSecond / 1000;
@@ -87,6 +89,7 @@ std::size_t Outlet::write(const void* data, std::size_t n) {
       end(messages::tr("its reader went away"));
       break;
     }
+    if (fds[0].revents & POLLOUT) tookSince_ = true;
     // A timeout comes back round to the budget check above.
   }
   return done;

@@ -60,6 +60,7 @@ class Outlet {
   Nanos budget_;
   Waiting waiting_;
   Nanos waited_ = 0;
+  bool tookSince_ = false;  // the reader made room while waited for
   int cancelFd_ = -1;
   std::string cancelWhy_;
   std::string error_;

@@ -35,7 +35,7 @@ TEST(Outlet, ASlowReaderCostsTheBudgetAtMostThenTheTargetEnds) {
   const Case cases[] = {
       {"4 KB every 0.9 s", 4096, 900 * kMs, false, tooSlow},
       {"256 bytes every 0.9 s", 256, 900 * kMs, false, tooSlow},
-      {"stopped reading", 0, 0, false, tooSlow},
+      {"stopped reading", 0, 0, false, "its reader stopped reading"},
       {"gone", 4096, kMs, true, "its reader went away"},
       {"keeps up: 64 KB every 10 ms", 65536, 10 * kMs, false, ""},
   };
