@@ -18,7 +18,7 @@ const s = require('./support');
 
 const web = s.sharedBrowser(test);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-web-rec-'));
-test.after(() => fs.rmSync(work, { recursive: true, force: true }));
+test.after(() => { if (!process.env.KAVREK_KEEP) fs.rmSync(work, { recursive: true, force: true }); });
 
 const notice = (page) => page.textContent('#kavrek-notice');
 const transcript = (page) => page.evaluate(() => kavrekProbe.page.transcript());
@@ -66,11 +66,11 @@ test('a game played in the page replays natively and in the page to its transcri
 
   const again = await replayIn(played.recording);
   await s.waitFor(again.page, ['-- Start --']);
-  assert.match(await notice(again.page), /kavrek\.rec|page\.rec/);
   // Keys pressed while it plays are not the game's.
   for (const key of ['Enter', '2', 'x', 'Enter']) await again.page.keyboard.press(key);
   await ended(again.page, 120000);
   assert.strictEqual(await transcript(again.page), played.text, 'the page\'s replay');
+  assert.match(await notice(again.page), /replay is over/);
   assert.strictEqual(await again.page.isDisabled('#kavrek-recording'), true, 'a replay records nothing');
   assert.deepStrictEqual([...errors, ...again.errors], []);
   await again.context.close();
