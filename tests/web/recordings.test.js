@@ -76,13 +76,16 @@ test('a game played in the page replays natively and in the page to its transcri
   await again.context.close();
 });
 
-test('Esc ends a replay in the page', { timeout: 60000 }, async (t) => {
-  if (!played) return t.skip('needs the recording of the first test');
-  const { page, context, errors } = await replayIn(played.recording);
-  await s.waitFor(page, ['Was nun?']);
+// The won race of the native golden tests: over two minutes at its pace.
+const won = path.join(s.root, 'tests/platform/record/golden/win.rec');
+
+test('Esc ends a replay in the page', { timeout: 60000 }, async () => {
+  const { page, context, errors } = await replayIn(won);
+  await page.waitForFunction(() => kavrekProbe.page.started, null, { timeout: 5000 });
+  await s.waitFor(page, ['-- Start --']);
   await page.keyboard.press('Escape');
   await ended(page, 5000);
-  assert.ok(!(await transcript(page)).includes('Zeit:'), 'ended before the race');
+  assert.ok(!(await transcript(page)).includes('Zeit:'), 'ended long before the race');
   assert.match(await notice(page), /Esc/);
   assert.deepStrictEqual(errors, []);
   await context.close();
