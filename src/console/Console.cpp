@@ -29,6 +29,7 @@ void Console::clearScreen() {
   // Nothing drawn stays, nor the numbers that stood among it.
   activity_.pictures.clear();
   activity_.fields.clear();
+  activity_.passages.clear();
   activity_.highlight.clear();
   ++activity_.screen;
 }
@@ -136,6 +137,10 @@ void Console::scrollUp() {
     if (f.row <= 24) --f.row;
   }
   std::erase_if(activity_.fields, [](const Field& f) { return f.row < 1; });
+  for (auto& p : activity_.passages) {
+    if (p.row <= 24) --p.row;
+  }
+  std::erase_if(activity_.passages, [](const Passage& p) { return p.row < 1; });
 }
 
 void Console::lineBreak() {
@@ -164,6 +169,17 @@ void Console::printLine(std::string_view text) {
   if (col != 1 && static_cast<int>(text.size()) > room) lineBreak();
   writeText(text);
   lineBreak();
+}
+
+void Console::printLineIn(std::string_view language, std::string_view text) {
+  // Where the text lands: one that does not fit the rest of the row starts
+  // the next. Told before it is printed, so that a scroll on the way moves
+  // it up with the rows.
+  const int col = screen_.cursorCol;
+  if (col != 1 && static_cast<int>(text.size()) > 81 - col) lineBreak();
+  if (!text.empty())
+    activity_.passages.push_back(Passage{std::string(text), std::string(language), screen_.cursorRow});
+  printLine(text);
 }
 
 void Console::printNumberLine(float value) {

@@ -49,6 +49,9 @@ class Console {
 
   // Prints the text (with the room check) and ends the line.
   void printLine(std::string_view text);
+  // Prints a line in another language than the game's German (`language`
+  // a tag such as "en") and tells the front ends so (Activity::passages).
+  void printLineIn(std::string_view language, std::string_view text);
   // Prints the number in the plain form (" 0 " for zero) and ends the line.
   void printNumberLine(float value);
   // Prints the number through a template such as "##.#" or "Zeit: ###.#".

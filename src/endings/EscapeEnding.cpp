@@ -41,7 +41,10 @@ Next runEscapeEnding(Game& game) {
 
   con.showCursor(3, 5);
   con.clearScreen();
-  for (std::string_view line : escapeEndingLines()) con.printLine(line);
+  // All German but the last line, the English cue for Enter.
+  const auto& lines = escapeEndingLines();
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) con.printLine(lines[i]);
+  con.printLineIn("en", lines.back());
 
   // Only Enter goes on; every other key is read and dropped, one per step.
   // Steps that find no key change nothing: they are slept through.
@@ -60,7 +63,7 @@ Next runEscapeEnding(Game& game) {
   con.clearScreen();
   con.setColours(28);
   con.moveCursor(1, 1);
-  con.printLine("Thanks for playing!!!");
+  con.printLineIn("en", "Thanks for playing!!!");
   clock.pause(0);
   return Next::Quit;
 }

@@ -25,7 +25,7 @@ int pickGameOverTune(GameClock& clock) {
 Next showGameOverScreen(Game& game) {
   Console& con = game.console;
   con.clearScreen();
-  con.printLine("Game Over!");
+  con.printLineIn("en", "Game Over!");
   con.printLine("");
   con.printLine("");
   con.printLine("Sie haben es nicht geschafft.");

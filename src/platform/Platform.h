@@ -196,12 +196,23 @@ struct Field {
   friend bool operator==(const Field&, const Field&) = default;
 };
 
+// Text in another language than the game's German (its few English lines),
+// so that a front end that can say which language a text is in (the page's
+// announcer) can say so.
+struct Passage {
+  std::string text;      // code page 437, as printed
+  std::string language;  // a language tag ("en")
+  int row = 1;           // the row it stands on, 1-25 (from column 1)
+  friend bool operator==(const Passage&, const Passage&) = default;
+};
+
 struct Activity {
   Awaiting awaiting = Awaiting::kNothing;
   TypedLine line;                 // while a line is typed (see TypedLine)
   std::string highlight;          // while awaiting == kMenu: the chosen entry's text
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now
+  std::vector<Passage> passages;  // those on the screen now
   bool assist = false;            // the race's opt-in help is on
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).

@@ -3,6 +3,8 @@
 // scrolling of rows 1-24, and the number forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/Console.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -121,6 +123,49 @@ TEST_F(PrintingTest, LineBreakFromPendingWrapOnRow24ScrollsOnce) {
   EXPECT_EQ(row(23), std::string(80, '#'));
   EXPECT_EQ(text(24), "");
   EXPECT_EQ(con.cursorRow(), 24);
+}
+
+struct PassageCase {
+  const char* name;
+  int row, col;
+  std::string text;
+  int toldRow;  // where the line stands once printed: 0 for gone
+};
+
+TEST_F(PrintingTest, ALineInAnotherLanguageIsToldWhereItStandsAndMovesWithTheRows) {
+  const PassageCase cases[] = {
+      {"at the top", 1, 1, "Game Over!", 1},
+      {"too long for the room: on the next row", 5, 75, "Thanks for playing!!!", 6},
+      {"on row 24: scrolled up with the window", 24, 1, "Return...", 23},
+      {"a full row from the pending wrap: scrolled once", 24, 1, std::string(80, '#'), 23},
+      {"on row 25: scrolling leaves it", 25, 1, "Return...", 25},
+      {"wrapping from row 24: its first row scrolled up twice", 24, 1, std::string(85, '*'), 22},
+  };
+  for (const PassageCase& c : cases) {
+    con.clearScreen();
+    EXPECT_TRUE(con.activity().passages.empty()) << c.name;
+    con.moveCursor(c.row, c.col);
+    con.printLineIn("en", c.text);
+    ASSERT_EQ(con.activity().passages.size(), 1u) << c.name;
+    const Passage& p = con.activity().passages[0];
+    EXPECT_EQ(p.text, c.text) << c.name;
+    EXPECT_EQ(p.language, "en") << c.name;
+    EXPECT_EQ(p.row, c.toldRow) << c.name;
+    EXPECT_EQ(row(p.row).substr(0, std::min<std::size_t>(c.text.size(), 80)), c.text.substr(0, 80)) << c.name;
+  }
+  // Rows that leave the top take it with them; clearing takes it away.
+  con.clearScreen();
+  con.printLineIn("en", "Game Over!");
+  con.printLine("Sie haben es nicht geschafft.");
+  EXPECT_EQ(con.activity().passages.size(), 1u);
+  con.moveCursor(24, 1);
+  con.lineBreak();
+  EXPECT_TRUE(con.activity().passages.empty());
+  con.printLineIn("en", "Return...");
+  con.printLineIn("en", "");
+  EXPECT_EQ(con.activity().passages.size(), 1u) << "an empty line says nothing";
+  con.clearScreen();
+  EXPECT_TRUE(con.activity().passages.empty());
 }
 
 TEST_F(PrintingTest, ClearPaintsRows1To24InCurrentColoursOnly) {

@@ -25,6 +25,24 @@ const Picture* pictureNamed(const Activity& a, std::string_view name) {
   return nullptr;
 }
 
+// The English lines the screen says it shows, as (text, row).
+std::vector<std::pair<std::string, int>> english(const Activity& a) {
+  std::vector<std::pair<std::string, int>> out;
+  for (const Passage& p : a.passages) {
+    EXPECT_EQ(p.language, "en") << p.text;
+    out.emplace_back(p.text, p.row);
+  }
+  return out;
+}
+using Lines = std::vector<std::pair<std::string, int>>;
+
+// Every English line told stands on the screen where it is told to.
+void expectEnglishShown(const SimPlatform& s) {
+  for (const Passage& p : s.activity().passages) {
+    EXPECT_EQ(s.shownRow(p.row).substr(0, p.text.size()), p.text) << p.text;
+  }
+}
+
 const Field* fieldNamed(const Activity& a, std::string_view name) {
   for (const Field& f : a.fields) {
     if (f.name == name) return &f;
@@ -93,8 +111,9 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
     EXPECT_EQ(line.text, "");
     EXPECT_EQ(line.row, s.shown().cursorRow);
     EXPECT_EQ(line.column, 3);
-    // A story screen has no pictures.
+    // A story screen has no pictures, and is German throughout.
     EXPECT_TRUE(s.activity().pictures.empty());
+    EXPECT_TRUE(s.activity().passages.empty());
   });
   follow(wayThrough(true));
   expectAt("Möglichkeit.", Awaiting::kAnyKey);
@@ -126,8 +145,17 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
   });
   script.when("Zeit:", keysOf(presses.substr(3)));
   expectAt("Return...", Awaiting::kEnter);
+  // The ending is German but for its cue and its farewell.
+  script.check("Return...", [](SimPlatform& s) {
+    EXPECT_EQ(english(s.activity()), (Lines{{"Return...", 9}}));
+    expectEnglishShown(s);
+  });
   script.when("Return...", {"x", kEnter});
   expectAt("Thanks for playing!!!", Awaiting::kAnyKey);
+  script.check("Thanks for playing!!!", [](SimPlatform& s) {
+    EXPECT_EQ(english(s.activity()), (Lines{{"Thanks for playing!!!", 1}}));
+    expectEnglishShown(s);
+  });
   script.when("Thanks for playing!!!", {" "});
   EXPECT_EQ(runGame(game), 0);
   EXPECT_TRUE(script.done()) << sim.dump();
@@ -174,11 +202,24 @@ TEST_F(Activities, TheGameOverTuneWaitsForNothing) {
   script.when("-- Start --", {kEnter});
   script.when(marker(SceneId::Opening), keysOf("1\r"));
   script.when(marker(SceneId::Surrender), {kShift});
-  script.check("Game Over!", [](SimPlatform& s) { EXPECT_EQ(s.activity().awaiting, Awaiting::kNothing); });
+  script.check("Game Over!", [](SimPlatform& s) {
+    EXPECT_EQ(s.activity().awaiting, Awaiting::kNothing);
+    EXPECT_EQ(english(s.activity()), (Lines{{"Game Over!", 1}}));
+    expectEnglishShown(s);
+  });
   script.when("Game Over!", {kShift}, 20 * kSecond);
+  // The title menu after it clears the English line away.
+  script.check("-- Start --", [](SimPlatform& s) { EXPECT_TRUE(s.activity().passages.empty()); });
   script.when("-- Start --", {keys::kDown, keys::kDown, kEnter});
   EXPECT_EQ(runGame(game), 0);
   EXPECT_TRUE(script.done()) << sim.dump();
+  // The game-over screen's key is awaited with its English line told.
+  bool toldAtKey = false;
+  for (const auto& t : sim.toldLog()) {
+    if (t.activity.awaiting == Awaiting::kAnyKey && english(t.activity) == Lines{{"Game Over!", 1}})
+      toldAtKey = true;
+  }
+  EXPECT_TRUE(toldAtKey);
   // The narration's key, the tune (nothing), the game-over screen's key.
   std::vector<Awaiting> kinds;
   for (const auto& t : sim.toldLog()) {

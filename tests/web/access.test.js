@@ -3,8 +3,9 @@
 // the game's labelled region has the focus from the load; F6 goes to the
 // page's own controls (Tab, Space as on any page) and back; Tab at a prompt
 // still goes to the game's line editor; the announcer keeps a history, and
-// F7 says the last again; nothing of the page on window; a hidden tab draws
-// nothing and picks up when shown; the transcript download is the text
+// F7 says the last again; the game's English lines are marked as English
+// there and in the screen's rows; nothing of the page on window; a hidden
+// tab draws nothing and picks up when shown; the transcript download is the text
 // kavrek --transcript writes for the same keys; the first frame comes before
 // the audio device is opened.
 'use strict';
@@ -86,6 +87,41 @@ test('the announcer keeps what it said, and F7 says the last again', async () =>
   const again = await page.evaluate(() => kavrekProbe.logged());
   assert.strictEqual(again.length, said.length + 1);
   assert.strictEqual(again[again.length - 1], said[said.length - 1]);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('the game\'s English lines are marked lang="en" where the page gives its text', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Du bleibst stehen')));
+  await page.keyboard.press('Space');
+  // The game-over screen, once its tune has played and it waits for a key
+  // (its cue said).
+  await page.waitForFunction(() => {
+    const said = kavrekProbe.announcements();
+    const over = said.findIndex((a) => a.includes('Game Over!'));
+    return over >= 0 && said.slice(over).some((a) => a.includes('[Taste]'));
+  });
+  const now = await s.languageMarks(page);
+  assert.strictEqual(now.lang, 'de');
+  const over = now.log.filter((p) => p.text.includes('Game Over!'));
+  assert.strictEqual(over.length, 1);
+  assert.deepStrictEqual(over[0].marked, [['en', 'Game Over!']]);
+  assert.ok(over[0].rest.includes('Sie haben es nicht geschafft.') && !over[0].rest.includes('Game Over!'), over[0].rest);
+  for (const p of now.log.filter((q) => q !== over[0])) assert.deepStrictEqual(p.marked, [], p.text);
+  assert.deepStrictEqual(now.rows[0].marked, [['en', 'Game Over!']]);
+  assert.deepStrictEqual(now.rows.slice(1).flatMap((r) => r.marked), []);
+  assert.ok(now.rows.some((r) => r.rest.startsWith('Sie haben es nicht geschafft.')));
+  // The title menu after it is German again.
+  await page.keyboard.press('Space');
+  await s.waitFor(page, ['-- Start --']);
+  assert.deepStrictEqual((await s.languageMarks(page)).rows.flatMap((r) => r.marked), []);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

@@ -120,6 +120,19 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   }
   await s.waitFor(page, ['Return...']);
   assert.strictEqual((await s.rows(page))[8].trimEnd(), 'Return...');
+  // Its English cue is marked as English where the page gives the text: in
+  // the announcement, in the row, and when F7 says it again.
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Return...')));
+  await page.keyboard.press('F7');
+  await page.waitForFunction(() => kavrekProbe.said.some((a) => a.again && a.text.includes('Return...')));
+  const marks = await s.languageMarks(page);
+  const returned = marks.log.filter((p) => p.text.includes('Return...'));
+  assert.strictEqual(returned.length, 2, 'said, and said again');
+  for (const p of returned) {
+    assert.deepStrictEqual(p.marked, [['en', 'Return...']]);
+    assert.ok(p.rest.includes('Schnell bezahlst du das Benzin'), p.rest);
+  }
+  assert.deepStrictEqual(marks.rows.map((r) => r.marked), marks.rows.map((r, i) => (i === 8 ? [['en', 'Return...']] : [])));
 
   // The ending: Enter, the credits, a key for each pause, the farewell line
   // and the last key; then the page says the game has ended and the last
@@ -138,6 +151,10 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   assert.strictEqual((await s.rows(page)).join('\n'), final);
   assert.deepStrictEqual(await textMatchesCanvas(page), []);
   assert.ok(last.length > 0);
+  // The farewell is English too.
+  const farewell = (await s.languageMarks(page)).log.filter((p) => p.text.includes('Thanks for playing!!!'));
+  assert.strictEqual(farewell.length, 1);
+  assert.deepStrictEqual(farewell[0].marked, [['en', 'Thanks for playing!!!']]);
   // What the announcer said over the whole game: told in words, never as
   // the drawings' block characters; one cue for each wait at most; nothing
   // said twice (a wait's bare cue aside).

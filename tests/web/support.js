@@ -143,6 +143,24 @@ async function playToTheRace(page) {
   await waitFor(page, ['Zeit:']);
 }
 
+// Where the page marks text as being in a language of its own: for each
+// announcement in the log and each screen row, its text, the marked parts
+// ([language, text]) and the rest (which the page's own language covers).
+async function languageMarks(page) {
+  return page.evaluate(() => {
+    const of = (el) => ({
+      text: el.textContent,
+      marked: [...el.querySelectorAll('[lang]')].map((m) => [m.lang, m.textContent]),
+      rest: [...el.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join(''),
+    });
+    return {
+      lang: document.documentElement.lang,
+      log: [...document.querySelectorAll('#kavrek-news > p')].map(of),
+      rows: [...document.querySelectorAll('#kavrek-text > div')].map(of),
+    };
+  });
+}
+
 // A program of the native default build (the reference the page is
 // compared with).
 function nativeTool(name) {
@@ -166,4 +184,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, playToTheRace, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { nativeBuildDir: nativeBuild, probeScript, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

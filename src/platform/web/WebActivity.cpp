@@ -86,6 +86,13 @@ std::string toJson(const Activity& a) {
            ",\"unit\":" + text(f.unit) + ",\"row\":" + std::to_string(f.row) +
            ",\"column\":" + std::to_string(f.column) + ",\"width\":" + std::to_string(f.width) + "}";
   }
+  out += "],\"passages\":[";
+  for (std::size_t i = 0; i < a.passages.size(); ++i) {
+    const Passage& p = a.passages[i];
+    if (i > 0) out += ',';
+    out += "{\"text\":" + text(p.text) + ",\"language\":" + jsonString(p.language) +
+           ",\"row\":" + std::to_string(p.row) + "}";
+  }
   out += "],\"assist\":";
   out += a.assist ? "true" : "false";
   out += '}';

@@ -2,7 +2,8 @@
 // What the game is doing, as the page's script reads it: one JSON object
 // with the wait ("nothing", "key", "enter", "line", "menu", "race"), the
 // typed line, the menu's highlighted entry, the pictures and fields on the
-// screen and whether the race's help is on, every text in UTF-8.
+// screen, the lines in English with their language and row, and whether the
+// race's help is on, every text in UTF-8.
 #pragma once
 
 #include <string>

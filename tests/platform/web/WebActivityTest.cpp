@@ -49,7 +49,7 @@ TEST(WebActivity, TheRaceWithItsFieldsAndPicture) {
       "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,"
       "\"column\":43,"
       "\"width\":4},{\"name\":\"Zeit\",\"value\":-0.25,\"limit\":0,\"unit\":\"\",\"row\":5,\"column\":75,"
-      "\"width\":4}],\"assist\":true}");
+      "\"width\":4}],\"passages\":[],\"assist\":true}");
 }
 
 TEST(WebActivity, ATypedLineInCodePage437) {
@@ -62,6 +62,18 @@ TEST(WebActivity, ATypedLineInCodePage437) {
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"highlight\":\"-- Men\xc3\xbc --\""), std::string::npos) << json;
+}
+
+TEST(WebActivity, EnglishLinesWithTheirLanguageAndRow) {
+  Activity a;
+  a.awaiting = Awaiting::kEnter;
+  a.passages.push_back(Passage{"Return...", "en", 9});
+  a.passages.push_back(Passage{"\"Tsch\x81ss\"", "de", 24});  // "ü" and quotes
+  const std::string json = toJson(a);
+  EXPECT_NE(json.find("\"passages\":[{\"text\":\"Return...\",\"language\":\"en\",\"row\":9},"
+                      "{\"text\":\"\\\"Tsch\xc3\xbcss\\\"\",\"language\":\"de\",\"row\":24}]"),
+            std::string::npos)
+      << json;
 }
 
 }  // namespace

@@ -132,17 +132,46 @@ for (let r = 0; r < 25; r++) {
 function screenText() {
   return rows.map((d) => d.textContent).join('\n');
 }
+// The game says which of its lines are English (the page is German): their
+// text is marked with its language wherever the page gives it as text, so
+// that a screen reader says it in that language.
+function fillMarked(el, text, passages) {
+  el.textContent = '';
+  let at = 0;
+  for (;;) {
+    let next = null;
+    let nextAt = text.length;
+    for (const p of passages) {
+      const i = p.text ? text.indexOf(p.text, at) : -1;
+      if (i >= 0 && i < nextAt) { next = p; nextAt = i; }
+    }
+    if (!next) break;
+    if (nextAt > at) el.append(text.slice(at, nextAt));
+    const span = document.createElement('span');
+    span.lang = next.language;
+    span.textContent = next.text;
+    el.append(span);
+    at = nextAt + next.text.length;
+  }
+  if (at < text.length) el.append(text.slice(at));
+}
+const rowTexts = rows.map(() => '');
+function showRow(r) {
+  const on = activity ? activity.passages.filter((p) => p.row === r) : [];
+  fillMarked(rows[r - 1], rowTexts[r - 1], on);
+}
 // What the game says comes in pieces, one per wait: each wait for the player
 // ends an announcement.
 const GATHER_MS = 150;
 const HISTORY = 30;
 let said = '';
 let gatherTimer = null;
-let lastAnnouncement = '';
+let lastAnnouncement = { text: '', passages: [] };
 let typing = false;  // a typed line's prompt has been said
-function addToLog(text, again) {
+let heard = [];  // the English lines told since the last announcement
+function addToLog({ text, passages }, again) {
   const p = document.createElement('p');
-  p.textContent = text;
+  fillMarked(p, text, passages);
   if (again) p.dataset.again = '1';
   news.appendChild(p);
   while (news.childElementCount > HISTORY) news.firstElementChild.remove();
@@ -153,13 +182,14 @@ function sayGathered() {
   const text = said.replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
   said = '';
   if (!text) return;
-  lastAnnouncement = text;
-  addToLog(text, false);
+  lastAnnouncement = { text, passages: heard };
+  heard = activity ? [...activity.passages] : [];
+  addToLog(lastAnnouncement, false);
 }
 // The current screen again (F7).
 function sayAgain() {
   if (gatherTimer) sayGathered();
-  if (lastAnnouncement) addToLog(lastAnnouncement, true);
+  if (lastAnnouncement.text) addToLog(lastAnnouncement, true);
 }
 
 // --- the speaker -----------------------------------------------------------
@@ -410,11 +440,17 @@ const page = {
     ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
   },
   row(r, text) {
-    rows[r - 1].textContent = text;
+    rowTexts[r - 1] = text;
+    showRow(r);
   },
   rowsDone() {},
   tell(what) {
+    const marked = new Set([...(activity ? activity.passages : []), ...what.passages].map((p) => p.row));
     activity = what;
+    for (const p of what.passages) {
+      if (!heard.some((h) => h.text === p.text && h.language === p.language)) heard.push(p);
+    }
+    for (const r of marked) showRow(r);
     updateControls();
   },
   // What the game's plain text added since the last wait. Said at once
