@@ -19,6 +19,14 @@ RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, st
                                      bool assist)
     : inner_(std::move(inner)), fd_(fd), outlet_(fd), version_(std::move(version)), assist_(assist) {}
 
+RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
+                                     bool assist)
+    : inner_(std::move(inner)),
+      fd_(-1),
+      sink_(std::move(sink)),
+      version_(std::move(version)),
+      assist_(assist) {}
+
 RecordingPlatform::~RecordingPlatform() {
   close();
 }
@@ -66,7 +74,12 @@ void RecordingPlatform::shutdown() {
 
 void RecordingPlatform::write(const std::string& text) {
   std::lock_guard lock(mutex_);
-  if (text.empty() || fd_ < 0 || !error_.empty()) return;
+  if (text.empty()) return;
+  if (sink_) {
+    sink_(text);
+    return;
+  }
+  if (fd_ < 0 || !error_.empty()) return;
   outlet_.write(text.data(), text.size());
   if (outlet_.ended()) error_ = outlet_.error();
 }

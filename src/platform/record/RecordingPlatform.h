@@ -6,6 +6,7 @@
 // once each time a wait returns and stays the same until the next wait.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,6 +25,10 @@ class RecordingPlatform final : public Platform {
   // Takes over `fd` (closed at the end); `version` is the program's.
   // `assist`: the refuelling race's help is on.
   RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version, bool assist = false);
+  // The same text handed, piece by piece as it comes, to `sink` instead of
+  // a file (the browser keeps it for the page's download).
+  using Sink = std::function<void(const std::string&)>;
+  RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version, bool assist = false);
   ~RecordingPlatform() override;
 
   Nanos now() override;
@@ -47,6 +52,7 @@ class RecordingPlatform final : public Platform {
   std::unique_ptr<Platform> inner_;
   int fd_;
   outlet::Outlet outlet_;  // a slow reader holds up the game by its budget at most
+  Sink sink_;
   std::string version_;
   bool assist_;
   bool begun_ = false;

@@ -161,20 +161,26 @@ bool WebPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     }
     sendSound();
     takeKeys();
-    if (!keys_.empty()) {
+    // Keys go to a wait that would sleep, as on the PC a key goes down while
+    // the game waits, and as a replay hands them over: a key the page
+    // delivers only once the deadline has passed (its timers fire late)
+    // waits for the game's next wait, so that the game first sees its
+    // deadline come, as it did when the key was pressed.
+    const auto handOver = [&] {
       for (auto& k : keys_) out.push_back(std::move(k));
       keys_.clear();
       return true;
-    }
+    };
+    if (!keys_.empty() && deadline > t) return handOver();
     if (woken_) return true;
     if (deadline <= t) {
-      // A poll: only what is there; but a game that polls for long still
-      // lets the page deliver its keys and draw.
+      // A poll: nothing new; but a game that polls for long still lets the
+      // page deliver its keys and draw.
       if (t - lastYield_ >= kYieldEvery) {
         lastYield_ = t;
         kavrek_js_sleep(-1);
         takeKeys();
-        if (!keys_.empty()) continue;
+        if (!keys_.empty()) return handOver();
       }
       return true;
     }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the page's messages module (messages.js) from the program's
-// translations: for every po/LANG.po, the messages the page's script uses
-// (those whose references name site/page.js), and messagesFor(languages),
+// translations: for every po/LANG.po, the messages the page's scripts use
+// (those whose references name a script of site/), and messagesFor(languages),
 // which picks the first of the browser's languages that the page speaks
 // (English, the source's, or one of the translations).
 // Usage: node page-messages.js OUT.js LANG.po...
@@ -58,7 +58,7 @@ for (const file of poFiles) {
   const table = {};
   for (const e of readPo(file)) {
     if (e.id === '' || e.fuzzy || e.str === '') continue;
-    if (!e.refs.some((r) => /(^|\/)site\/page\.js(:\d+)?$/.test(r))) continue;
+    if (!e.refs.some((r) => /(^|\/)site\/[^/]+\.js(:\d+)?$/.test(r))) continue;
     table[e.id] = e.str;
   }
   translations[lang] = table;

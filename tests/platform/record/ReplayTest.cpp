@@ -146,16 +146,24 @@ Played playLive(const GameCase& c) {
   });
   FILE* file = std::tmpfile();
   const int fd = ::dup(fileno(file));
-  auto recorder = std::make_unique<RecordingPlatform>(std::make_unique<Borrowed>(sim), fd, "1.0.0");
-  FrameLog log(*recorder);
+  auto toFile = std::make_unique<RecordingPlatform>(std::make_unique<Borrowed>(sim), fd, "1.0.0");
+  RecordingPlatform& recorder = *toFile;
+  // The browser keeps its recording as text handed over piece by piece: it
+  // must come out the same as the file.
+  std::string handed;
+  auto toText = std::make_unique<RecordingPlatform>(
+      std::move(toFile), [&](const std::string& piece) { handed += piece; }, "1.0.0");
+  FrameLog log(*toText);
   ToneLog tones(sim);
   Played played;
   played.status = playKavrek(log, tones);
   played.frames = std::move(log.frames);
   played.tones = std::move(tones.tones);
-  EXPECT_EQ(recorder->error(), "");
+  EXPECT_EQ(recorder.error(), "");
+  EXPECT_EQ(toText->error(), "");
   played.recording = readAll(fileno(file));
   std::fclose(file);
+  EXPECT_EQ(handed, played.recording);
   return played;
 }
 

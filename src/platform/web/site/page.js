@@ -11,6 +11,8 @@ import createKavrek from './kavrek-game.js';
 // The page's own messages in the player's language: German or English, as
 // the browser's languages say first; built from the program's translations.
 import { messagesFor } from './messages.js';
+// Downloading the game's recording, and playing a recording file again.
+import { setUpRecordings } from './recordings.js';
 
 const tr = messagesFor(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
 
@@ -516,6 +518,9 @@ const page = {
   speaker() { return { context: audio, node: speaker, margin: MARGIN_MS }; },
   // The game as plain text so far (what the transcript button downloads).
   transcript() { return game ? game.UTF8ToString(game._kavrek_transcript()) : ''; },
+  // The recording file the game replays, and the end of its replay.
+  replayBytes() { return recordings.replayBytes(); },
+  replayOver(problem, stopped) { recordings.replayOver(problem, stopped); },
   get activity() { return activity; },
   get started() { return started; },
   get ended() { return ended; },
@@ -524,18 +529,25 @@ const page = {
 // --- starting ----------------------------------------------------------------
 let ready = false;
 let game = null;
-function start() {
+// `replay`: the game plays the recording file the page holds.
+function start(replay = false) {
   if (started || !ready) return;
   started = true;
   startButton.hidden = true;
   transcriptButton.disabled = false;
+  recordings.gameStarted();
   focusGame();
-  game.callMain(assist() ? ['--assist'] : []);
+  game.callMain(replay ? ['--replay'] : assist() ? ['--assist'] : []);
   // The audio device once the first frame is on its way: opening it can
   // take a tenth of a second.
   requestAnimationFrame(() => setTimeout(openAudio, 0));
 }
-startButton.addEventListener('click', start);
+startButton.addEventListener('click', () => start());
+const recordings = setUpRecordings({
+  tr, notice: (text) => page.notice(text), game: () => (ready ? game : null), started: () => started,
+  startReplay: () => start(true), button: $('kavrek-recording'), picker: $('kavrek-replay'),
+  dropZone: document.documentElement,
+});
 $('kavrek-again').addEventListener('click', () => location.reload());
 
 window.dispatchEvent(new CustomEvent('kavrek:page', { detail: page }));
