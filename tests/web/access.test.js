@@ -86,7 +86,11 @@ test('the announcer keeps what it said, and F7 says the last again', async () =>
   await page.keyboard.press('F7');
   const again = await page.evaluate(() => kavrekProbe.logged());
   assert.strictEqual(again.length, said.length + 1);
-  assert.strictEqual(again[again.length - 1], said[said.length - 1]);
+  // F7 says the screen showing now: all that was said since it was drawn,
+  // and nothing of the story screen before it.
+  const repeat = again[again.length - 1];
+  assert.ok(repeat.includes('Du bleibst stehen') && repeat.endsWith(said[said.length - 1]), repeat);
+  assert.ok(!repeat.includes('Was nun?'), repeat);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
@@ -118,6 +122,12 @@ test('the game\'s English lines are marked lang="en" where the page gives its te
   assert.deepStrictEqual(now.rows[0].marked, [['en', 'Game Over!']]);
   assert.deepStrictEqual(now.rows.slice(1).flatMap((r) => r.marked), []);
   assert.ok(now.rows.some((r) => r.rest.startsWith('Sie haben es nicht geschafft.')));
+  // F7 there says the whole game-over screen, its text and its cue, though
+  // they were said apart (the text during the tune, the cue after it).
+  await page.keyboard.press('F7');
+  const repeat = (await s.languageMarks(page)).log.at(-1);
+  assert.ok(repeat.text.includes('Game Over!') && repeat.text.includes('[Taste]'), repeat.text);
+  assert.deepStrictEqual(repeat.marked, [['en', 'Game Over!']]);
   // The title menu after it is German again.
   await page.keyboard.press('Space');
   await s.waitFor(page, ['-- Start --']);

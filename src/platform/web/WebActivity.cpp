@@ -93,7 +93,8 @@ std::string toJson(const Activity& a) {
     out += "{\"text\":" + text(p.text) + ",\"language\":" + jsonString(p.language) +
            ",\"row\":" + std::to_string(p.row) + "}";
   }
-  out += "],\"assist\":";
+  out += "],\"screen\":" + std::to_string(a.screen);
+  out += ",\"assist\":";
   out += a.assist ? "true" : "false";
   out += '}';
   return out;

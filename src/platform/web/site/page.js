@@ -166,7 +166,8 @@ const GATHER_MS = 150;
 const HISTORY = 30;
 let said = '';
 let gatherTimer = null;
-let lastAnnouncement = { text: '', passages: [] };
+// What has been said of the screen now showing (F7 says it all again).
+let screenSaid = { screen: null, parts: [], passages: [] };
 let typing = false;  // a typed line's prompt has been said
 let heard = [];  // the English lines told since the last announcement
 function addToLog({ text, passages }, again) {
@@ -182,14 +183,22 @@ function sayGathered() {
   const text = said.replace(/[ \t]+\n/g, '\n').replace(/\n{3,}/g, '\n\n').trim();
   said = '';
   if (!text) return;
-  lastAnnouncement = { text, passages: heard };
+  const announcement = { text, passages: heard };
   heard = activity ? [...activity.passages] : [];
-  addToLog(lastAnnouncement, false);
+  addToLog(announcement, false);
+  // A cleared screen starts what F7 says again; what is said while it shows
+  // (its text, then the cue of its wait, say) is added to it.
+  const screen = activity ? activity.screen : null;
+  if (screen !== screenSaid.screen) screenSaid = { screen, parts: [], passages: [] };
+  screenSaid.parts.push(text);
+  for (const p of announcement.passages) {
+    if (!screenSaid.passages.some((q) => q.text === p.text && q.language === p.language)) screenSaid.passages.push(p);
+  }
 }
-// The current screen again (F7).
+// The current screen again (F7): everything said since it was drawn.
 function sayAgain() {
   if (gatherTimer) sayGathered();
-  if (lastAnnouncement.text) addToLog(lastAnnouncement, true);
+  if (screenSaid.parts.length) addToLog({ text: screenSaid.parts.join('\n'), passages: screenSaid.passages }, true);
 }
 
 // --- the speaker -----------------------------------------------------------
