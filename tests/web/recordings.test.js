@@ -30,10 +30,23 @@ async function download(page, button, file) {
   return { name: d.suggestedFilename(), text: fs.readFileSync(file, 'utf8') };
 }
 
-// Opens a fresh page and hands it a recording through the file picker.
+// Opens a fresh page and hands it a recording through the file picker, or
+// drops it on the page (`file`: { name, buffer }).
 async function replayIn(recording) {
   const opened = await s.openPage(web.browser, web.server);
   await opened.page.setInputFiles('#kavrek-replay', recording);
+  return opened;
+}
+async function dropIn(file) {
+  const opened = await s.openPage(web.browser, web.server);
+  const bytes = [...file.buffer];
+  const handle = await opened.page.evaluateHandle(({ name, bytes }) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name, { type: 'text/plain' }));
+    return dt;
+  }, { name: file.name, bytes });
+  await opened.page.dispatchEvent('#kavrek-frame', 'dragover', { dataTransfer: handle });
+  await opened.page.dispatchEvent('#kavrek-frame', 'drop', { dataTransfer: handle });
   return opened;
 }
 
@@ -100,10 +113,12 @@ const badFiles = [
   { name: 'a broken line', bytes: header + '12 {Nonsense}\nend 20\n', says: /line 4/ },
   { name: 'ticks going back', bytes: header + '12 a\n5 b\nend 20\n', says: /line 5/ },
   { name: 'a file too large', bytes: Buffer.alloc(16 * 1024 * 1024 + 1, 'a'), says: /larger than any recording/ },
+  { name: 'a text that is no recording, dropped on the page', bytes: 'Hallo\n', says: /no recording of kavrek/, drop: true },
 ];
 for (const bad of badFiles) {
   test(`refused: ${bad.name}`, async () => {
-    const { page, context, errors } = await replayIn({ name: 'bad.rec', mimeType: 'text/plain', buffer: Buffer.from(bad.bytes) });
+    const file = { name: 'bad.rec', mimeType: 'text/plain', buffer: Buffer.from(bad.bytes) };
+    const { page, context, errors } = await (bad.drop ? dropIn(file) : replayIn(file));
     await page.waitForFunction(() => document.getElementById('kavrek-notice').textContent !== '', null, { timeout: 5000 });
     const said = await notice(page);
     assert.match(said, /bad\.rec/);
