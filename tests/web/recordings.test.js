@@ -3,7 +3,8 @@
 // on, which a replay must have too), its recording downloaded, played again
 // by the native kavrek --plain --replay and in the page, each giving the
 // page's transcript byte for byte (the page's replay with keys pressed
-// meanwhile, which it ignores); Esc ends a replay; files that are no
+// meanwhile, which it ignores); Esc ends a replay; a recording that runs
+// out before the game ends it with a message; files that are no
 // recording this game can play are refused with a message, and no game
 // starts.
 'use strict';
@@ -100,6 +101,17 @@ test('Esc ends a replay in the page', { timeout: 60000 }, async () => {
   await ended(page, 5000);
   assert.ok(!(await transcript(page)).includes('Zeit:'), 'ended long before the race');
   assert.match(await notice(page), /Esc/);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+test('a recording that runs out before the game ends the replay with a message', { timeout: 30000 }, async () => {
+  const { page, context, errors } = await replayIn({ name: 'short.rec', mimeType: 'text/plain',
+    buffer: Buffer.from('kavrek recording 1\nversion 1.0.0\nstart 1000\n2 {Enter}\n') });
+  await ended(page, 10000);
+  const text = await transcript(page);
+  assert.ok(text.includes('Was nun?'), text);
+  assert.match(await notice(page), /does not fit the game: the game waits for a key at tick \d+, and the recording has none left/);
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
