@@ -19,6 +19,7 @@
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/terminal/TerminalPlatform.h"
+#include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
 #include "shell/RunGame.h"
 
@@ -103,16 +104,24 @@ bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
   return true;
 }
 
-// "--name FILE" or "--name=FILE" at argv[i]; true if it is this option.
-bool fileOption(const std::string& name, int argc, char** argv, int& i, std::string& value) {
+// "--name FILE" or "--name=FILE" at argv[i]; true if it is this option with
+// a file name. An empty name (or none at all) is no file: `missing` is set.
+bool fileOption(const std::string& name, int argc, char** argv, int& i, std::string& value, bool& missing) {
   const std::string arg = argv[i];
-  if (arg == name && i + 1 < argc) {
-    value = argv[++i];
-    return true;
+  if (arg == name) {
+    if (i + 1 < argc && argv[i + 1][0] != '\0') {
+      value = argv[++i];
+      return true;
+    }
+    missing = true;
+    return false;
   }
-  if (arg.rfind(name + "=", 0) == 0 && arg.size() > name.size() + 1) {
-    value = arg.substr(name.size() + 1);
-    return true;
+  if (arg.rfind(name + "=", 0) == 0) {
+    if (arg.size() > name.size() + 1) {
+      value = arg.substr(name.size() + 1);
+      return true;
+    }
+    missing = true;
   }
   return false;
 }
@@ -124,6 +133,7 @@ int main(int argc, char** argv) {
   Options opts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    bool missing = false;
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage(), stdout);
       return 0;
@@ -142,20 +152,13 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
-    } else if (arg == "--transcript" && i + 1 < argc) {
-      opts.transcript = argv[++i];
-    } else if (arg.rfind("--transcript=", 0) == 0 && arg.size() > 13) {
-      opts.transcript = arg.substr(13);
-    } else if (fileOption("--record", argc, argv, i, opts.record) ||
-               fileOption("--replay", argc, argv, i, opts.replay)) {
+    } else if (fileOption("--transcript", argc, argv, i, opts.transcript, missing) ||
+               fileOption("--record", argc, argv, i, opts.record, missing) ||
+               fileOption("--replay", argc, argv, i, opts.replay, missing) ||
+               fileOption("--wav", argc, argv, i, opts.sound.wavPath, missing)) {
       continue;
-    } else if (arg == "--wav" && i + 1 < argc) {
-      opts.sound.wavPath = argv[++i];
-    } else if (arg.rfind("--wav=", 0) == 0 && arg.size() > 6) {
-      opts.sound.wavPath = arg.substr(6);
     } else {
-      if (arg == "--wav" || arg == "--wav=" || arg == "--transcript" || arg == "--transcript=" ||
-          arg == "--record" || arg == "--record=" || arg == "--replay" || arg == "--replay=") {
+      if (missing) {
         const std::string name = arg.substr(0, arg.find('='));
         say(msg::format("%s needs a file name", name.c_str()));
       } else {
@@ -334,5 +337,8 @@ int main(int argc, char** argv) {
     say(msg::format("the replay does not fit the game: %s", replay->problem().c_str()));
     if (status == 0) status = 1;
   }
+  // Asked to end by a signal: everything is closed, and the program ends by
+  // that signal, as whoever sent it expects.
+  kavrek::tty::endAsAsked();
   return status;
 }

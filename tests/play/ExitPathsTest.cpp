@@ -35,6 +35,21 @@ void won(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(finishEnding(s));
 }
 
+// The last key comes while the farewell blinks hidden: the terminal keeps
+// the last screen with the farewell readable once the program has ended.
+void wonEndingWhileTheFarewellIsHidden(PlaySession& s) {
+  ASSERT_NO_FATAL_FAILURE(playStory(s));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
+  ASSERT_NO_FATAL_FAILURE(fillTank(s));
+  ASSERT_NO_FATAL_FAILURE(finishEnding(s, /*inHiddenPhase=*/true));
+  ASSERT_TRUE(s.tmux().exitStatus(kScreenTimeout).has_value()) << s.screen();
+  // Looked at for longer than a blink's phase: it stays.
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s.row(1), "Thanks for playing!!!") << s.screen();
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
 void escWhileRefuelling(PlaySession& s) {
   ASSERT_NO_FATAL_FAILURE(playStory(s));
   ASSERT_NO_FATAL_FAILURE(startRefuelling(s));
@@ -152,7 +167,9 @@ TEST_P(PlayExit, EndsWithStatusZeroAndATidyTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, PlayExit,
-    ::testing::Values(ExitPath{"Won", won}, ExitPath{"EscWhileRefuelling", escWhileRefuelling},
+    ::testing::Values(ExitPath{"Won", won},
+                      ExitPath{"WonEndingWhileTheFarewellIsHidden", wonEndingWhileTheFarewellIsHidden},
+                      ExitPath{"EscWhileRefuelling", escWhileRefuelling},
                       ExitPath{"EscAmongTheInstructionKeys", escAmongTheInstructionKeys},
                       ExitPath{"CtrlCAtAPrompt", ctrlCAtAPrompt}, ExitPath{"TimeOut", timeOut}),
     [](const ::testing::TestParamInfo<ExitPath>& p) { return std::string(p.param.name); });

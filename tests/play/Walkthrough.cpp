@@ -196,7 +196,7 @@ void fillTank(PlaySession& s) {
   EXPECT_EQ(s.row(9), "Return...") << s.screen();
 }
 
-void finishEnding(PlaySession& s) {
+void finishEnding(PlaySession& s, bool inHiddenPhase) {
   // The ending shows the cursor below its text.
   ASSERT_TRUE(pollUntil([&] { return s.tmux().format("#{cursor_flag}") == "1" && s.cursorRow() == 10; }))
       << s.screen();
@@ -224,6 +224,9 @@ void finishEnding(PlaySession& s) {
   EXPECT_EQ(s.tmux().format("#{cursor_flag}"), "1");
   EXPECT_EQ(s.cursorRow(), 2);
   EXPECT_EQ(s.cursorColumn(), 1);
+  if (inHiddenPhase) {
+    ASSERT_TRUE(pollUntil([&] { return rowLength(s, 1) == 0; })) << s.screen();
+  }
   s.tmux().send({"Space"});
 }
 

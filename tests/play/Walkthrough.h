@@ -21,8 +21,9 @@ void startRefuelling(PlaySession& s);
 void fillTank(PlaySession& s);
 
 // Enter, the credits, five keys for the five pauses, the farewell line and
-// the last key.
-void finishEnding(PlaySession& s);
+// the last key; with `inHiddenPhase`, that key is sent as soon as the
+// blinking farewell is seen in its hidden phase.
+void finishEnding(PlaySession& s, bool inHiddenPhase = false);
 
 // The game has ended with status 0 and left the terminal as it found it:
 // the same settings, the cursor shown below the game's rows, the default

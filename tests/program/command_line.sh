@@ -53,6 +53,16 @@ check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling race
 "$bin" --wav >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--wav without a file name" 2 $st 'grep -q "needs a file name" "$tmp/err"'
 
+# An empty name is no file either, however it is given: refused with the
+# usage, before anything is played or written.
+for name in --transcript --wav --record --replay; do
+  for form in "$name ''" "$name=" "--mute $name '' --plain"; do
+    eval "printf '\n' | \"\$bin\" $form" >"$tmp/out" 2>"$tmp/err"; st=$?
+    check "$form: an empty file name is refused" 2 $st \
+      'grep -qx "kavrek: $name needs a file name" "$tmp/err" && grep -q "^Usage: kavrek" "$tmp/err" && [[ ! -s $tmp/out ]]'
+  done
+done
+
 "$bin" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "not a terminal: one clear line, nothing else" 1 $st \
   '[[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "needs a terminal" "$tmp/err" && [[ ! -s $tmp/out ]]'

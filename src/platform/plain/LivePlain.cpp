@@ -95,7 +95,7 @@ class LivePlainPlatform final : public Platform {
   }
   void serviceSignals() {
     const tty::SignalNews news = tty::readSignalNews();
-    if (news.hungUp) gone_ = true;
+    if (news.hungUp || news.endRequested) gone_ = true;
     if (news.continued && open_ && !gone_) tty::enterRaw();  // back from the shell
     if (gone_) tty::restoreTerminal();
   }

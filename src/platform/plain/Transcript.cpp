@@ -2,7 +2,6 @@
 #include "platform/plain/Transcript.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +11,6 @@
 #include "platform/messages/Messages.h"
 
 namespace kavrek::plain {
-namespace {
-
-constexpr int kPatienceMs = 1000;
-
-}  // namespace
-
 int openTranscriptFile(const std::string& path, std::string& error) {
   return openOutputFile(path, OutputFile::kTranscript, error);
 }
@@ -44,47 +37,20 @@ int openOutputFile(const std::string& path, OutputFile kind, std::string& error)
     }
     return -1;
   }
-  // Left non-blocking: a pipe's reader that stops reading never holds up
-  // the game for long (see write()).
+  // Left non-blocking: a pipe's reader that is slow or stops reading holds
+  // up the game by one outlet budget at most (see write()).
   return fd;
 }
 
-TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options)
-    : inner_(std::move(inner)), fd_(fd), writer_(options) {}
+TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options,
+                                       outlet::Waiting waiting)
+    : inner_(std::move(inner)), fd_(fd), outlet_(fd, outlet::kBudget, std::move(waiting)), writer_(options) {}
 
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options)
     : inner_(std::move(inner)), fd_(-1), sink_(std::move(sink)), writer_(options) {}
 
 TranscriptPlatform::~TranscriptPlatform() {
   close();
-}
-
-bool writePatiently(int fd, std::string_view text, std::string& error) {
-  const char* p = text.data();
-  std::size_t n = text.size();
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w >= 0) {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      error = std::strerror(errno);
-      return false;
-    }
-    // A pipe that is full: its reader gets a second to catch up. One that
-    // has stopped reading ends the file, never the game.
-    pollfd out{fd, POLLOUT, 0};
-    const int ready = ::poll(&out, 1, kPatienceMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0 || (out.revents & (POLLERR | POLLHUP | POLLNVAL))) {
-      error = ready == 0 ? messages::tr("its reader stopped reading") : messages::tr("its reader went away");
-      return false;
-    }
-  }
-  return true;
 }
 
 void TranscriptPlatform::write(const std::string& text) {
@@ -94,7 +60,8 @@ void TranscriptPlatform::write(const std::string& text) {
     return;
   }
   if (fd_ < 0 || !error_.empty()) return;
-  writePatiently(fd_, text, error_);
+  outlet_.write(text.data(), text.size());
+  if (outlet_.ended()) error_ = outlet_.error();
 }
 
 void TranscriptPlatform::close() {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/outlet/Outlet.h"
 #include "platform/plain/PlainWriter.h"
 
 namespace kavrek::plain {
@@ -23,15 +24,13 @@ int openTranscriptFile(const std::string& path, std::string& error);
 // it in the reason.
 enum class OutputFile { kTranscript, kKeyRecording };
 int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
-// Writes all of `text` to a descriptor opened so; a pipe's reader that stops
-// reading for a second (or any failure) ends the writing: false, with why in
-// `error`.
-bool writePatiently(int fd, std::string_view text, std::string& error);
 
 class TranscriptPlatform final : public Platform {
  public:
-  // Takes over `fd` (closed at the end).
-  TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options = {});
+  // Takes over `fd` (closed at the end). A slow reader of it may hold up the
+  // game by outlet::kBudget in all; then the transcript ends there.
+  TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options = {},
+                     outlet::Waiting waiting = outlet::realWaiting());
   // Hands the text to `sink` as it is written, instead of to a file.
   using Sink = std::function<void(const std::string&)>;
   TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options = {});
@@ -55,6 +54,7 @@ class TranscriptPlatform final : public Platform {
 
   std::unique_ptr<Platform> inner_;
   int fd_;
+  outlet::Outlet outlet_;
   Sink sink_;
   mutable std::mutex mutex_;
   PlainWriter writer_;

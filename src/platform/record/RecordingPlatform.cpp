@@ -17,7 +17,7 @@ int openRecordingFile(const std::string& path, std::string& error) {
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
                                      bool assist)
-    : inner_(std::move(inner)), fd_(fd), version_(std::move(version)), assist_(assist) {}
+    : inner_(std::move(inner)), fd_(fd), outlet_(fd), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
                                      bool assist)
@@ -80,7 +80,8 @@ void RecordingPlatform::write(const std::string& text) {
     return;
   }
   if (fd_ < 0 || !error_.empty()) return;
-  plain::writePatiently(fd_, text, error_);
+  outlet_.write(text.data(), text.size());
+  if (outlet_.ended()) error_ = outlet_.error();
 }
 
 void RecordingPlatform::close() {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Platform.h"
+#include "platform/outlet/Outlet.h"
 
 namespace kavrek::record {
 
@@ -50,6 +51,7 @@ class RecordingPlatform final : public Platform {
 
   std::unique_ptr<Platform> inner_;
   int fd_;
+  outlet::Outlet outlet_;  // a slow reader holds up the game by its budget at most
   Sink sink_;
   std::string version_;
   bool assist_;

@@ -33,8 +33,11 @@ void put32(unsigned char* p, std::uint32_t v) {
 
 }  // namespace
 
-WavWriter::WavWriter() : cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+WavWriter::WavWriter(outlet::Waiting waiting)
+    : outlet_(-1, outlet::kBudget, std::move(waiting)), cancelFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   buf_.reserve(kBuffer);
+  if (cancelFd_ >= 0)
+    outlet_.cancelWith(cancelFd_, messages::tr("the program reading it stopped taking the sound"));
 }
 
 WavWriter::~WavWriter() {
@@ -45,10 +48,14 @@ WavWriter::~WavWriter() {
 bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   close();
   error_.clear();
-  // Never waits for a FIFO's reader: with none, this fails with ENXIO.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Never waits for a FIFO's reader: with none, this fails with ENXIO. A
+  // symbolic link is not followed: its target is never emptied.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    if (errno == ENXIO)
+    if (errno == ELOOP)
+      error = messages::format("will not record through the symbolic link %s", path.c_str());
+    else if (errno == ENXIO)
       error = messages::format("cannot record to %s: no program is reading from it (start the reader first)",
                                path.c_str());
     else
@@ -57,10 +64,11 @@ bool WavWriter::open(const std::string& path, int rate, std::string& error) {
   }
   struct stat st {};
   const bool pipeLike = fstat(fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
-  // Only a pipe keeps the non-blocking mode: its writes wait in poll(),
-  // where cancel() can end them.
+  // Only a pipe keeps the non-blocking mode: its writes wait within the
+  // outlet's budget, where cancel() can end them too.
   if (!pipeLike) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  outlet_.reset(fd);
   path_ = path;
   rate_ = rate;
   samples_ = 0;
@@ -86,24 +94,9 @@ void WavWriter::cancel() {
 }
 
 bool WavWriter::putAll(const unsigned char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd_, p, n);
-    if (w > 0) {
-      p += w;
-      n -= static_cast<std::size_t>(w);
-      continue;
-    }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fds[2] = {{fd_, POLLOUT, 0}, {cancelFd_, POLLIN, 0}};
-      if (poll(fds, cancelFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
-      if (fds[1].revents & POLLIN) {
-        fail(messages::tr("the program reading it stopped taking the sound"));
-        return false;
-      }
-      continue;
-    }
-    if (w == 0) errno = EIO;
+  outlet_.write(p, n);
+  if (outlet_.ended()) {
+    fail(outlet_.error());
     return false;
   }
   return true;
@@ -140,30 +133,13 @@ bool WavWriter::header() {
 
 bool WavWriter::flush() {
   if (buf_.empty()) return error_.empty();
-  std::size_t done = 0;
   bool ok = error_.empty();
-  while (ok && done < buf_.size()) {
-    const ssize_t w = ::write(fd_, buf_.data() + done, buf_.size() - done);
-    if (w > 0) {
-      done += static_cast<std::size_t>(w);
-      dataBytes_ += static_cast<std::uint64_t>(w);
-      continue;
+  if (ok) {
+    dataBytes_ += outlet_.write(buf_.data(), buf_.size());
+    if (outlet_.ended()) {
+      fail(outlet_.error());
+      ok = false;
     }
-    if (w < 0 && errno == EINTR) continue;
-    if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd fds[2] = {{fd_, POLLOUT, 0}, {cancelFd_, POLLIN, 0}};
-      if (poll(fds, cancelFd_ >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
-        failErrno();
-        ok = false;
-      } else if (fds[1].revents & POLLIN) {
-        fail(messages::tr("the program reading it stopped taking the sound"));
-        ok = false;
-      }
-      continue;
-    }
-    if (w == 0) errno = ENOSPC;
-    failErrno();
-    ok = false;
   }
   buf_.clear();
   return ok;

@@ -13,8 +13,10 @@
 // to where it stopped.
 //
 // A FIFO is opened without waiting: with no program reading from it, open()
-// fails at once with a message saying so. A pipe whose reader stops reading
-// makes write() wait, until cancel() (from any thread) gives it up.
+// fails at once with a message saying so. A symbolic link is refused, never
+// followed. A pipe whose reader is slow or stops reading makes the writing
+// wait, by outlet::kBudget over the whole recording at most, or until
+// cancel() (from any thread) gives it up; then the writing stops there.
 #pragma once
 
 #include <atomic>
@@ -22,11 +24,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/outlet/Outlet.h"
+
 namespace kavrek {
 
 class WavWriter {
  public:
-  WavWriter();
+  explicit WavWriter(outlet::Waiting waiting = outlet::realWaiting());
   ~WavWriter();
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
@@ -57,6 +61,7 @@ class WavWriter {
   void fail(const std::string& why);
   void failErrno();
   int fd_ = -1;
+  outlet::Outlet outlet_;
   int cancelFd_ = -1;  // an eventfd: readable once cancel() was called
   std::string path_;
   std::string error_;

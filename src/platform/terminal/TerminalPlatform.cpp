@@ -109,6 +109,7 @@ class TerminalPlatform final : public Platform {
   Screen shown_{};
   bool shownValid_ = false;
   bool shownBlinkOn_ = true;
+  bool ending_ = false;  // the last frame: blinking text stays shown
   bool sizeNoticeShown_ = false;
   bool gone_ = false;  // the terminal hung up or went away
 
@@ -178,6 +179,10 @@ void TerminalPlatform::shutdown() {
       if (left > 0) term::readUntilAttributes(STDIN_FILENO, parser_, left, dropped);
       for (const Input& in : dropped) answers_.take(in);
     }
+    // The terminal keeps the last screen after the program: blinking text
+    // left in its hidden phase would be gone from it for good.
+    ending_ = true;
+    if (shownValid_ && !shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();
     popFlags();
   }
   tty::restoreTerminal();
@@ -216,7 +221,7 @@ void TerminalPlatform::draw() {
   }
   sizeNoticeShown_ = false;
   const bool full = !shownValid_;
-  const bool blinkOn = term::blinkOnAt(now());
+  const bool blinkOn = ending_ || term::blinkOnAt(now());
   // The game's frame, with what of the notice goes on its blank bottom rows.
   Screen frame = model_;
   notice_.overlay(frame, rows_);
@@ -251,7 +256,7 @@ void TerminalPlatform::takeNotice() {
 
 void TerminalPlatform::serviceSignals() {
   const tty::SignalNews news = tty::readSignalNews();
-  if (news.hungUp) terminalGone();
+  if (news.hungUp || news.endRequested) terminalGone();
   if (gone_) return;
   bool resized = news.resized;
   if (news.continued && open_) {

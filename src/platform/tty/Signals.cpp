@@ -29,8 +29,9 @@ struct Shared {
   volatile sig_atomic_t raw = 0;  // the terminal holds the game's settings
   volatile sig_atomic_t flagsPushed = 0;
   volatile sig_atomic_t titlePushed = 0;
-  volatile sig_atomic_t pending = 0;  // written to the pipe since the last read
-  volatile sig_atomic_t canStop = 0;  // a stop would stop the job (see canStop())
+  volatile sig_atomic_t pending = 0;     // written to the pipe since the last read
+  volatile sig_atomic_t canStop = 0;     // a stop would stop the job (see canStop())
+  volatile sig_atomic_t endRequest = 0;  // the signal that asked the game to end
   int pipe[2] = {-1, -1};
   char restore[96] = {};
   std::size_t restoreLength = 0;
@@ -111,12 +112,27 @@ void setDefault(int sig) {
   sigaction(sig, &dfl, nullptr);
 }
 
-// Ended from outside or by a fault: give the terminal back, then let the
-// signal do what it does. A fault goes on to whatever handled it before us
-// (a sanitizer's report, say); a request to end is never handed to a
-// handler that might ignore it, with the terminal already given back.
+// The seconds the game has, once asked to end, to close its files: more
+// than a stalled reader of the recording and of the transcript may take.
+constexpr unsigned kEndGraceSeconds = 5;
+
+// Ended from outside or by a fault: give the terminal back. The first
+// request from outside is told to the game's thread, which ends the game
+// the usual way (the recording and the transcript closed whole); a second,
+// or the alarm when the game takes too long, lets the signal do what it
+// does. A fault goes on to whatever handled it before us (a sanitizer's
+// report, say); a request to end is never handed to a handler that might
+// ignore it, with the terminal already given back.
 void onEnding(int sig) {
   restoreTerminal();
+  if (!isFault(sig) && g.endRequest == 0 && g.pipe[1] >= 0) {
+    const int saved = errno;
+    g.endRequest = sig;
+    notify('E');
+    alarm(kEndGraceSeconds);
+    errno = saved;
+    return;
+  }
   if (isFault(sig) && gSaved[static_cast<std::size_t>(sig)].installed) {
     sigaction(sig, &gSaved[static_cast<std::size_t>(sig)].action, nullptr);
   } else {
@@ -310,6 +326,7 @@ SignalNews readSignalNews() {
       if (buf[i] == 'W') news.resized = true;
       if (buf[i] == 'C') news.continued = true;
       if (buf[i] == 'H') news.hungUp = true;
+      if (buf[i] == 'E') news.endRequested = true;
     }
     if (static_cast<std::size_t>(n) < sizeof buf) break;  // emptied: no read to see EAGAIN
   }
@@ -360,6 +377,23 @@ void restoreTerminal() {
   }
   writeAll(STDOUT_FILENO, g.restore, g.restoreLength);
   tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
+}
+
+int endingRequest() {
+  return g.endRequest;
+}
+
+void endAsAsked() {
+  const int sig = g.endRequest;
+  if (sig == 0) return;
+  alarm(0);
+  restoreTerminal();
+  setDefault(sig);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
 }
 
 bool canStop() {

@@ -20,6 +20,10 @@ struct SignalNews {
   bool resized = false;
   bool continued = false;
   bool hungUp = false;
+  // Asked to end from outside (SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...): the
+  // terminal is given back already; the game ends as on a hang-up, its
+  // files closed whole, and the program then ends by that signal.
+  bool endRequested = false;
 };
 
 // Takes the terminal's settings to put back and the bytes that put its
@@ -79,5 +83,13 @@ void stopJob();
 // the program itself rather than requests from outside.
 std::span<const int> endingSignals();
 bool isFault(int sig);
+
+// The signal that asked the game to end (0 if none came). Once the game
+// has ended and its files are closed, endAsAsked() ends the program by it,
+// as the signal itself would have, so that whoever sent it sees it so.
+// A second request, or a game that has not ended a few seconds after the
+// first, ends the program at once.
+int endingRequest();
+void endAsAsked();
 
 }  // namespace kavrek::tty

@@ -43,7 +43,7 @@ void loseOnce(PtyGame& game) {
 
 struct Ending {
   const char* name;
-  bool hangUp;  // else SIGTERM
+  int signal;  // 0: the terminal hangs up
 };
 
 void PrintTo(const Ending& e, std::ostream* os) {
@@ -52,7 +52,10 @@ void PrintTo(const Ending& e, std::ostream* os) {
 
 class SignalEndTest : public ::testing::TestWithParam<Ending> {};
 
-TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
+// Ended a moment after the tune first reached the file: the file holds the
+// tune up to the end, not just the whole blocks written so far, and its
+// header says so; the program ends by the signal it was sent.
+TEST_P(SignalEndTest, LeavesAWavFileWithEverythingPlayed) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const std::string path = ::testing::TempDir() + "kavrek_signal_" + GetParam().name + ".wav";
   std::remove(path.c_str());
@@ -63,21 +66,35 @@ TEST_P(SignalEndTest, LeavesAWavFileWhoseHeaderIsTrue) {
   struct stat st {};
   ASSERT_TRUE(game.waitUntil([&] { return stat(path.c_str(), &st) == 0 && st.st_size > 44; }))
       << "the tune is being recorded";
-  if (GetParam().hangUp) {
+  const off_t firstBlock = st.st_size;
+  // A little more is played, not yet a whole block more.
+  game.readFor(std::chrono::milliseconds(200));
+  if (GetParam().signal == 0) {
     game.hangUp();
   } else {
-    kill(game.pid(), SIGTERM);
+    kill(game.pid(), GetParam().signal);
   }
-  EXPECT_TRUE(game.exitStatus().has_value());
+  const auto status = game.exitStatus();
+  ASSERT_TRUE(status.has_value());
+  if (GetParam().signal != 0) {
+    EXPECT_EQ(*status, 128 + GetParam().signal);
+  }
   const auto b = readBytes(path);
   ASSERT_GT(b.size(), 44u + 2 * 4800);
   EXPECT_EQ(le32(b, 40), b.size() - 44);
   EXPECT_EQ(le32(b, 4), b.size() - 8);
+  EXPECT_GE(static_cast<off_t>(b.size()), firstBlock);
+  // (A short tune reaches the file whole once it is over; the long one in
+  // blocks while it plays, and then what followed the last block must be
+  // there too.)
+  EXPECT_NE((b.size() - 44) % (1 << 16), 0u) << "the file ends where the sound did, not at a block";
   std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalEndTest,
-                         ::testing::Values(Ending{"HangUp", true}, Ending{"Terminate", false}),
+                         ::testing::Values(Ending{"HangUp", 0}, Ending{"Terminate", SIGTERM},
+                                           Ending{"Interrupt", SIGINT}, Ending{"Quit", SIGQUIT},
+                                           Ending{"User1", SIGUSR1}, Ending{"User2", SIGUSR2}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 // Recording to a pipe whose reader takes nothing: the game plays on. Keys

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/sound/WavWriter.h"
+#include "support/SlowReader.h"
 
 namespace kavrek {
 namespace {
@@ -151,6 +152,57 @@ TEST_F(WavWriterTest, AFifoWithoutAReaderIsToldAtOnce) {
   EXPECT_FALSE(w.open(path_, 8000, error));
   EXPECT_EQ(error, "cannot record to " + path_ + ": no program is reading from it (start the reader first)");
   EXPECT_FALSE(w.isOpen());
+}
+
+// A FIFO read slowly: the recording waits one budget in all, then stops with
+// why, the sound up to there intact.
+TEST_F(WavWriterTest, ASlowReaderCostsOneBudgetThenTheRecordingStops) {
+  unlink(path_.c_str());
+  ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+  testing::SlowReader reader(path_, 4096, kSecond * 9 / 10);
+  WavWriter w(reader.waiting());
+  std::string error;
+  ASSERT_TRUE(w.open(path_, 8000, error)) << error;
+  std::vector<std::int16_t> samples(8000 * 20);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::int16_t>(i * 37);
+  for (std::size_t at = 0; at < samples.size(); at += 800) w.write(samples.data() + at, 800);
+  w.close();
+  EXPECT_EQ(w.error(),
+            "cannot write " + path_ + ": its reader was too slow (the game waited for it as long as it may)");
+  EXPECT_LE(reader.now(), outlet::kBudget);
+  const std::string& got = reader.drain();
+  ASSERT_GT(got.size(), 44u);
+  EXPECT_LT(got.size(), 44 + 2 * samples.size());
+  EXPECT_EQ(got.substr(0, 4), "RIFF");
+  const std::size_t whole = (got.size() - 44) / 2;
+  EXPECT_EQ(std::memcmp(got.data() + 44, samples.data(), 2 * whole), 0);
+}
+
+// A link is refused, whether it points at a file (which stays as it was), at
+// nothing, or at itself.
+TEST_F(WavWriterTest, ASymbolicLinkIsRefusedAndItsTargetKept) {
+  {
+    std::ofstream keep(path_, std::ios::binary);
+    keep << "not a recording";
+  }
+  const std::string link = path_ + ".link";
+  const std::string dangling = path_ + ".dangling";
+  const std::string loop = path_ + ".loop";
+  ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+  ASSERT_EQ(symlink((path_ + ".nothing").c_str(), dangling.c_str()), 0);
+  ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+  for (const std::string& name : {link, dangling, loop}) {
+    SCOPED_TRACE(name);
+    WavWriter w;
+    std::string error;
+    EXPECT_FALSE(w.open(name, 8000, error));
+    EXPECT_EQ(error, "will not record through the symbolic link " + name);
+    EXPECT_FALSE(w.isOpen());
+    unlink(name.c_str());
+  }
+  const auto kept = readBytes(path_);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "not a recording");
+  EXPECT_NE(access((path_ + ".nothing").c_str(), F_OK), 0);
 }
 
 TEST_F(WavWriterTest, AReaderThatStopsReadingIsGivenUp) {
