@@ -58,6 +58,30 @@ exec 3<&-
 grep -q "^kavrek: the transcript is incomplete: its reader stopped reading$" "$dir/err" ||
   fail "stalled FIFO reader said: $(cat "$dir/err")"
 
+# A reader that is alive but slow (4 KB every 0.9 s) costs the game one
+# second of waiting in all: the transcript then ends, the game plays on, and
+# the transcript holds the game's text from the start up to where it ended.
+mkfifo "$dir/slow"
+exec 4<>"$dir/slow"
+: > "$dir/got"
+(while :; do
+  dd bs=4096 count=1 iflag=fullblock status=none <&4 >> "$dir/got"
+  sleep 0.9
+done) &
+slow_reader=$!
+{ for _ in $(seq 300); do printf '\n1\n  '; done; printf '{Down}{Down}\n'; } > "$dir/more.keys"
+timeout 20 "$kavrek" --plain --mute --transcript "$dir/slow" < "$dir/more.keys" > "$dir/out.txt" 2> "$dir/err"
+status=$?
+kill "$slow_reader"
+wait "$slow_reader" 2> /dev/null
+exec 4<&-
+[[ $status -eq 1 ]] || fail "slow FIFO reader: status $status"
+[[ $(grep -c "Hochsicherheitsgefängnis" "$dir/out.txt") -eq 300 ]] || fail "slow FIFO reader: the game did not play on"
+grep -q "^kavrek: the transcript is incomplete: its reader was too slow (the game waited for it as long as it may)$" "$dir/err" ||
+  fail "slow FIFO reader said: $(cat "$dir/err")"
+got=$(stat -c %s "$dir/got")
+[[ $got -gt 0 ]] && cmp -s -n "$got" "$dir/got" "$dir/out.txt" || fail "slow FIFO reader: the transcript is not the game's text"
+
 # A missing file name, and --plain with --window, are usage errors.
 "$kavrek" --transcript > /dev/null 2> "$dir/err"
 [[ $? -eq 2 ]] && grep -q "^kavrek: --transcript needs a file name$" "$dir/err" || fail "--transcript alone"
