@@ -36,6 +36,9 @@ EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
 namespace {
 
 kavrek::WebPlatform* thePage = nullptr;
+// The page and what wraps it, kept once the game is over: the page's
+// buttons still download its transcript then.
+std::unique_ptr<kavrek::Platform> theGame;
 std::string theRecording;
 
 // Reads the page's recording file; false with the reason if it is none this
@@ -126,5 +129,6 @@ int main(int argc, char** argv) {
   }
   const int status = kavrek::playKavrek(*platform, *sound, assist);
   if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
+  theGame = std::move(platform);
   return status;
 }

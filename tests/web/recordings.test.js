@@ -3,7 +3,8 @@
 // on, which a replay must have too), its recording downloaded, played again
 // by the native kavrek --plain --replay and in the page, each giving the
 // page's transcript byte for byte (the page's replay with keys pressed
-// meanwhile, which it ignores); Esc ends a replay; files that are no
+// meanwhile, which it ignores); Esc ends a replay; a recording that runs
+// out before the game ends it with a message; files that are no
 // recording this game can play are refused with a message, and no game
 // starts.
 'use strict';
@@ -30,10 +31,23 @@ async function download(page, button, file) {
   return { name: d.suggestedFilename(), text: fs.readFileSync(file, 'utf8') };
 }
 
-// Opens a fresh page and hands it a recording through the file picker.
+// Opens a fresh page and hands it a recording through the file picker, or
+// drops it on the page (`file`: { name, buffer }).
 async function replayIn(recording) {
   const opened = await s.openPage(web.browser, web.server);
   await opened.page.setInputFiles('#kavrek-replay', recording);
+  return opened;
+}
+async function dropIn(file) {
+  const opened = await s.openPage(web.browser, web.server);
+  const bytes = [...file.buffer];
+  const handle = await opened.page.evaluateHandle(({ name, bytes }) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array(bytes)], name, { type: 'text/plain' }));
+    return dt;
+  }, { name: file.name, bytes });
+  await opened.page.dispatchEvent('#kavrek-frame', 'dragover', { dataTransfer: handle });
+  await opened.page.dispatchEvent('#kavrek-frame', 'drop', { dataTransfer: handle });
   return opened;
 }
 
@@ -91,6 +105,17 @@ test('Esc ends a replay in the page', { timeout: 60000 }, async () => {
   await context.close();
 });
 
+test('a recording that runs out before the game ends the replay with a message', { timeout: 30000 }, async () => {
+  const { page, context, errors } = await replayIn({ name: 'short.rec', mimeType: 'text/plain',
+    buffer: Buffer.from('kavrek recording 1\nversion 1.0.0\nstart 1000\n2 {Enter}\n') });
+  await ended(page, 10000);
+  const text = await transcript(page);
+  assert.ok(text.includes('Was nun?'), text);
+  assert.match(await notice(page), /does not fit the game: the game waits for a key at tick \d+, and the recording has none left/);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
 // Each is refused before any game starts, with the reason in the notice.
 const header = 'kavrek recording 1\nversion 1.0.0\nstart 1000\n';
 const badFiles = [
@@ -100,10 +125,12 @@ const badFiles = [
   { name: 'a broken line', bytes: header + '12 {Nonsense}\nend 20\n', says: /line 4/ },
   { name: 'ticks going back', bytes: header + '12 a\n5 b\nend 20\n', says: /line 5/ },
   { name: 'a file too large', bytes: Buffer.alloc(16 * 1024 * 1024 + 1, 'a'), says: /larger than any recording/ },
+  { name: 'a text that is no recording, dropped on the page', bytes: 'Hallo\n', says: /no recording of kavrek/, drop: true },
 ];
 for (const bad of badFiles) {
   test(`refused: ${bad.name}`, async () => {
-    const { page, context, errors } = await replayIn({ name: 'bad.rec', mimeType: 'text/plain', buffer: Buffer.from(bad.bytes) });
+    const file = { name: 'bad.rec', mimeType: 'text/plain', buffer: Buffer.from(bad.bytes) };
+    const { page, context, errors } = await (bad.drop ? dropIn(file) : replayIn(file));
     await page.waitForFunction(() => document.getElementById('kavrek-notice').textContent !== '', null, { timeout: 5000 });
     const said = await notice(page);
     assert.match(said, /bad\.rec/);
