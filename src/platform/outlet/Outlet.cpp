@@ -95,4 +95,29 @@ std::size_t Outlet::write(const void* data, std::size_t n) {
   return done;
 }
 
+TextFile::TextFile(int fd, Waiting waiting) : fd_(fd), outlet_(fd, kBudget, std::move(waiting)) {}
+
+TextFile::TextFile(Sink sink) : sink_(std::move(sink)) {}
+
+TextFile::~TextFile() {
+  close();
+}
+
+void TextFile::write(const std::string& text) {
+  if (text.empty()) return;
+  if (sink_) {
+    sink_(text);
+    return;
+  }
+  if (fd_ < 0 || !error_.empty()) return;
+  outlet_.write(text.data(), text.size());
+  if (outlet_.ended()) error_ = outlet_.error();
+}
+
+void TextFile::close() {
+  if (fd_ < 0) return;
+  if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
+  fd_ = -1;
+}
+
 }  // namespace kavrek::outlet

@@ -66,4 +66,31 @@ class Outlet {
   std::string error_;
 };
 
+// A text the program writes as the game goes (a transcript, a key
+// recording): to a descriptor of its own through an Outlet, or handed to a
+// function instead (the browser has no files). Once the descriptor's reader
+// has cost the game its budget, or a write or the close fails, nothing more
+// is written and error() says why.
+class TextFile {
+ public:
+  using Sink = std::function<void(const std::string&)>;
+  // Takes over `fd` (closed by close() or at the end).
+  explicit TextFile(int fd, Waiting waiting = realWaiting());
+  explicit TextFile(Sink sink);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  void write(const std::string& text);
+  void close();
+  // Why the text could not be written in full; empty while it could.
+  const std::string& error() const { return error_; }
+
+ private:
+  int fd_ = -1;
+  Outlet outlet_;
+  Sink sink_;
+  std::string error_;
+};
+
 }  // namespace kavrek::outlet

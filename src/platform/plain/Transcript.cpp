@@ -44,30 +44,21 @@ int openOutputFile(const std::string& path, OutputFile kind, std::string& error)
 
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options,
                                        outlet::Waiting waiting)
-    : inner_(std::move(inner)), fd_(fd), outlet_(fd, outlet::kBudget, std::move(waiting)), writer_(options) {}
+    : inner_(std::move(inner)), file_(fd, std::move(waiting)), writer_(options) {}
 
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options)
-    : inner_(std::move(inner)), fd_(-1), sink_(std::move(sink)), writer_(options) {}
+    : inner_(std::move(inner)), file_(std::move(sink)), writer_(options) {}
 
 TranscriptPlatform::~TranscriptPlatform() {
   close();
 }
 
 void TranscriptPlatform::write(const std::string& text) {
-  if (text.empty()) return;
-  if (sink_) {
-    sink_(text);
-    return;
-  }
-  if (fd_ < 0 || !error_.empty()) return;
-  outlet_.write(text.data(), text.size());
-  if (outlet_.ended()) error_ = outlet_.error();
+  file_.write(text);
 }
 
 void TranscriptPlatform::close() {
-  if (fd_ < 0) return;
-  if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
-  fd_ = -1;
+  file_.close();
 }
 
 namespace {
@@ -135,7 +126,7 @@ void TranscriptPlatform::notice(std::string_view text) {
 
 std::string TranscriptPlatform::error() const {
   std::lock_guard lock(mutex_);
-  return error_;
+  return file_.error();
 }
 
 }  // namespace kavrek::plain

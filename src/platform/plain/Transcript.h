@@ -32,7 +32,7 @@ class TranscriptPlatform final : public Platform {
   TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options = {},
                      outlet::Waiting waiting = outlet::realWaiting());
   // Hands the text to `sink` as it is written, instead of to a file.
-  using Sink = std::function<void(const std::string&)>;
+  using Sink = outlet::TextFile::Sink;
   TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options = {});
   ~TranscriptPlatform() override;
 
@@ -53,14 +53,11 @@ class TranscriptPlatform final : public Platform {
   void close();
 
   std::unique_ptr<Platform> inner_;
-  int fd_;
-  outlet::Outlet outlet_;
-  Sink sink_;
+  outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   mutable std::mutex mutex_;
   PlainWriter writer_;
   Activity activity_;
   bool finished_ = false;
-  std::string error_;
 };
 
 }  // namespace kavrek::plain

@@ -17,15 +17,11 @@ int openRecordingFile(const std::string& path, std::string& error) {
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
                                      bool assist)
-    : inner_(std::move(inner)), fd_(fd), outlet_(fd), version_(std::move(version)), assist_(assist) {}
+    : inner_(std::move(inner)), file_(fd), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
                                      bool assist)
-    : inner_(std::move(inner)),
-      fd_(-1),
-      sink_(std::move(sink)),
-      version_(std::move(version)),
-      assist_(assist) {}
+    : inner_(std::move(inner)), file_(std::move(sink)), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::~RecordingPlatform() {
   close();
@@ -74,26 +70,17 @@ void RecordingPlatform::shutdown() {
 
 void RecordingPlatform::write(const std::string& text) {
   std::lock_guard lock(mutex_);
-  if (text.empty()) return;
-  if (sink_) {
-    sink_(text);
-    return;
-  }
-  if (fd_ < 0 || !error_.empty()) return;
-  outlet_.write(text.data(), text.size());
-  if (outlet_.ended()) error_ = outlet_.error();
+  file_.write(text);
 }
 
 void RecordingPlatform::close() {
   std::lock_guard lock(mutex_);
-  if (fd_ < 0) return;
-  if (::close(fd_) != 0 && error_.empty()) error_ = std::strerror(errno);
-  fd_ = -1;
+  file_.close();
 }
 
 std::string RecordingPlatform::error() const {
   std::lock_guard lock(mutex_);
-  return error_;
+  return file_.error();
 }
 
 }  // namespace kavrek::record

@@ -27,7 +27,7 @@ class RecordingPlatform final : public Platform {
   RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version, bool assist = false);
   // The same text handed, piece by piece as it comes, to `sink` instead of
   // a file (the browser keeps it for the page's download).
-  using Sink = std::function<void(const std::string&)>;
+  using Sink = outlet::TextFile::Sink;
   RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version, bool assist = false);
   ~RecordingPlatform() override;
 
@@ -50,17 +50,14 @@ class RecordingPlatform final : public Platform {
   void close();
 
   std::unique_ptr<Platform> inner_;
-  int fd_;
-  outlet::Outlet outlet_;  // a slow reader holds up the game by its budget at most
-  Sink sink_;
+  outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   std::string version_;
   bool assist_;
   bool begun_ = false;
   bool ended_ = false;
   Nanos reading_ = 0;
   std::int64_t startTick_ = 0;
-  mutable std::mutex mutex_;  // error_, read from main
-  std::string error_;
+  mutable std::mutex mutex_;  // file_, whose error is read from main
 };
 
 }  // namespace kavrek::record
