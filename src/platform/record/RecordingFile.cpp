@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/record/RecordingFile.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/Cp437.h"
@@ -199,7 +200,12 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     const std::string_view word = line.substr(0, sp);
     const std::string_view rest = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
     if (expect == kVersion) {
-      if (word != "version" || rest.empty() || rest.size() > 64) {
+      // A version is a short word of printable characters: it is shown in
+      // messages, so no control character (a stray carriage return, an
+      // escape sequence) may come through.
+      const bool printable =
+          std::all_of(rest.begin(), rest.end(), [](char c) { return c > ' ' && c < 0x7F; });
+      if (word != "version" || rest.empty() || rest.size() > 64 || !printable) {
         error = lineError(lineNo,
                           messages::tr("expected the version of the program that made it (\"version ...\")"));
         return false;

@@ -103,6 +103,9 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {"kavrek recording one\n", "line 1: no layout number"},
       {"kavrek recording 2\nversion 1.0.0\n", "layout 2; this kavrek reads layout 1"},
       {"kavrek recording 1\nstart 5\n", "line 2: expected the version"},
+      // A version shows in messages: no control character gets through.
+      {"kavrek recording 1\nversion 1.0.0\r\r\n", "line 2: expected the version"},
+      {"kavrek recording 1\nversion 1.0\x1b[2J\n", "line 2: expected the version"},
       {"kavrek recording 1\nversion 1.0.0\n", "ends before its start"},
       {"kavrek recording 1\nversion 1.0.0\nstart noon\n", "line 3: expected the clock"},
       {"kavrek recording 1\nversion 1.0.0\nstart 99999999\n", "line 3: expected the clock"},
