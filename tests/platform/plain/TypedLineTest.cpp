@@ -12,24 +12,12 @@
 #include "platform/KeyCodes.h"
 #include "platform/plain/Transcript.h"
 #include "platform/sim/SimPlatform.h"
+#include "support/Borrowed.h"
 
 namespace kavrek::plain {
 namespace {
 
-// Hands every call to the simulated platform the test keeps.
-class Borrowed final : public Platform {
- public:
-  explicit Borrowed(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override { sim_.present(s); }
-  bool wait(Nanos d, std::vector<KeyEvent>& out) override { return sim_.wait(d, out); }
-  void wake() override { sim_.wake(); }
-  void shutdown() override { sim_.shutdown(); }
-  void notice(std::string_view t) override { sim_.notice(t); }
-
- private:
-  SimPlatform& sim_;
-};
+using testing::Borrowed;
 
 std::string readAll(int fd) {
   std::string text;

@@ -21,6 +21,7 @@
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/RunGame.h"
+#include "support/Borrowed.h"
 
 namespace kavrek::record {
 namespace {
@@ -72,19 +73,7 @@ class ToneLog final : public SoundOutput, public SoundSource {
   SoundSource* source_ = nullptr;
 };
 
-// Forwards to a platform owned elsewhere, so that a decorator can own it.
-class Borrowed final : public Platform {
- public:
-  explicit Borrowed(Platform& p) : p_(p) {}
-  Nanos now() override { return p_.now(); }
-  void present(const Screen& s) override { p_.present(s); }
-  bool wait(Nanos d, std::vector<KeyEvent>& out) override { return p_.wait(d, out); }
-  void wake() override { p_.wake(); }
-  void shutdown() override { p_.shutdown(); }
-
- private:
-  Platform& p_;
-};
+using testing::Borrowed;
 
 std::deque<std::string> scriptKeys(const std::string& name) {
   std::ifstream in(std::string(KAVREK_SCRIPTS) + "/" + name + ".keys", std::ios::binary);
