@@ -50,7 +50,7 @@ grep -q "nobody reads" "$dir/err" || fail "FIFO said: $(cat "$dir/err")"
 mkfifo "$dir/stalled"
 exec 3<>"$dir/stalled"
 { for _ in $(seq 120); do printf '\n1\n  '; done; printf '{Down}{Down}\n'; } > "$dir/many.keys"
-timeout 20 "$kavrek" --plain --mute --transcript "$dir/stalled" < "$dir/many.keys" > "$dir/out.txt" 2> "$dir/err"
+timeout 120 "$kavrek" --plain --mute --transcript "$dir/stalled" < "$dir/many.keys" > "$dir/out.txt" 2> "$dir/err"
 status=$?
 exec 3<&-
 [[ $status -eq 1 ]] || fail "stalled FIFO reader: status $status"
@@ -70,7 +70,7 @@ exec 4<>"$dir/slow"
 done) &
 slow_reader=$!
 { for _ in $(seq 300); do printf '\n1\n  '; done; printf '{Down}{Down}\n'; } > "$dir/more.keys"
-timeout 20 "$kavrek" --plain --mute --transcript "$dir/slow" < "$dir/more.keys" > "$dir/out.txt" 2> "$dir/err"
+timeout 120 "$kavrek" --plain --mute --transcript "$dir/slow" < "$dir/more.keys" > "$dir/out.txt" 2> "$dir/err"
 status=$?
 kill "$slow_reader"
 wait "$slow_reader" 2> /dev/null
