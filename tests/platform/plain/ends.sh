@@ -61,13 +61,18 @@ grep -q "^kavrek: the transcript is incomplete: its reader stopped reading$" "$d
 # A reader that is alive but slow (4 KB every 0.9 s) costs the game one
 # second of waiting in all: the transcript then ends, the game plays on, and
 # the transcript holds the game's text from the start up to where it ended.
+# The reader opens the FIFO for reading only, so that once every writer has
+# closed it its last read ends; it writes nothing to the test's own output,
+# which the test runner waits on until every process holding it has gone.
 mkfifo "$dir/slow"
 exec 4<>"$dir/slow"
 : > "$dir/got"
-(while :; do
-  dd bs=4096 count=1 iflag=fullblock status=none <&4 >> "$dir/got"
-  sleep 0.9
-done) &
+(
+  exec 5< "$dir/slow" 4<&-
+  while dd bs=4096 count=1 iflag=fullblock status=none <&5 >> "$dir/got"; do
+    sleep 0.9
+  done
+) > /dev/null 2>&1 &
 slow_reader=$!
 { for _ in $(seq 300); do printf '\n1\n  '; done; printf '{Down}{Down}\n'; } > "$dir/more.keys"
 timeout 120 "$kavrek" --plain --mute --transcript "$dir/slow" < "$dir/more.keys" > "$dir/out.txt" 2> "$dir/err"
