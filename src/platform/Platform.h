@@ -217,6 +217,11 @@ struct Activity {
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).
   std::uint32_t screen = 0;
+  // One more each time the game takes a key: from its buffer, or a key going
+  // down that ends a wait for any key. The game takes keys in its own time,
+  // a clock step after one another, so this counts the same whether the key
+  // came early or late within the step it came in.
+  std::uint32_t keysTaken = 0;
   friend bool operator==(const Activity&, const Activity&) = default;
 };
 

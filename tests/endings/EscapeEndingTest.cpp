@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "platform/KeyCodes.h"
@@ -151,6 +152,50 @@ TEST(EnterWait, OnlyEnterGoesOn) {
   EXPECT_EQ(rig.trimmedRow(9), "Return...");
   EXPECT_EQ(rig.trimmedRow(10), "");
   EXPECT_TRUE(rig.con.keyBuffer().empty());
+}
+
+// What the front ends are told of the keys the game takes follows the game,
+// not the moment a key came: a key that came early in a clock step, in its
+// middle or at its last moment is taken at the same step, and told so at the
+// same step (a transcript played again from a recording, which keeps only
+// the steps, says the same).
+TEST(EnterWait, KeysTakenAreToldByTheStepTheGameTookThem) {
+  using Seen = std::vector<std::tuple<std::int64_t, Awaiting, std::uint32_t>>;
+  const Nanos stepLength = tickStart(1) - tickStart(0);
+  std::optional<Seen> first;
+  for (Nanos within : {Nanos{1}, stepLength / 2, stepLength - 1}) {
+    SCOPED_TRACE(within);
+    EndingRig rig;
+    rig.sim.keepToldLog();
+    const std::int64_t step = tickAt(rig.sim.now());
+    rig.sim.keyAt(tickStart(step + 10) + within, "x");
+    rig.sim.keyAt(tickStart(step + 40) + within, keys::kEnter);
+    rig.sim.setIdleHandler([&](SimPlatform& sim) {
+      if (rig.showsFarewell()) sim.pressShift();
+    });
+    EXPECT_TRUE(rig.runEnding());
+    Seen seen;
+    for (const SimPlatform::Told& t : rig.sim.toldLog()) {
+      const auto entry = std::make_tuple(tickAt(t.at) - step, t.activity.awaiting, t.activity.keysTaken);
+      if (seen.empty() || std::get<1>(seen.back()) != std::get<1>(entry) ||
+          std::get<2>(seen.back()) != std::get<2>(entry))
+        seen.push_back(entry);
+    }
+    // Enter awaited with nothing taken, then with the stray key taken, then
+    // the credits' pauses once Enter is taken.
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::get<1>(seen[0]), Awaiting::kEnter);
+    EXPECT_EQ(std::get<2>(seen[0]), 0u);
+    EXPECT_EQ(std::get<1>(seen[1]), Awaiting::kEnter);
+    EXPECT_EQ(std::get<2>(seen[1]), 1u);
+    EXPECT_GE(std::get<0>(seen[1]), 10);
+    EXPECT_EQ(std::get<2>(seen[2]), 2u);
+    if (first) {
+      EXPECT_EQ(seen, *first);
+    } else {
+      first = seen;
+    }
+  }
 }
 
 // Each key ends one of the five 3-second pauses; a key pressed at the same

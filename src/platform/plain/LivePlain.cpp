@@ -88,11 +88,6 @@ class LivePlainPlatform final : public Platform {
     if (!text.empty() && !gone_ && !tty::writeAll(STDOUT_FILENO, text.data(), text.size())) gone_ = true;
     return !gone_;
   }
-  bool arrived() {
-    std::lock_guard lock(mutex_);
-    writer_.keyArrived();
-    return !gone_;
-  }
   void serviceSignals() {
     const tty::SignalNews news = tty::readSignalNews();
     if (news.hungUp || news.endRequested) gone_ = true;
@@ -124,7 +119,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     collect();
     if (tty::signalPending()) serviceSignals();
     if (gone_) return false;
-    if (out.size() > before) return arrived();
+    if (out.size() > before) return true;
     Nanos until = std::min(deadline, parser_.deadline());
     {
       std::lock_guard lock(mutex_);
@@ -148,7 +143,7 @@ bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
       tty::restoreTerminal();
       return false;
     }
-    if (out.size() > before) return arrived();
+    if (out.size() > before) return true;
     if (woke.woken || last) return true;
   }
 }

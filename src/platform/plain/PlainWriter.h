@@ -57,8 +57,6 @@ class PlainWriter {
   Nanos due() const;
   // Writes the held-back changes that are due by `now`.
   void tick(Nanos now, std::string& out);
-  // A key arrived: the next wait for a key is cued again.
-  void keyArrived() { cueGiven_ = false; }
   // A message of the program's own, as a line of its own: "[kavrek: ...]".
   void notice(std::string_view text, std::string& out);
   // The game is over: everything held back, and the last line ended.
@@ -102,6 +100,9 @@ class PlainWriter {
   bool atLineStart_ = true;
   bool lastLineEmpty_ = true;  // nothing written yet counts as a break
   bool cueGiven_ = false;
+  // The keys the game had taken when the cue was last given: once it takes
+  // another, the next wait for a key is cued again.
+  std::uint32_t keysTaken_ = 0;
 
   // The pictures named so far on this screen.
   std::vector<std::string> named_;

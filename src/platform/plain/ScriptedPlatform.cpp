@@ -73,10 +73,6 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   for (;;) {
     std::string key;
     if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
-      {
-        std::lock_guard lock(mutex_);
-        writer_.keyArrived();
-      }
       out.push_back(KeyEvent{std::move(key)});
       polled_ = false;
       return !gone_;

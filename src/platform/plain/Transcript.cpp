@@ -93,13 +93,7 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     writer_.tick(textTime(inner_->now()), text);
     write(text);
   }
-  const std::size_t before = out.size();
-  const bool alive = inner_->wait(deadline, out);
-  if (out.size() > before) {
-    std::lock_guard lock(mutex_);
-    writer_.keyArrived();
-  }
-  return alive;
+  return inner_->wait(deadline, out);
 }
 
 void TranscriptPlatform::shutdown() {

@@ -266,11 +266,17 @@ TEST(PlainWriter, AWaitForAKeyIsCuedWithTheKeyThatGoesOnOnceUnlessQuiet) {
       w.frame(s, a, 2 * kMs, out);
       const std::string cue = cues && c.cue ? std::string(c.cue) + "\n" : "";
       EXPECT_EQ(out, "Eine Geschichte.\n" + cue);
-      // A key came and the wait goes on (not the key that goes on): cued again.
+      // A key came and the wait goes on (not the key that goes on): once the
+      // game has taken it, cued again; a key that came but is not yet taken
+      // changes nothing.
       out.clear();
-      w.keyArrived();
-      w.frame(s, a, 3 * kMs, out);
+      Activity took = a;
+      ++took.keysTaken;
+      w.frame(s, took, 3 * kMs, out);
       EXPECT_EQ(out, cue);
+      out.clear();
+      w.frame(s, took, 4 * kMs, out);
+      EXPECT_EQ(out, "");
     }
   }
 }

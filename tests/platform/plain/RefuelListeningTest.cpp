@@ -41,10 +41,7 @@ class Listener final : public Platform {
     std::string text;
     writer_.tick(sim_.now(), text);
     take(text);
-    const std::size_t before = out.size();
-    const bool alive = sim_.wait(deadline, out);
-    if (out.size() > before) writer_.keyArrived();
-    return alive;
+    return sim_.wait(deadline, out);
   }
   void wake() override { sim_.wake(); }
   void shutdown() override {
