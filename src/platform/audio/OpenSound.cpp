@@ -2,6 +2,7 @@
 #include "platform/audio/OpenSound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -51,11 +53,32 @@ std::string oneLine(const char* s) {
   return out.empty() ? messages::tr("unknown reason") : out;
 }
 
+// ALSA's library writes what it finds wrong (no sound card, a device it
+// cannot open) straight to standard error, which in the terminal is the
+// game's screen. SDL loads the library itself when it tries ALSA; it is
+// loaded here first and told to keep its complaints, and stays loaded, so
+// SDL gets this same library with the handler set.
+void dropAlsaComplaint(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (!alsa) return;  // no ALSA here: nothing to quiet
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  void* symbol = dlsym(alsa, "snd_lib_error_set_handler");
+  if (!symbol) return;
+  SetHandler setHandler = nullptr;
+  static_assert(sizeof setHandler == sizeof symbol);
+  std::memcpy(&setHandler, &symbol, sizeof setHandler);
+  setHandler(dropAlsaComplaint);
+}
+
 // SDL's own messages while it looks for a device are not for the player,
 // who gets our one-line notice instead; the client libraries below it are
 // asked to keep quiet too (only where the player has not said otherwise).
 void quietSoundLibraries() {
   SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
+  quietAlsa();
   setenv("PULSE_LOG", "0", 0);
   setenv("PIPEWIRE_DEBUG", "0", 0);
   setenv("JACK_NO_START_SERVER", "1", 0);

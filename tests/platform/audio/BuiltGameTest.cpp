@@ -149,7 +149,8 @@ struct Said {
   const char* name;
   const char* driver;
   std::vector<std::string> args;
-  std::string after;  // what stderr holds after the end ("" : nothing)
+  std::string after;             // what stderr holds after the end ("" : nothing)
+  const char* device = nullptr;  // the device SDL is to open (AUDIODEV)
 };
 
 void PrintTo(const Said& s, std::ostream* os) {
@@ -164,6 +165,11 @@ class NoticeTest : public ::testing::TestWithParam<Said> {};
 TEST_P(NoticeTest, WhySoundIsOffIsSaidAfterTheEnd) {
   const Said& c = GetParam();
   setenv("SDL_AUDIODRIVER", c.driver, 1);
+  if (c.device) {
+    setenv("AUDIODEV", c.device, 1);
+  } else {
+    unsetenv("AUDIODEV");
+  }
   PtyGame game(c.args);
   ASSERT_TRUE(game.waitForText("Beenden")) << game.screen().text();
   // Long enough for the device to have been tried.
@@ -187,7 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"--wav", kWav},
              "kavrek: sound is off: no audio device (Audio target 'no-such-driver' not available); the "
              "recording to /dev/null goes on\n"},
-        Said{"Mute", "no-such-driver", {"--mute"}, ""}, Said{"Device", "dummy", {}, ""}),
+        Said{"Mute", "no-such-driver", {"--mute"}, ""}, Said{"Device", "dummy", {}, ""},
+        // ALSA's library has its own say about a card it cannot find, on
+        // standard error: it is kept off the screen as well.
+        Said{"AlsaWithoutItsCard",
+             "alsa",
+             {},
+             "kavrek: sound is off: no audio device (ALSA: Couldn't open audio device: No such device)\n",
+             "hw:kavrek-no-such-card"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Where the player reads: the plain-text front end tells why the game is
