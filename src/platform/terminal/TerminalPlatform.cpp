@@ -202,8 +202,7 @@ void TerminalPlatform::readSize() {
 }
 
 void TerminalPlatform::output(std::string_view bytes) {
-  if (bytes.empty() || !tty::isRaw()) return;
-  tty::writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  tty::writeScreen(bytes);
 }
 
 void TerminalPlatform::draw() {

@@ -379,6 +379,19 @@ void restoreTerminal() {
   tcsetattr(STDIN_FILENO, TCSANOW, &g.saved);
 }
 
+bool writeScreen(std::string_view bytes) {
+  if (bytes.empty() || !g.raw) return true;
+  const bool ok = writeAll(STDOUT_FILENO, bytes.data(), bytes.size());
+  if (!g.raw && g.display) {
+    // Given back while this was written: the restore may have come before
+    // the rest of it. CAN, then the display's state and the cursor's place
+    // once more (the flags and the title were popped, and stay so).
+    writeAll(STDOUT_FILENO, "\x18", 1);
+    writeAll(STDOUT_FILENO, g.restore, g.restoreLength);
+  }
+  return ok;
+}
+
 int endingRequest() {
   return g.endRequest;
 }

@@ -61,6 +61,13 @@ bool flagsPushed();
 void setTitlePushed(bool pushed);
 bool titlePushed();
 
+// Writes bytes of the game's screen, only while the terminal is the game's.
+// A signal that gives the terminal back in the middle of it (from this
+// thread, between the write's pieces, or from another) has its restore
+// written once more afterwards, so nothing of a frame is left after it.
+// False once the terminal has gone away.
+bool writeScreen(std::string_view bytes);
+
 // Gives the terminal back: the flags popped, the display's state and the
 // saved settings restored. Does nothing unless enterRaw() came first.
 // Async-signal-safe; the handlers call it.
