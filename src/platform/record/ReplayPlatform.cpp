@@ -145,11 +145,13 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   for (;;) {
     // Keys come to a wait that sleeps from their tick on, as when played: a
     // key goes down within a tick, hardly ever just while the game looks at
-    // the keyboard without waiting, or at the very moment a wait ends.
+    // the keyboard without waiting, or at the very moment a wait ends. So
+    // they come just after the tick's start, never on it: a wait or a delay
+    // that ends at that start ends before the key, as it did when played.
     const bool sleeps = deadline > now_;
     Nanos next = deadline;
     if (next_ < batches.size()) {
-      const Nanos due = at(batches[next_].tick);
+      const Nanos due = at(batches[next_].tick) + 1;
       if (now_ >= due && sleeps) {
         for (const std::string& k : batches[next_].keys) out.push_back(KeyEvent{k});
         ++next_;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
+#include "console/GameClock.h"
+#include "console/Speaker.h"
+#include "endings/EscapeEnding.h"
 #include "platform/plain/ScriptKeys.h"
 #include "platform/record/RecordingFile.h"
 #include "platform/record/RecordingPlatform.h"
@@ -214,6 +219,81 @@ INSTANTIATE_TEST_SUITE_P(
         GameCase{"TimedOut", "lose-time-out", kNoon, 43 * kMillis, kForever, true},
         GameCase{"WindowClosedInTheRace", "win", kNoon, 97 * kMillis, kNoon + 90 * kSecond, false}),
     [](const ::testing::TestParamInfo<GameCase>& p) { return std::string(p.param.name); });
+
+// The ticks at which the game showed its screens, each with the keys it had
+// taken by then.
+class TakenLog final : public Platform {
+ public:
+  explicit TakenLog(Platform& inner) : inner_(inner) {}
+  Nanos now() override { return inner_.now(); }
+  void tell(const Activity& a) override {
+    taken_ = a.keysTaken;
+    inner_.tell(a);
+  }
+  void present(const Screen& screen) override {
+    const std::pair<std::int64_t, std::uint32_t> at{tickAt(inner_.now()), taken_};
+    if (seen.empty() || seen.back() != at) seen.push_back(at);
+    inner_.present(screen);
+  }
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return inner_.wait(deadline, out); }
+  void wake() override { inner_.wake(); }
+  void shutdown() override { inner_.shutdown(); }
+  std::vector<std::pair<std::int64_t, std::uint32_t>> seen;
+
+ private:
+  Platform& inner_;
+  std::uint32_t taken_ = 0;
+};
+
+// The game's ending, from its text to the farewell, on `platform`.
+std::vector<std::pair<std::int64_t, std::uint32_t>> playEnding(Platform& platform, SoundOutput& out) {
+  TakenLog log(platform);
+  Console con(log);
+  GameClock clock(con);
+  Speaker speaker(con, out);
+  Game game(con, clock, speaker);
+  EXPECT_EQ(runEscapeEnding(game), Next::Quit);
+  log.shutdown();
+  return log.seen;
+}
+
+// The ending waits for Enter in steps of 0.1 s, two ticks each. A key that
+// came within the tick at which a step ends is taken at the end of the next
+// step, as the step had ended before the key came; the recording keeps only
+// the tick, and the replay hands the key over within it, so the game takes
+// it at the same step (handed over at the tick's very start, it would be
+// taken a step early).
+TEST(ReplayedKeys, AKeyWithinTheTickAStepEndsAtIsTakenAtTheSameStep) {
+  const Nanos tick = tickStart(1) - tickStart(0);
+  const std::int64_t first = tickAt(kNoon) + 1;
+  SimPlatform sim(tickStart(first));
+  sim.keyAt(tickStart(first + 10) + tick / 2, "x");
+  sim.keyAt(tickStart(first + 40) + tick / 2, "\r");
+  sim.setIdleHandler([](SimPlatform& p) {
+    if (p.shownRow(1).find("Thanks for playing") != std::string::npos) p.pressShift();
+  });
+  FILE* file = std::tmpfile();
+  std::vector<std::pair<std::int64_t, std::uint32_t>> live;
+  {
+    RecordingPlatform recorder(std::make_unique<Borrowed>(sim), ::dup(fileno(file)), "1.0.0");
+    live = playEnding(recorder, sim);
+    EXPECT_EQ(recorder.error(), "");
+  }
+  const std::string text = readAll(fileno(file));
+  std::fclose(file);
+  // Taken a step after the one it came in.
+  ASSERT_GE(live.size(), 2u);
+  EXPECT_NE(std::find(live.begin(), live.end(), std::make_pair(first + 12, std::uint32_t{1})), live.end())
+      << ::testing::PrintToString(live);
+
+  Recording rec;
+  std::string error;
+  ASSERT_TRUE(parseRecording(text, rec, error)) << error << "\n" << text;
+  SimPlatform display;
+  ReplayPlatform replay(std::make_unique<Borrowed>(display), rec, false, nullptr);
+  EXPECT_EQ(playEnding(replay, replay), live) << text;
+  EXPECT_EQ(replay.problem(), "");
+}
 
 }  // namespace
 }  // namespace kavrek::record
