@@ -183,7 +183,7 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   EXPECT_EQ(heard.tones, live.tones);
   if (GetParam().spacing % tickStart(1) != 0) {
     // A key within a tick starts the sound's units there; the replay
-    // starts them at the tick's start, so a screen shown after a short
+    // starts them just after the tick's start, so a screen shown after a short
     // tone may come a tick apart. The screens themselves are the same.
     auto screens = [](const std::vector<Frame>& frames) {
       std::vector<Screen> out;
