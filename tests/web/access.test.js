@@ -66,10 +66,7 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
 
 test('the announcer keeps what it said, and F7 says the last again', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['Was nun?']);
+  await s.toTheStory(page);
   await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Was nun?')));
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
@@ -97,10 +94,7 @@ test('the announcer keeps what it said, and F7 says the last again', async () =>
 
 test('the game\'s English lines are marked lang="en" where the page gives its text', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['Was nun?']);
+  await s.toTheStory(page);
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('Du bleibst stehen')));
@@ -170,10 +164,7 @@ test('a hidden tab draws nothing and picks up when shown', async () => {
       document.dispatchEvent(new Event('visibilitychange'));
     };
   });
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['Was nun?']);
+  await s.toTheStory(page);
   await page.waitForTimeout(300);
   const counts = () => page.evaluate(() => ({ draws: kavrekProbe.draws, sleeps: kavrekProbe.sleeps }));
   const seen = await counts();
@@ -198,10 +189,7 @@ test('a hidden tab draws nothing and picks up when shown', async () => {
 test('the transcript download is what kavrek --transcript writes', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server, { acceptDownloads: true });
   assert.strictEqual(await page.isDisabled('#kavrek-transcript'), true, 'nothing to download before the start');
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['Was nun?']);
+  await s.toTheStory(page);
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['Du bleibst stehen']);

@@ -103,10 +103,7 @@ async function shownPicture(page) {
 
 test('the cursor blinks on the page as the window draws it', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await s.waitFor(page, ['Was nun?']);
+  await s.toTheStory(page);
   await page.waitForTimeout(300);
   // Pictures of the page until both phases of the cursor were seen.
   const seen = new Map();

@@ -107,6 +107,15 @@ async function reply(page, answer, next) {
   await waitFor(page, next);
 }
 
+// From the page's start (a key starts the game) through the title menu's
+// Start to the story's first question.
+async function toTheStory(page) {
+  await page.keyboard.press('Enter');
+  await waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await waitFor(page, ['Was nun?']);
+}
+
 // Plays from the page's start to the filling station's race, as the winning
 // game goes.
 async function playToTheRace(page) {
@@ -118,10 +127,7 @@ async function playToTheRace(page) {
     await page.keyboard.press('Space');
     await screenChange(before);
   };
-  await page.keyboard.press('Enter');
-  await waitFor(page, ['-- Start --']);
-  await page.keyboard.press('Enter');
-  await waitFor(page, ['Was nun?']);
+  await toTheStory(page);
   for (const [answer, next] of [['3', '(3) Ich ergebe mich.'], ['1', '(2) Bremsen'], ['2', 'Du bremst und was nun?'],
     ['2', 'Sieben Dienst-Wagen stehen hier.'], ['2', '7. Dienstwagen 7'], ['3', 'Richtig geratten']]) {
     await reply(page, answer, [next]);
@@ -184,4 +190,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
