@@ -14,10 +14,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "platform/SpeakerStepper.h"
 #include "platform/messages/Messages.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/sound/WavRecorder.h"
@@ -165,10 +167,12 @@ class SampleRing {
 // starts. With no device the control thread steps the player at the unit
 // rate, only while the player is busy.
 //
-// The recording gets every sample as it is rendered, and keeps one time
-// line across pauses: while nothing plays, the recorded stream ends at a
-// known moment (endWall_), and the next sound begins after the silence that
-// truly passed.
+// The player is stepped on the unit grid of the game's clock, by the one
+// rule every output keeps (SpeakerStepper): a stretch of sound begins on
+// the boundary after the game started it, whenever this thread gets to it.
+// The recording gets every sample as it is rendered, and keeps the game's
+// time line across pauses: the silence between two stretches is the units
+// between them on that grid, however long the device took.
 class SpeakerOutput : public SoundOutput {
  public:
   SpeakerOutput(const SoundOptions& options, std::unique_ptr<WavRecorder> rec)
@@ -186,10 +190,24 @@ class SpeakerOutput : public SoundOutput {
     {
       std::lock_guard lock(sourceMutex_);
       source_ = source;
+      stepper_.attach(source);
     }
     start();
   }
-  void started() override { post(kStart); }
+  void started(Nanos now) override {
+    {
+      std::lock_guard lock(startMutex_);
+      // (A start the thread has not got to yet: it starts a stretch that
+      // finds the player idle, if any; more than a few never wait.)
+      if (starts_.size() < 64) starts_.push_back({now, monotonicNow() - now});
+    }
+    post(kStart);
+  }
+  Nanos lead() const override {
+    if (mute_) return 0;
+    const std::size_t buffer = static_cast<std::size_t>(wantBuffer_);
+    return samplesToNanos(std::max(2 * buffer, serverSamples()) + buffer + 2 * marginSamples());
+  }
   void close() override {
     if (closed_.exchange(true)) return;
     // (Never attached: no device was tried, none is to be closed.)
@@ -220,6 +238,22 @@ class SpeakerOutput : public SoundOutput {
 
  private:
   enum : std::uint32_t { kStart = 1, kQuit = 2 };
+
+  // A stretch the game started: when on its clock, and its clock's offset
+  // from this thread's.
+  struct Start {
+    Nanos at;
+    Nanos offset;
+  };
+  bool takeStart(Start& s) {
+    std::lock_guard lock(startMutex_);
+    if (starts_.empty()) return false;
+    s = starts_.front();
+    starts_.pop_front();
+    return true;
+  }
+  static std::size_t serverSamples() { return static_cast<std::size_t>(kRate * kServerLatencyMs / 1000); }
+  static std::size_t marginSamples() { return static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond); }
 
   void post(std::uint32_t event) {
     {
@@ -304,8 +338,8 @@ class SpeakerOutput : public SoundOutput {
     for (;;) {
       const std::uint32_t e = takeEvents();
       if (e & kQuit) break;
-      if (e & kStart) {
-        if (!play()) break;
+      if (Start s; takeStart(s)) {
+        if (!play(s)) break;
         continue;
       }
       // All quiet: the device sleeps once it has been for the idle time.
@@ -376,7 +410,17 @@ class SpeakerOutput : public SoundOutput {
 
   // A sound has started: plays it through the device, or with none, by
   // the timer. False when the program is ending.
-  bool play() {
+  bool play(const Start& s) {
+    {
+      std::lock_guard lock(sourceMutex_);
+      stepper_.start(s.at);
+    }
+    if (!stepper_.running()) return true;
+    offset_ = s.offset;
+    // The silence since the last stretch, on the game's grid.
+    const std::int64_t first = stepper_.nextUnit();
+    if (rec_ && recordedTo_ != kNothingYet && first > recordedTo_)
+      rec_->idle(static_cast<std::uint64_t>(sampleOf(first) - sampleOf(recordedTo_)));
     if (available_ && !open_) {
       std::string reason;
       if (!openDevice(reason)) {
@@ -384,8 +428,32 @@ class SpeakerOutput : public SoundOutput {
         sayOff(messages::format("the audio device could not be opened again (%s)", reason.c_str()));
       }
     }
-    if (!open_) return stepByTimer();
-    return stepForDevice();
+    const bool going = open_ ? stepForDevice() : stepByTimer();
+    recordedTo_ = stepper_.nextUnit() + tail_;
+    return going;
+  }
+
+  // The first sample of unit n on the recording's grid.
+  static std::int64_t sampleOf(std::int64_t unit) {
+    return static_cast<std::int64_t>(Wide{unit} * 2048 * kRate / kPitHz);
+  }
+
+  // Waits until the player may be stepped: its next step is known (a
+  // replay's), and a game call the last step woke has had its moment to
+  // queue the next tone (for as long as `mayWait` says).
+  // False when the program is ending.
+  template <class MayWait>
+  bool waitStep(MayWait&& mayWait) {
+    for (;;) {
+      bool hold = false;
+      {
+        std::lock_guard lock(sourceMutex_);
+        hold = source_ && (!source_->ready() || (source_->awaited() && mayWait()));
+      }
+      if (!hold) return true;
+      if (quitting()) return false;
+      sleepUntil(monotonicNow() + kSecond / 5000);
+    }
   }
 
   // Steps the player and renders each unit ahead of the device until the
@@ -397,8 +465,8 @@ class SpeakerOutput : public SoundOutput {
     // whole queue at once when it starts) and a margin for this thread being
     // late on a busy machine. The game is waited for while at least `floor`
     // is ready.
-    const std::size_t margin = static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond);
-    const std::size_t server = static_cast<std::size_t>(kRate * kServerLatencyMs / 1000);
+    const std::size_t margin = marginSamples();
+    const std::size_t server = serverSamples();
     const std::size_t target = std::max(2 * buffer, server) + buffer + 2 * margin;
     const std::size_t floor = buffer + margin;
     if (fresh_) {
@@ -406,16 +474,14 @@ class SpeakerOutput : public SoundOutput {
       ring_.writeSilence(kLeadIn);
     }
     const Nanos t0 = monotonicNow();
-    if (rec_ && endWall_ != 0 && t0 > endWall_)
-      rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
     renderer_.restart();
+    tail_ = 0;
     bool handed = false;
     auto handOver = [&] {
       ring_.publish();
       playing_.store(true, std::memory_order_release);
       handed = true;
     };
-    std::size_t rendered = 0;
     Nanos endSeen = 0;  // when the sound was first seen about to end at this unit
     std::array<std::int16_t, 128> unit{};
     for (;;) {
@@ -433,9 +499,16 @@ class SpeakerOutput : public SoundOutput {
       // for a woken call, a little while).
       std::size_t k = 0;
       bool wait = false;
+      bool more = stepper_.running();
       {
         std::lock_guard lock(sourceMutex_);
-        if (source_) {
+        if (!more) {
+          // The player is idle: what is left of the fade, unstepped.
+          k = renderer_.unit(0, false, unit.data(), rec_.get());
+          ++tail_;
+        } else if (source_ && !source_->ready()) {
+          wait = true;  // the step is not there yet: it is waited for, whatever it costs
+        } else if (source_) {
           const Nanos now = monotonicNow();
           const bool safe =
               ring_.ahead() >= floor || now + kSecond / 1000 < lastFill_.load() + samplesToNanos(buffer);
@@ -447,7 +520,10 @@ class SpeakerOutput : public SoundOutput {
             wait = safe && now < endSeen + kGameGrace;
           }
         }
-        if (!wait) k = renderer_.step(source_, unit.data(), rec_.get());
+        if (more && !wait) {
+          const SpeakerStepper::Step st = stepper_.step();
+          k = renderer_.unit(st.frequency, st.busy, unit.data(), rec_.get());
+        }
       }
       if (wait) {
         if (handed) handOver();
@@ -457,13 +533,11 @@ class SpeakerOutput : public SoundOutput {
       }
       endSeen = 0;
       ring_.write(unit.data(), k);
-      rendered += k;
-      if (renderer_.quiet()) break;
+      if (!stepper_.running() && renderer_.quiet()) break;
       if (handed) handOver();
     }
     ring_.publish();
     playing_.store(false, std::memory_order_release);
-    endWall_ = t0 + samplesToNanos(rendered);
     quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
     return true;
   }
@@ -471,29 +545,23 @@ class SpeakerOutput : public SoundOutput {
   // No device: steps the player at the unit rate until it is idle. False
   // when the program is ending.
   bool stepByTimer() {
-    const Nanos t0 = monotonicNow();
-    if (rec_ && endWall_ != 0 && t0 > endWall_)
-      rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
     renderer_.restart();
-    bool busy = true;
-    for (std::int64_t k = 0; busy; ++k) {
-      sleepUntil(t0 + unitStart(k));
+    tail_ = 0;
+    while (stepper_.running()) {
+      const Nanos due = unitStart(stepper_.nextUnit()) + offset_;
+      sleepUntil(due);
       if (quitting()) return false;
-      int f = 0;
+      if (!waitStep([&] { return monotonicNow() < due + kGameGrace; })) return false;
+      SpeakerStepper::Step st;
       {
         std::lock_guard lock(sourceMutex_);
-        busy = false;
-        if (source_) {
-          source_->stepUnit();
-          busy = source_->busy();
-          f = source_->frequency();
-        }
+        if (!source_) return true;
+        st = stepper_.step();
       }
       if (rec_) {
-        renderer_.unit(f, busy, *rec_);
+        renderer_.unit(st.frequency, st.busy, *rec_);
         checkRecording();
       }
-      endWall_ = t0 + unitStart(k + 1);
     }
     return true;
   }
@@ -515,6 +583,9 @@ class SpeakerOutput : public SoundOutput {
 
   std::mutex sourceMutex_;  // source_ against attach(): held for each step
   SoundSource* source_ = nullptr;
+  SpeakerStepper stepper_;  // the control thread's (attached under sourceMutex_)
+  std::mutex startMutex_;
+  std::deque<Start> starts_;  // under startMutex_
 
   // The callback's state, set by the control thread while the device is
   // paused or locked.
@@ -527,7 +598,10 @@ class SpeakerOutput : public SoundOutput {
   SDL_AudioDeviceID dev_ = 0;
   std::atomic<int> buffer_{kDeviceBuffer};
   bool fresh_ = false;    // the device has just opened
-  Nanos endWall_ = 0;     // when the recorded stream ends (0: nothing yet)
+  static constexpr std::int64_t kNothingYet = -1;
+  std::int64_t recordedTo_ = kNothingYet;  // the unit the recording has reached
+  std::int64_t tail_ = 0;                  // units of fade after the last step
+  Nanos offset_ = 0;                       // this thread's clock less the game's
   Nanos quietSince_ = 0;  // when the last sound left the device
   bool sdlUp_ = false;
   std::atomic<bool> available_{false};

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/VirtualSound.h"
+#include "platform/SpeakerStepper.h"
 
 namespace kavrek {
 
@@ -51,7 +51,7 @@ class SimPlatform : public Platform, public SoundOutput {
     source_ = source;
     sound_.attach(source);
   }
-  void started() override;
+  void started(Nanos now) override;
   void close() override { closed_ = true; }
 
   // --- scripting ------------------------------------------------------------
@@ -146,7 +146,7 @@ class SimPlatform : public Platform, public SoundOutput {
   bool shutDown_ = false;
   bool closed_ = false;
   SoundSource* source_ = nullptr;
-  VirtualSound sound_;
+  SpeakerStepper sound_;
   long units_ = 0;
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;

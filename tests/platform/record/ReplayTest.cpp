@@ -63,7 +63,7 @@ class ToneLog final : public SoundOutput, public SoundSource {
     source_ = source;
     out_.attach(this);
   }
-  void started() override { out_.started(); }
+  void started(Nanos now) override { out_.started(now); }
   void close() override { out_.close(); }
   void stepUnit() override {
     source_->stepUnit();
