@@ -597,12 +597,12 @@ class SpeakerOutput : public SoundOutput {
   // Control thread.
   SDL_AudioDeviceID dev_ = 0;
   std::atomic<int> buffer_{kDeviceBuffer};
-  bool fresh_ = false;    // the device has just opened
+  bool fresh_ = false;  // the device has just opened
   static constexpr std::int64_t kNothingYet = -1;
   std::int64_t recordedTo_ = kNothingYet;  // the unit the recording has reached
   std::int64_t tail_ = 0;                  // units of fade after the last step
   Nanos offset_ = 0;                       // this thread's clock less the game's
-  Nanos quietSince_ = 0;  // when the last sound left the device
+  Nanos quietSince_ = 0;                   // when the last sound left the device
   bool sdlUp_ = false;
   std::atomic<bool> available_{false};
   std::atomic<bool> open_{false};

@@ -228,6 +228,10 @@ void ReplayPlatform::started(Nanos now) {
 
 void ReplayPlatform::close() {
   if (!heard_) return;
+  if (!paced_) {
+    heard_->close();
+    return;
+  }
   // What this clock stepped is played (and recorded) to its end: the output
   // is given the time it is behind.
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::nanoseconds(lead_ + kSecond / 2);

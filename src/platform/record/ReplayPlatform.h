@@ -73,7 +73,9 @@ class ReplayPlatform final : public Platform, public SoundOutput {
     // Game's thread. False when the output has fallen that far behind.
     bool hand(const SpeakerStepper::Step& s);
     // Either thread: every step handed over has been taken.
-    bool drained() const { return taken_.load(std::memory_order_acquire) == handed_.load(std::memory_order_acquire); }
+    bool drained() const {
+      return taken_.load(std::memory_order_acquire) == handed_.load(std::memory_order_acquire);
+    }
     // The output's thread.
     void stepUnit() override;
     int frequency() const override { return frequency_.load(std::memory_order_relaxed); }
@@ -111,7 +113,7 @@ class ReplayPlatform final : public Platform, public SoundOutput {
   bool shut_ = false;
   std::string problem_;
   SpeakerStepper sound_;
-  Nanos lead_ = 0;  // how far the clock runs ahead of real time
+  Nanos lead_ = 0;       // how far the clock runs ahead of real time
   bool handOff_ = true;  // the steps still reach `heard`
 };
 
