@@ -196,7 +196,9 @@ TEST(PlainWriter, WhatTheScreenDoesNotShowIsNotDrawn) {
     std::vector<std::string> lines;
     for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
       lines.push_back(out.substr(start, nl - start));
-    const auto has = [&](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+    const auto has = [&](const std::string& l) {
+      return std::find(lines.begin(), lines.end(), l) != lines.end();
+    };
     EXPECT_EQ(has("Hallo"), c.wordSaid) << out;
     if (c.pictures) {
       EXPECT_EQ(has(seen), c.blocksShown) << out;
