@@ -137,8 +137,6 @@ class SoundOutput {
   // The program is ending: stop stepping and close the device (and a
   // recording, with its header brought up to date).
   virtual void close() = 0;
-  // How far ahead of what is heard the output may step the player, at most.
-  virtual Nanos lead() const { return 0; }
   // After close(): why a recording could not be written in full; empty when
   // it was, or when nothing was recorded.
   virtual std::string recordingError() const { return {}; }

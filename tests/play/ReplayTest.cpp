@@ -131,9 +131,10 @@ struct SoundServer {
 
 // The two recordings' tones, compared: every tone of the same frequency
 // and of the same length within one unit of the speaker's player. The rests
-// between them (where a key started the next sound) within one clock tick:
-// a key goes down anywhere within its tick, and the replay hands it over at
-// the tick's start.
+// between them (where a key started the next sound), and the last tone (cut
+// short where a key ended the game), within one clock tick: a key goes down
+// anywhere within its tick, and the replay hands it over at the tick's
+// start.
 void expectSameTones(const std::string& livePath, const std::string& againPath) {
   const Wav live = readWav(livePath);
   const Wav again = readWav(againPath);
@@ -148,8 +149,10 @@ void expectSameTones(const std::string& livePath, const std::string& againPath) 
   std::ostringstream first;
   for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
     const bool both = i < a.size() && i < b.size();
+    // The last tone is the one the end of the game cut short, at a key.
+    const bool keyed = a[i].frequency == 0 || i + 1 == a.size();
     const bool same = both && a[i].frequency == b[i].frequency &&
-                      std::abs(a[i].samples - b[i].samples) <= (a[i].frequency == 0 ? tick : unit);
+                      std::abs(a[i].samples - b[i].samples) <= (keyed ? tick : unit);
     if (same) continue;
     if (mismatches++ == 0) {
       first << "first at entry " << i << ": live ";

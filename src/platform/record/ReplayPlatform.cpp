@@ -105,7 +105,7 @@ bool ReplayPlatform::watch(std::vector<KeyEvent>& got, Nanos realDeadline) {
 
 bool ReplayPlatform::sleepUntil(Nanos t) {
   if (!paced_) return true;
-  const Nanos real = realStart_ + (t - clockStart_) - lead_;
+  const Nanos real = realStart_ + (t - clockStart_);
   std::vector<KeyEvent> got;
   do {
     if (!watch(got, real)) return false;
@@ -216,9 +216,6 @@ void ReplayPlatform::attach(SoundSource* source) {
   sound_.attach(source);
   if (!heard_) return;
   heard_->attach(&follower_);
-  // The output steps up to its lead ahead of what is heard: the steps it
-  // takes are there that much before, and a margin for this thread.
-  if (paced_) lead_ = heard_->lead() + kSecond / 50;
 }
 
 void ReplayPlatform::started(Nanos now) {
@@ -234,7 +231,7 @@ void ReplayPlatform::close() {
   }
   // What this clock stepped is played (and recorded) to its end: the output
   // is given the time it is behind.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::nanoseconds(lead_ + kSecond / 2);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSecond / 2);
   while (handOff_ && !follower_.drained() && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   heard_->close();

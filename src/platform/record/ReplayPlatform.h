@@ -7,9 +7,8 @@
 //  - Paced: the clock keeps step with real time, on the front end that
 //    shows the game (the terminal, the window); the speaker is heard on
 //    `heard`, which plays (and records) exactly the steps this clock took,
-//    handed over as they are taken. The clock runs a little ahead of real
-//    time (as much as `heard` steps ahead of what is heard, and a margin),
-//    so that the steps are there before they are played. Keys pressed
+//    handed over as they are taken (it steps each when it is due, as in
+//    live play, and waits for one not there yet). Keys pressed
 //    meanwhile are ignored, except Esc, which ends the replay (and the
 //    game).
 //  - Unpaced: as fast as it can (plain text, tests), silent.
@@ -109,7 +108,6 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   bool shut_ = false;
   std::string problem_;
   SpeakerStepper sound_;
-  Nanos lead_ = 0;       // how far the clock runs ahead of real time
   bool handOff_ = true;  // the steps still reach `heard`
 };
 
