@@ -17,7 +17,9 @@ namespace kavrek::testing {
 
 struct Wav {
   int rate = 0;
-  std::vector<std::int16_t> samples;
+  std::vector<std::int16_t> samples;  // those the file holds
+  std::uint32_t riffBytes = 0;        // the lengths its header gives
+  std::uint32_t dataBytes = 0;
 };
 
 // Reads the PCM samples of a 16-bit mono WAV file; rate 0 if it is none.
@@ -33,6 +35,7 @@ inline Wav readWav(const std::string& path) {
   Wav wav;
   if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0) return wav;
   int rate = 0;
+  wav.riffBytes = u32(4);
   for (std::size_t at = 12; at + 8 <= bytes.size();) {
     const std::string id = bytes.substr(at, 4);
     const std::size_t size = u32(at + 4);
@@ -40,6 +43,7 @@ inline Wav readWav(const std::string& path) {
     if (id == "fmt " && body + 16 <= bytes.size()) {
       rate = static_cast<int>(u32(body + 4));
     } else if (id == "data") {
+      wav.dataBytes = static_cast<std::uint32_t>(size);
       const std::size_t n = std::min(size, bytes.size() - body) / 2;
       wav.samples.resize(n);
       for (std::size_t i = 0; i < n; ++i) {
