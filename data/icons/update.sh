@@ -6,7 +6,7 @@
 # changes; a test checks that the SVG is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-id=io.github.kavrek.Kavrek
+id=io.github.kavrek.kavrek
 cmake --preset default >/dev/null
 cmake --build --preset default --target station_icon >/dev/null
 svg=data/icons/hicolor/scalable/apps/$id.svg

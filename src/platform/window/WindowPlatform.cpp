@@ -33,7 +33,7 @@ bool showsNothing(const char* driver) {
 constexpr const char* kTitle = "Kavrek";
 // The window's class (X11) and application ID (Wayland): the desktop entry's
 // name, so that a task bar or dock puts the window under its launcher.
-constexpr const char* kAppId = "io.github.kavrek.Kavrek";
+constexpr const char* kAppId = "io.github.kavrek.kavrek";
 
 // The filling station, as in the icon theme.
 void setIcon(SDL_Window* window) {
