@@ -111,7 +111,7 @@ for what in "$dsc" "$tmp/pkg/kavrek_${version}_${arch}.changes"; do
   lintian -I -E --pedantic "$what" >"$tmp/lintian" 2>&1
   status=$?
   grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
-  unexpected=$(grep -E '^[A-Z]: ' "$tmp/lintian" | awk '{print $3}' | sort -u | grep -vxF -f <(printf '%s\n' "${expected_tags[@]}"))
+  unexpected=$(sed -nE 's/^[A-Z]: [^:]+: ([^ ]+).*/\1/p' "$tmp/lintian" | sort -u | grep -vxF -f <(printf '%s\n' "${expected_tags[@]}"))
   if ((status == 0)) && [[ -z $unexpected ]]; then ok "lintian -I -E --pedantic on $(basename "$what"): only the tags the README explains"; else
     fail "lintian on $(basename "$what") (status $status): ${unexpected//$'\n'/ }"
   fi
@@ -159,7 +159,7 @@ font_package=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W consol
 [[ -n $built_using && $built_using == "$font_package" ]] && ok "Built-Using: $built_using (the window's font)" ||
   fail "Built-Using is '$built_using', the font was built in from $font_package"
 # The game is German, and its content is rated (an empty rating says "unknown").
-tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang>de</lang> </languages>' &&
+tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang percentage="[0-9]*">de</lang> </languages>' &&
   ok "the metadata says the game is German" || fail "the metadata's <languages> do not say de"
 rated=$(grep -c '<content_attribute id="[a-z-]*">\(mild\|moderate\|intense\)</content_attribute>' "$metainfo")
 grep -q '<content_attribute id="violence-realistic">mild</content_attribute>' "$metainfo" &&
