@@ -29,8 +29,9 @@ for clone in "$first" "$second"; do
   git clone -q "$source_dir" "$clone" && git -C "$clone" checkout -q --detach "$commit" ||
     { echo "FAIL: cannot clone $source_dir"; exit 1; }
 done
-# The two at once, each with half the cores.
-jobs=$(($(nproc) / 2))
+# The two at once, each with half the build jobs (CMAKE_BUILD_PARALLEL_LEVEL,
+# or the cores).
+jobs=$((${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} / 2))
 ((jobs >= 1)) || jobs=1
 echo "== the release, from $first and (clock shifted) from $second"
 (cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --no-tag "$tmp/one") >"$tmp/one.log" 2>&1 &
