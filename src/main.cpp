@@ -312,8 +312,7 @@ int main(int argc, char** argv) {
   // The race's help changes the game: it is said where the player looks, and
   // in the transcript.
   if (opts.assist)
-    platform->notice(
-        msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
+    platform->notice(msg::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
   int status = kavrek::playKavrek(*platform, *sound, opts.assist);
   {
     std::lock_guard lock(noticeMutex);

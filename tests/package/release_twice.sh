@@ -3,7 +3,7 @@
 # scripts/release makes the same bytes wherever and whenever it runs: the
 # release of the current commit is made twice, from two clones in folders of
 # other names and depths, the second with the clock shifted by faketime
-# (days on, and hours), and every file's checksum compared. Skipped (77)
+# (413 hours on: 17 days and 5 hours), and every file's checksum compared. Skipped (77)
 # where faketime, the package tools or emscripten are missing, unless
 # KAVREK_RELEASE_TESTS=required (ctest --preset release).
 # Usage: release_twice.sh SOURCE_DIR
@@ -29,6 +29,9 @@ for clone in "$first" "$second"; do
   git clone -q "$source_dir" "$clone" && git -C "$clone" checkout -q --detach "$commit" ||
     { echo "FAIL: cannot clone $source_dir"; exit 1; }
 done
+# The shifted clock is another time indeed.
+shift=$(($(FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '+413h' date +%s) - $(date +%s)))
+((shift > 17 * 86400)) || { echo "FAIL: faketime does not shift the clock here (by $shift s)"; exit 1; }
 # The two at once, each with half the build jobs (CMAKE_BUILD_PARALLEL_LEVEL,
 # or the cores).
 jobs=$((${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} / 2))
@@ -37,7 +40,7 @@ echo "== the release, from $first and (clock shifted) from $second"
 (cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --no-tag "$tmp/one") >"$tmp/one.log" 2>&1 &
 one=$!
 (cd "$second" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  faketime -f '+17d 5h' scripts/release --no-tag "$tmp/two") >"$tmp/two.log" 2>&1 &
+  faketime -f '+413h' scripts/release --no-tag "$tmp/two") >"$tmp/two.log" 2>&1 &
 two=$!
 wait $one
 status_one=$?
