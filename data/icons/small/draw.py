@@ -54,7 +54,7 @@ check = sys.argv[1:] == ['--check']
 failed = []
 for size in (16, 24):
     with open(os.path.join(here, f'{size}.txt')) as f:
-        rows = f.read().split('\n')[:size]
+        rows = [l for l in f.read().split('\n') if not l.startswith('#')][:size]
     failed += problems(size, rows)
     target = os.path.join(icons, 'hicolor', f'{size}x{size}', 'apps', app + '.png')
     data = png(rows)
