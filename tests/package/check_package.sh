@@ -154,6 +154,20 @@ else
   fail "appstreamcli validate --pedantic (status $status)"
   sed 's/^/  | /' "$tmp/appstream"
 fi
+# What a distribution's catalog makes of it (appstreamcli compose): the
+# developer named, and German at the share the metadata gives.
+if appstreamcli compose --no-net --origin kavrek --result-root="$tmp/compose" --prefix=/usr "$root" \
+  >"$tmp/compose.log" 2>&1; then
+  catalog=$(zcat "$tmp/compose/usr/share/swcatalog/xml/kavrek.xml.gz" | tr -s ' \n' ' ')
+  said=$(sed -n 's|.*<lang percentage="\([0-9]*\)">de</lang>.*|\1|p' "$metainfo")
+  [[ $catalog == *"<lang percentage=\"$said\">de</lang>"* && -n $said ]] &&
+    ok "the composed catalog has German at $said %" || fail "the composed catalog does not have German at '$said' %"
+  [[ $catalog == *"The Kavrek developers"* ]] && ok "the composed catalog names the developer" ||
+    fail "the composed catalog names no developer"
+else
+  fail "appstreamcli compose"
+  sed 's/^/  | /' "$tmp/compose.log"
+fi
 built_using=$(dpkg-deb -f "$deb" Built-Using)
 font_package=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W console-data 2>/dev/null)
 [[ -n $built_using && $built_using == "$font_package" ]] && ok "Built-Using: $built_using (the window's font)" ||
