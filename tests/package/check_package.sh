@@ -51,7 +51,8 @@ deb=$tmp/pkg/kavrek_${version}_$arch.deb
 echo "== the upstream tarball and the source package"
 orig=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/src" "$commit") || { echo "FAIL: scripts/orig-tarball"; exit 1; }
 ok "upstream tarball $(basename "$orig") ($(stat -c %s "$orig") bytes)"
-again=$(mkdir "$tmp/again" && "$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again" "$commit")
+# (into a folder that is not there yet: the script makes it)
+again=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again/deeper" "$commit")
 cmp -s "$orig" "$again" && ok "the same commit gives the same tarball" || fail "two tarballs of one commit differ"
 (cd "$tmp/src" && tar xf "$orig" && dpkg-source -b "kavrek-$upstream" >"$tmp/source.log" 2>&1) ||
   { echo "FAIL: dpkg-source -b"; sed 's/^/  | /' "$tmp/source.log"; exit 1; }
