@@ -86,6 +86,12 @@ void TranscriptPlatform::tell(const Activity& activity) {
   activity_ = activity;
 }
 
+void TranscriptPlatform::happened(Event event) {
+  inner().happened(event);
+  std::lock_guard lock(mutex_);
+  if (event == Event::kKeyTaken) writer_.keyTaken();
+}
+
 bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   {
     std::lock_guard lock(mutex_);

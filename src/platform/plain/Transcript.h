@@ -38,6 +38,7 @@ class TranscriptPlatform final : public Forwarding {
 
   void present(const Screen& screen) override;
   void tell(const Activity& activity) override;
+  void happened(Event event) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void shutdown() override;
   void notice(std::string_view text) override;
