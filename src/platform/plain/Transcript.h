@@ -16,15 +16,6 @@
 
 namespace kavrek::plain {
 
-// Opens (creates or empties) the file for a transcript without following a
-// symbolic link, and without waiting for a reader should it be a FIFO.
-// Returns the descriptor, or -1 with a one-line reason in `error`.
-int openTranscriptFile(const std::string& path, std::string& error);
-// The same for the other file the program writes as it goes; `kind` names
-// it in the reason.
-enum class OutputFile { kTranscript, kKeyRecording };
-int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
-
 class TranscriptPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end). A slow reader of it may hold up the
