@@ -2,8 +2,6 @@
 // The names of the keys that type no character: every name reads as a key
 // and that key is written with the same name, whatever case the name was
 // read in; names that are no key's are refused.
-#include "platform/KeyNames.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,12 +11,14 @@
 #include <vector>
 
 #include "platform/KeyCodes.h"
+#include "platform/KeyNames.h"
 
 namespace kavrek::keys {
 namespace {
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -28,12 +28,30 @@ TEST(KeyNames, EachNameReadsAsItsKeyAndTheKeyIsWrittenByThatName) {
     std::string code;
   };
   const std::vector<Case> cases = {
-      {"Enter", kEnter},         {"Esc", kEsc},           {"Tab", kTab},         {"Backspace", kBackspace},
-      {"Up", kUp},               {"Down", kDown},         {"Left", kLeft},       {"Right", kRight},
-      {"Home", kHome},           {"End", kEnd},           {"PgUp", kPageUp},     {"PgDn", kPageDown},
-      {"Ins", kIns},             {"Del", kDel},           {"Ctrl+Left", kCtrlLeft}, {"Ctrl+Right", kCtrlRight},
-      {"Ctrl+Home", kCtrlHome},  {"Ctrl+End", kCtrlEnd},  {"Shift+Tab", kShiftTab}, {"Ctrl+C", kCtrlC},
-      {"Break", kCtrlBreak},     {"F1", function(1)},     {"F10", function(10)}, {"F11", function(11)},
+      {"Enter", kEnter},
+      {"Esc", kEsc},
+      {"Tab", kTab},
+      {"Backspace", kBackspace},
+      {"Up", kUp},
+      {"Down", kDown},
+      {"Left", kLeft},
+      {"Right", kRight},
+      {"Home", kHome},
+      {"End", kEnd},
+      {"PgUp", kPageUp},
+      {"PgDn", kPageDown},
+      {"Ins", kIns},
+      {"Del", kDel},
+      {"Ctrl+Left", kCtrlLeft},
+      {"Ctrl+Right", kCtrlRight},
+      {"Ctrl+Home", kCtrlHome},
+      {"Ctrl+End", kCtrlEnd},
+      {"Shift+Tab", kShiftTab},
+      {"Ctrl+C", kCtrlC},
+      {"Break", kCtrlBreak},
+      {"F1", function(1)},
+      {"F10", function(10)},
+      {"F11", function(11)},
       {"F12", function(12)},
   };
   std::set<std::string> codes;

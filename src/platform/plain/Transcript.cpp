@@ -32,9 +32,24 @@ Nanos textTime(Nanos now) {
 
 }  // namespace
 
+void TranscriptPlatform::writeNotice(std::string_view text) {
+  std::string line;
+  writer_.notice(text, line);
+  write(line);
+}
+
+void TranscriptPlatform::writeNotices() {
+  std::vector<std::string> given;
+  {
+    std::lock_guard lock(noticesMutex_);
+    given.swap(notices_);
+  }
+  for (const std::string& text : given) writeNotice(text);
+}
+
 void TranscriptPlatform::present(const Screen& screen) {
   inner().present(screen);
-  std::lock_guard lock(mutex_);
+  writeNotices();
   std::string text;
   writer_.frame(screen, activity_, textTime(inner().now()), text);
   write(text);
@@ -42,50 +57,46 @@ void TranscriptPlatform::present(const Screen& screen) {
 
 void TranscriptPlatform::tell(const Activity& activity) {
   inner().tell(activity);
-  std::lock_guard lock(mutex_);
   activity_ = activity;
 }
 
 void TranscriptPlatform::happened(Event event) {
   inner().happened(event);
-  std::lock_guard lock(mutex_);
   if (event == Event::kKeyTaken) writer_.keyTaken();
 }
 
 bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
-  {
-    std::lock_guard lock(mutex_);
-    std::string text;
-    writer_.tick(textTime(inner().now()), text);
-    write(text);
-  }
+  writeNotices();
+  std::string text;
+  writer_.tick(textTime(inner().now()), text);
+  write(text);
   return inner().wait(deadline, out);
 }
 
 void TranscriptPlatform::shutdown() {
-  {
-    std::lock_guard lock(mutex_);
-    if (!finished_) {
-      finished_ = true;
-      std::string text;
-      writer_.finish(text);
-      write(text);
-      close();
-    }
+  if (!finished_) {
+    writeNotices();
+    finished_ = true;
+    std::string text;
+    writer_.finish(text);
+    write(text);
+    close();
   }
   inner().shutdown();
 }
 
 void TranscriptPlatform::notice(std::string_view text) {
   inner().notice(text);
-  std::lock_guard lock(mutex_);
-  std::string line;
-  writer_.notice(text, line);
-  write(line);
+  if (std::this_thread::get_id() != game_) {
+    std::lock_guard lock(noticesMutex_);
+    notices_.emplace_back(text);
+    return;
+  }
+  writeNotices();
+  writeNotice(text);
 }
 
 std::string TranscriptPlatform::error() const {
-  std::lock_guard lock(mutex_);
   return file_.error();
 }
 
