@@ -12,7 +12,8 @@
 //    page opened its audio device;
 //  - sleeps: how often the game gave control back to the page, draws: how
 //    often it drew; said, announcements(): what the announcer said, in order,
-//    and logged(): what its log holds now.
+//    and logged(): what its log holds now;
+//  - errors: the page's script errors and console errors, in any engine.
 'use strict';
 
 (() => {
@@ -21,6 +22,11 @@
     readyAt: 0, startedAt: 0, firstFrame: 0, sleeps: 0, draws: 0,
   };
   window.kavrekProbe = probe;
+  probe.errors = [];
+  window.addEventListener('error', (e) => probe.errors.push(String(e.message || e)));
+  window.addEventListener('unhandledrejection', (e) => probe.errors.push('unhandled: ' + String(e.reason)));
+  const consoleError = console.error;
+  console.error = (...args) => { probe.errors.push(args.map(String).join(' ')); consoleError.apply(console, args); };
   const sentAt = new Map();
   let lastEnd = -1;
   let hooked = null;

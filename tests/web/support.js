@@ -20,10 +20,17 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The page with the probe in its head, before the page's own scripts (for
+// engines whose driver cannot add a script to every page itself).
+function withProbe(html) {
+  const probe = fs.readFileSync(probeScript, 'utf8');
+  return html.replace('<head>', () => `<head>\n<script>${probe}</script>`);
+}
+
 // Serves the site folder (or `dir`) as any static server would; resolves to
 // its URL. `close` stops it at once, open connections and all (as a server
-// that goes away does).
-function serve(dir = site) {
+// that goes away does). `probe`: the HTML pages carry the probe.
+function serve(dir = site, { probe = false } = {}) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -34,7 +41,8 @@ function serve(dir = site) {
       return;
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    if (probe && file.endsWith('.html')) res.end(withProbe(fs.readFileSync(file, 'utf8')));
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -190,4 +198,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { withProbe, nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

@@ -18,12 +18,12 @@ const tr = messagesFor(navigator.languages && navigator.languages.length ? navig
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('kavrek-screen');
-// Drawn through an OffscreenCanvas where the browser has one: each change
-// (a cursor blink) then goes to the screen as the canvas's own frame,
-// without a round of the page's layout, paint and compositing (in
-// Chromium about a third of what a blink costs the browser).
-const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
-const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
+// Drawn on the canvas itself, in every browser. (A canvas handed over to an
+// OffscreenCanvas saves Chromium a part of what a blink costs, but whether
+// its frames reach the screen depends on how the browser composites, which
+// no script can ask: with some switches it stays black; and WebKit scales
+// it smoothly whatever the page's style says.)
+const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
 const frame = $('kavrek-frame');
 const startButton = $('kavrek-start');
 const loading = $('kavrek-loading');
