@@ -108,6 +108,47 @@ async function waitUntilGone(page, text, timeout = 20000) {
   }, text, { timeout, polling: 20 });
 }
 
+// Waits until the game has taken `keys` keys more than `taken` (the probe's
+// count) and is back in one of its waits: what those keys did is done.
+async function keysTaken(page, taken, keys = 1, timeout = 20000) {
+  await page.waitForFunction(([t, k]) => kavrekProbe.taken >= t + k && kavrekProbe.asleep, [taken, keys],
+    { timeout, polling: 20 });
+}
+const taken = (page) => page.evaluate(() => kavrekProbe.taken);
+
+// Presses `key` and waits until the game has taken it and waits again.
+async function pressTaken(page, key) {
+  const before = await taken(page);
+  await page.keyboard.press(key);
+  await keysTaken(page, before);
+}
+
+// Waits until the game waits for the player (not in a pause of its own) and
+// has drawn what it shows, with the browser's next frame painted.
+async function settled(page, timeout = 20000) {
+  await page.waitForFunction(() => {
+    const a = kavrekProbe.page && kavrekProbe.page.activity;
+    return a && a.awaiting !== 'nothing' && kavrekProbe.asleep && kavrekProbe.draws > 0;
+  }, null, { timeout, polling: 20 });
+  await frames(page);
+}
+
+// Waits for `n` frames of the browser to be painted.
+async function frames(page, n = 2) {
+  await page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+    next(count);
+  }), n);
+}
+
+// Waits until the game has had its chance to change the screen: it woke
+// `wakes` times more than it had at `sleeps` and went back to its wait, or it
+// waits for a key with no time set (nothing but a key can change it then).
+async function woken(page, sleeps, wakes = 2, timeout = 20000) {
+  await page.waitForFunction(([n, w]) => kavrekProbe.asleep &&
+    (kavrekProbe.sleeps >= n + w || kavrekProbe.sleepMs >= 1e9), [sleeps, wakes], { timeout, polling: 10 });
+}
+
 // Types a reply and Enter, then waits for the screen it leads to.
 async function reply(page, answer, next) {
   await page.keyboard.type(answer);
@@ -198,4 +239,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { withProbe, nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { keysTaken, taken, pressTaken, settled, frames, woken, withProbe, nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
