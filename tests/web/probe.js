@@ -50,6 +50,7 @@
       const ts = context.getOutputTimestamp();
       probe.latencies.push([sent, ts.performanceTime + (e.data[2] / context.sampleRate - ts.contextTime) * 1000]);
     });
+    node.port.start();
   }
   window.addEventListener('kavrek:page', (e) => {
     const page = e.detail;

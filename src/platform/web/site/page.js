@@ -203,7 +203,8 @@ function sayAgain() {
 
 // --- the speaker -----------------------------------------------------------
 // The page's audio rate, fixed: the game steps its speaker at this rate from
-// the start, and the audio device is opened only after the first frame.
+// the start. The audio device is opened inside the key or tap that starts
+// the game (a phone's browser allows sound to start only there).
 const RATE = 48000;
 let audio = null;
 let speaker = null;
@@ -212,13 +213,21 @@ let muted = false;
 const pending = [];
 function openAudio() {
   const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) {
+  // (Older browsers have Web Audio but no worklets to play the game's
+  // speaker with.)
+  if (!Context || !window.AudioWorkletNode) {
     page.notice(tr('No sound: the browser cannot play sound.'));
     return;
   }
+  // A phone plays it as it plays music, with its ringer switched off too.
+  try {
+    if (navigator.audioSession) navigator.audioSession.type = 'playback';
+  } catch { /* the session keeps its own type */ }
   try {
     audio = new Context({ latencyHint: 'interactive', sampleRate: RATE });
+    if (!audio.audioWorklet) throw new Error('AudioWorklet');
   } catch (e) {
+    audio = null;
     page.notice(tr('No sound: %s', e));
     return;
   }
@@ -231,44 +240,36 @@ function openAudio() {
       processorOptions: { margin: Math.round((MARGIN_MS / 1000) * audio.sampleRate) },
     });
     speaker.connect(gain);
-    speaker.port.onmessage = (e) => {
-      if (e.data === 'idle') speakerIdle();
-    };
     flush();
   }, (e) => page.notice(tr('No sound: %s', e)));
 }
-// The audio device runs only while there is something to play: the worklet
-// says when it has played everything, and a second later the context is
-// suspended (a running context costs CPU all the time).
-const SUSPEND_AFTER_MS = 1000;
+// The audio device runs all the time the game is played and the page is
+// seen: a suspended one can take most of a second to start again (Firefox),
+// longer than a tone may wait. Out of sight, and once the game has ended,
+// it is suspended; every key and tap starts it again if it is not running
+// (a phone's browser stops it during a call, say).
 // How far behind its arrival the worklet plays a new stretch of play, so
 // that the game's next segments are always there in time (the game steps
 // its player in its waits, which the page's timers may wake a few
 // milliseconds late).
 const MARGIN_MS = 12;
-let suspendTimer = null;
 // A context that wakes up renders ahead at once to fill the device's
 // buffer, eating the margin: what the game plays meanwhile waits until it
 // runs, and the stretch starts with those segments in hand.
 let waking = false;
 function flush() {
   if (!speaker || waking) return;
-  if (!pending.length) speakerIdle();
   while (pending.length) speaker.port.postMessage(pending.shift());
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
-  clearTimeout(suspendTimer);
-  suspendTimer = null;
-  if (waking || (audio.state !== 'suspended' && !sleeping)) return;
+  if (!audio || waking || ended || document.hidden || audio.state === 'closed' ||
+    (audio.state === 'running' && !sleeping)) return;
   waking = true;
   Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
 }
-function speakerIdle() {
-  clearTimeout(suspendTimer);
-  suspendTimer = setTimeout(() => {
-    if (audio.state === 'running') sleeping = audio.suspend().finally(() => { sleeping = null; });
-  }, SUSPEND_AFTER_MS);
+function sleepAudio() {
+  if (audio && audio.state === 'running' && !sleeping) sleeping = audio.suspend().finally(() => { sleeping = null; });
 }
 // The button's name stays; aria-pressed says whether the sound is off.
 function setMuted(m) {
@@ -297,6 +298,7 @@ function focusControls() {
   if (first) first.focus();
 }
 function pressed(e) {
+  if (e.type === 'pointerdown' && started) wakeAudio();
   if (pad.contains(e.target) || digits.contains(e.target)) return;
   // A control clicked with the mouse or a tap gives the keys back to the
   // game at once (the next key is meant for it, not for the button); one
@@ -366,6 +368,7 @@ document.addEventListener('keydown', (e) => {
     return;
   }
   if (ended) return;
+  wakeAudio();
   // Typing on a touch screen's keyboard: the characters come with the
   // input event.
   if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
@@ -424,6 +427,8 @@ function updateControls() {
 // on the machine it was written for: a running race keeps counting down.
 // Shown again, the game is woken to bring the canvas up to date.
 document.addEventListener('visibilitychange', () => {
+  if (document.hidden) sleepAudio();
+  else wakeAudio();
   if (!document.hidden && wakeSleep) wakeSleep();
 });
 
@@ -547,9 +552,9 @@ function start(replay = false) {
   recordings.gameStarted();
   focusGame();
   game.callMain(replay ? ['--replay'] : assist() ? ['--assist'] : []);
-  // The audio device once the first frame is on its way: opening it can
-  // take a tenth of a second.
-  requestAnimationFrame(() => setTimeout(openAudio, 0));
+  // The audio device, still inside the player's key or tap, once the first
+  // frame is drawn.
+  openAudio();
 }
 startButton.addEventListener('click', () => start());
 const recordings = setUpRecordings({
