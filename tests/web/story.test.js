@@ -138,12 +138,22 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   // screen stays.
   await page.keyboard.press('Enter');
   let last = '';
-  for (let i = 0; i < 12 && !(await page.evaluate(() => kavrekProbe.page.ended)); i++) {
-    // The end of a pause of the game's own: it waits for a key (or has ended).
-    await page.waitForFunction(() => kavrekProbe.page.ended ||
-      (kavrekProbe.asleep && kavrekProbe.page.activity.awaiting !== 'nothing'), null, { polling: 20, timeout: 10000 });
+  // Each time the game waits, the key it waits for (Enter at "Return...",
+  // any key elsewhere), taken before the next.
+  for (const end = Date.now() + 60000; !(await page.evaluate(() => kavrekProbe.page.ended)) && Date.now() < end;) {
+    const awaiting = await page.evaluate(() => new Promise((resolve) => {
+      const check = () => {
+        if (kavrekProbe.page.ended) resolve('ended');
+        else if (kavrekProbe.asleep && kavrekProbe.page.activity.awaiting !== 'nothing') resolve(kavrekProbe.page.activity.awaiting);
+        else setTimeout(check, 20);
+      };
+      check();
+    }));
+    if (awaiting === 'ended') break;
     last = (await s.rows(page)).join('\n');
-    await page.keyboard.press('Space');
+    const taken = await s.taken(page);
+    await page.keyboard.press(awaiting === 'enter' ? 'Enter' : 'Space');
+    await page.waitForFunction((t) => kavrekProbe.page.ended || kavrekProbe.taken > t, taken, { polling: 20, timeout: 10000 });
   }
   await page.waitForSelector('#kavrek-end:not([hidden])', { timeout: 10000 });
   const final = (await s.rows(page)).join('\n');
