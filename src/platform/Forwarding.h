@@ -26,7 +26,9 @@ class Forwarding : public Platform {
   Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override { inner_->present(screen); }
   void tell(const Activity& activity) override { inner_->tell(activity); }
-  [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return inner_->wait(deadline, out); }
+  [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
+    return inner_->wait(deadline, out);
+  }
   void wake() override { inner_->wake(); }
   void shutdown() override { inner_->shutdown(); }
   void notice(std::string_view text) override { inner_->notice(text); }

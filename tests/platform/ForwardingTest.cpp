@@ -2,14 +2,14 @@
 // Every platform call made on a forwarder reaches the platform behind it,
 // with its arguments and its answer, whether the forwarder owns that
 // platform or borrows it, and whatever a decorator on it overrides.
-#include "platform/Forwarding.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Forwarding.h"
 
 namespace kavrek {
 namespace {
