@@ -234,20 +234,33 @@ function openAudio() {
   gain = audio.createGain();
   gain.gain.value = muted ? 0 : 1;
   gain.connect(audio.destination);
+  timeResume();
   audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
     speaker = new AudioWorkletNode(audio, 'kavrek-speaker', {
       outputChannelCount: [1],
       processorOptions: { margin: Math.round((MARGIN_MS / 1000) * audio.sampleRate) },
     });
     speaker.connect(gain);
+    speaker.port.onmessage = (e) => {
+      if (e.data === 'idle') speakerIdle();
+    };
     flush();
   }, (e) => page.notice(tr('No sound: %s', e)));
 }
-// The audio device runs all the time the game is played and the page is
-// seen: a suspended one can take most of a second to start again (Firefox),
-// longer than a tone may wait. Out of sight, and once the game has ended,
-// it is suspended; every key and tap starts it again if it is not running
-// (a phone's browser stops it during a call, say).
+// A running audio device costs CPU all the time, silent or not (in
+// Chromium some 3 % of a core). Where it starts again at once (Chromium,
+// a few milliseconds), it is suspended a second after the worklet has
+// played everything; where starting again takes long (Firefox: most of a
+// second, longer than a tone may wait), it runs all the time the game is
+// played and the page is seen. Which one the browser is, the page learns by
+// suspending and resuming the new device once, inside the player's key or
+// tap, before the game has anything to play. Out of sight, and once the
+// game has ended, the device is suspended; every key and tap starts it
+// again if it is not running (a phone's browser stops it during a call).
+const SUSPEND_AFTER_MS = 1000;
+const QUICK_RESUME_MS = 20;
+let quickResume = false;
+let suspendTimer = null;
 // How far behind its arrival the worklet plays a new stretch of play, so
 // that the game's next segments are always there in time (the game steps
 // its player in its waits, which the page's timers may wake a few
@@ -263,10 +276,24 @@ function flush() {
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
+  clearTimeout(suspendTimer);
+  suspendTimer = null;
   if (!audio || waking || ended || document.hidden || audio.state === 'closed' ||
     (audio.state === 'running' && !sleeping)) return;
   waking = true;
   Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
+}
+function timeResume() {
+  waking = true;
+  const from = performance.now();
+  // (Both asked for at once, so that the resume is asked inside the key.)
+  Promise.all([audio.suspend(), audio.resume()]).then(() => {
+    quickResume = performance.now() - from < QUICK_RESUME_MS;
+  }, () => {}).finally(() => { waking = false; flush(); });
+}
+function speakerIdle() {
+  clearTimeout(suspendTimer);
+  suspendTimer = quickResume ? setTimeout(sleepAudio, SUSPEND_AFTER_MS) : null;
 }
 function sleepAudio() {
   if (audio && audio.state === 'running' && !sleeping) sleeping = audio.suspend().finally(() => { sleeping = null; });
