@@ -39,7 +39,7 @@ printf '\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Kavrek, Titel\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
 printf '\n' | "$bin" --plain=pictures --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain=pictures draws it" 0 $st '! grep -q "Bild:" "$tmp/out" && grep -q "(_)" "$tmp/out"'
-for value in loud quiet, ,quiet "quiet,,pictures"; do
+for value in loud "quiet," ",quiet" "quiet,,pictures"; do
   "$bin" --plain="$value" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
   check "--plain=$value is unknown" 2 $st 'grep -q "unknown option" "$tmp/err"'
 done
