@@ -102,7 +102,10 @@ TEST_P(GameOverTune, PlaysItsTuneAndTheMenuFlashesFromItsNumber) {
 INSTANTIATE_TEST_SUITE_P(Tunes, GameOverTune,
                          ::testing::Values(TuneCase{1, 73, true, {9, 9, 4, 9, 9, 4}},
                                            TuneCase{2, 294, false, {9, 4, 9, 9, 4, 9}},
-                                           TuneCase{3, 2093, true, {9, 4, 9, 9, 4, 9}}));
+                                           TuneCase{3, 2093, true, {9, 4, 9, 9, 4, 9}}),
+                         [](const ::testing::TestParamInfo<TuneCase>& p) {
+                           return "Tune" + std::to_string(p.param.tune);
+                         });
 
 TEST(GameOverScreen, KeysDuringTheFirstTuneWaitUntilItsClosingNote) {
   const Nanos start = startForTune(1);
