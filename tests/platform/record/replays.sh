@@ -66,7 +66,9 @@ expect 0 "" "replaying with the help"
 cmp -s "$work/out" "$work/assist.txt" || fail "the replay with the help tells another game"
 
 # In a window, at the recorded pace: the same text as the plain replay's.
-if command -v xvfb-run >/dev/null; then
+# (In a window only where an X server can actually be started: a package
+# build has none.)
+if command -v xvfb-run >/dev/null && timeout 30 xvfb-run -a true >/dev/null 2>&1; then
   play /dev/null --plain --replay "$work/game.rec"
   cp "$work/out" "$work/plain.txt"
   status=0
