@@ -1,10 +1,12 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The game itself: screens and services, on the standard library and the
 # platform interface only. Its own rules, checked by the compiler:
-#  - core-guard/CoreRules.h, forced into every file of the core, refuses by
-#    name each call that would reach past the platform (ending the process,
+#  - core-guard/CoreRules.h, forced into every file of the core, refuses
+#    each call that would reach past the platform (ending the process,
 #    clocks and sleeps, files, streams, the environment, other programs),
-#    each with what to use instead;
+#    each with what to use instead, in its function-like form, so that a
+#    field or variable of the same name compiles; the library's clocks,
+#    file streams and standard streams by name;
 #  - a front end's headers (SDL, termios, poll, signals) stop the build where
 #    they are included: core-guard/ holds stand-ins of those names.
 set(KAVREK_CORE_GUARD ${PROJECT_SOURCE_DIR}/cmake/core-guard CACHE INTERNAL "")
