@@ -36,7 +36,7 @@ for value in quiet pictures quiet,pictures pictures,quiet; do
   check "--plain=$value plays" 0 $st 'grep -q "Beenden" "$tmp/out"'
 done
 printf '\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
-check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Kavrek, Titel\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
+check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Titelschriftzug »Kavrek«\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
 printf '\n' | "$bin" --plain=pictures --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain=pictures draws it" 0 $st '! grep -q "Bild:" "$tmp/out" && grep -q "(_)" "$tmp/out"'
 for value in loud "quiet," ",quiet" "quiet,,pictures"; do

@@ -44,10 +44,10 @@ int openOutputFile(const std::string& path, OutputFile kind, std::string& error)
 
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, int fd, WriterOptions options,
                                        outlet::Waiting waiting)
-    : inner_(std::move(inner)), file_(fd, std::move(waiting)), writer_(options) {}
+    : Forwarding(std::move(inner)), file_(fd, std::move(waiting)), writer_(options) {}
 
 TranscriptPlatform::TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options)
-    : inner_(std::move(inner)), file_(std::move(sink)), writer_(options) {}
+    : Forwarding(std::move(inner)), file_(std::move(sink)), writer_(options) {}
 
 TranscriptPlatform::~TranscriptPlatform() {
   close();
@@ -73,15 +73,15 @@ Nanos textTime(Nanos now) {
 }  // namespace
 
 void TranscriptPlatform::present(const Screen& screen) {
-  inner_->present(screen);
+  inner().present(screen);
   std::lock_guard lock(mutex_);
   std::string text;
-  writer_.frame(screen, activity_, textTime(inner_->now()), text);
+  writer_.frame(screen, activity_, textTime(inner().now()), text);
   write(text);
 }
 
 void TranscriptPlatform::tell(const Activity& activity) {
-  inner_->tell(activity);
+  inner().tell(activity);
   std::lock_guard lock(mutex_);
   activity_ = activity;
 }
@@ -90,10 +90,10 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   {
     std::lock_guard lock(mutex_);
     std::string text;
-    writer_.tick(textTime(inner_->now()), text);
+    writer_.tick(textTime(inner().now()), text);
     write(text);
   }
-  return inner_->wait(deadline, out);
+  return inner().wait(deadline, out);
 }
 
 void TranscriptPlatform::shutdown() {
@@ -107,11 +107,11 @@ void TranscriptPlatform::shutdown() {
       close();
     }
   }
-  inner_->shutdown();
+  inner().shutdown();
 }
 
 void TranscriptPlatform::notice(std::string_view text) {
-  inner_->notice(text);
+  inner().notice(text);
   std::lock_guard lock(mutex_);
   std::string line;
   writer_.notice(text, line);

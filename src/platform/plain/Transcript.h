@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/outlet/Outlet.h"
 #include "platform/plain/PlainWriter.h"
 
@@ -25,7 +25,7 @@ int openTranscriptFile(const std::string& path, std::string& error);
 enum class OutputFile { kTranscript, kKeyRecording };
 int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
 
-class TranscriptPlatform final : public Platform {
+class TranscriptPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end). A slow reader of it may hold up the
   // game by outlet::kBudget in all; then the transcript ends there.
@@ -36,11 +36,9 @@ class TranscriptPlatform final : public Platform {
   TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options = {});
   ~TranscriptPlatform() override;
 
-  Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override;
   void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
-  void wake() override { inner_->wake(); }
   void shutdown() override;
   void notice(std::string_view text) override;
 
@@ -52,7 +50,6 @@ class TranscriptPlatform final : public Platform {
   void write(const std::string& text);
   void close();
 
-  std::unique_ptr<Platform> inner_;
   outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   mutable std::mutex mutex_;
   PlainWriter writer_;

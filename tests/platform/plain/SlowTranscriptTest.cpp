@@ -10,15 +10,13 @@
 #include <string>
 
 #include "console/Console.h"
+#include "platform/Forwarding.h"
 #include "platform/plain/Transcript.h"
 #include "platform/sim/SimPlatform.h"
-#include "support/Borrowed.h"
 #include "support/SlowReader.h"
 
 namespace kavrek::plain {
 namespace {
-
-using testing::Borrowed;
 
 TEST(SlowTranscript, TheGameLosesOneBudgetAtMostAndPlaysOn) {
   std::signal(SIGPIPE, SIG_IGN);
@@ -40,7 +38,7 @@ TEST(SlowTranscript, TheGameLosesOneBudgetAtMostAndPlaysOn) {
     std::string error;
     long frames = 0;
     {
-      TranscriptPlatform t(std::make_unique<Borrowed>(sim), reader.release(), {}, reader.waiting());
+      TranscriptPlatform t(std::make_unique<Forwarding>(sim), reader.release(), {}, reader.waiting());
       Console con(t);
       // About 250 KB of story, a line every 60 ms of the game's time.
       for (int i = 0; i < 4000; ++i) {
