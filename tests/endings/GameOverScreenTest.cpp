@@ -10,9 +10,9 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/GameOverScreen.h"
+#include "game/Game.h"
 #include "platform/Cp437.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 #include "support/SimGame.h"
 

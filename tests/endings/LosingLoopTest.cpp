@@ -20,7 +20,7 @@
 #include "console/Speaker.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace {
 std::atomic<long> liveBlocks{0};

@@ -10,7 +10,8 @@
 #    of the game's own files as well.
 # Every other platform header (SDL, termios, poll, signals, ...) stops the
 # build where it is included, by its stand-in in cmake/core-guard.
-file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/*)
+file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/game/* ${SRC}/top/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/*
+     ${SRC}/endings/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
