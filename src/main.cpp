@@ -269,7 +269,8 @@ int main(int argc, char** argv) {
   };
   int transcriptFd = -1;
   if (!opts.transcript.empty()) {
-    transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
+    transcriptFd =
+        kavrek::outlet::openOutputFile(opts.transcript, kavrek::outlet::OutputFile::kTranscript, error);
     if (transcriptFd < 0) return refuse(error);
   }
   if (!scripted && !fastReplay) {
@@ -297,7 +298,8 @@ int main(int argc, char** argv) {
   }
   kavrek::record::RecordingPlatform* recorder = nullptr;
   if (!opts.record.empty()) {
-    const int fd = kavrek::record::openRecordingFile(opts.record, error);
+    const int fd =
+        kavrek::outlet::openOutputFile(opts.record, kavrek::outlet::OutputFile::kKeyRecording, error);
     if (fd < 0) return refuse(error);
     auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION,
                                                                  opts.assist);
