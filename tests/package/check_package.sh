@@ -144,7 +144,7 @@ fi
 
 left=$("${track[@]}" status --porcelain)
 [[ -z $left ]] && ok "the tree is as it was after the package build (what it leaves is ignored)" ||
-  { fail "the package build leaves files in the tree that .gitignore does not name:"; sed 's/^/  | /' <<<"$left"; }
+  { fail "the package build leaves files in the tree that .gitignore does not name:"; while IFS= read -r line; do echo "  | $line"; done <<<"$left"; }
 
 echo "== lintian"
 # Every tag lintian has, to the pedantic ones and the experimental: only the

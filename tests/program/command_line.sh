@@ -29,11 +29,11 @@ help_languages=(C.UTF-8)
 locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && help_languages+=(de_DE.UTF-8) ||
   echo "note: no de_DE.UTF-8 locale here: the German help is not measured"
 for lang in "${help_languages[@]}"; do
-  LANGUAGE= LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  LANGUAGE="" LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
   check "--help in $lang fits 79 columns (its widest line: $(LC_ALL=C.UTF-8 wc -L <"$tmp/out"))" 0 $st \
     '(($(LC_ALL=C.UTF-8 wc -L <"$tmp/out") <= 79)) && (($(wc -l <"$tmp/out") > 10))'
 done
-LANGUAGE= LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+LANGUAGE="" LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 [[ ${#help_languages[@]} -lt 2 ]] ||
   check "--help in German is the German help" 0 $st 'grep -q "^Aufruf: kavrek" "$tmp/out"'
 

@@ -102,7 +102,7 @@ for case in "${cases[@]}"; do
     echo "note: no de_DE.UTF-8 locale here: the German plural is not tried"
     continue
   fi
-  LANGUAGE= LC_ALL=$locale play /dev/null --plain --replay "$work/more$lines.rec"
+  LANGUAGE="" LC_ALL=$locale play /dev/null --plain --replay "$work/more$lines.rec"
   expect 1 "$said" "$lines line(s) of keys after the game's end, $locale"
 done
 # The title menu never waits for a key: without its last keys the replay
