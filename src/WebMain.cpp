@@ -17,7 +17,7 @@
 #include "platform/record/RecordingFile.h"
 #include "platform/session/Session.h"
 #include "platform/web/WebPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 // The recording file the player gave the page, as bytes: its size, and a
 // copy of it into `size` bytes at `to`.

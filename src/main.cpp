@@ -20,7 +20,7 @@
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/terminal/Renderer.h"
 #include "refuel/StationPicture.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 using namespace kavrek;
 

@@ -26,7 +26,7 @@
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek::record {
 namespace {

@@ -24,13 +24,13 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/GameOverScreen.h"
+#include "game/Game.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/ScreenLog.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 
 namespace kavrek {
