@@ -247,7 +247,7 @@ fi
 for section in SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES 'EXIT STATUS'; do
   grep -qx "$section" "$tmp/man.txt" || fail "the manual page has no $section section"
 done
-for word in KAVREK_ASPECT KAVREK_FONT --mute --wav --window --help --version; do
+for word in KAVREK_ASPECT KAVREK_SCALE KAVREK_FONT --mute --wav --window --help --version; do
   grep -q -- "$word" "$tmp/man.txt" || fail "the manual page does not mention $word"
 done
 
