@@ -83,7 +83,7 @@ class BenchPlatform : public kavrek::Platform, public kavrek::SoundOutput {
   }
   void shutdown() override {}
   void attach(kavrek::SoundSource*) override {}
-  void started() override {}
+  void started(Nanos) override {}
   void close() override {}
 
   long frames = 0;

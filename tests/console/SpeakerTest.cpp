@@ -325,7 +325,7 @@ TEST(MusicLengths, NoteAndToneUnits) {
 class HandSteppedOutput : public SoundOutput {
  public:
   void attach(SoundSource*) override {}
-  void started() override {}
+  void started(Nanos) override {}
   void close() override {}
 };
 
