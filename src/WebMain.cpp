@@ -16,6 +16,7 @@
 #include "platform/messages/Messages.h"
 #include "platform/record/RecordingFile.h"
 #include "platform/session/Session.h"
+#include "platform/session/Summary.h"
 #include "platform/web/WebPlatform.h"
 #include "top/RunGame.h"
 
@@ -28,9 +29,12 @@ EM_JS(double, kavrek_js_replay_size, (), {
 EM_JS(void, kavrek_js_replay_copy, (char* to, double size),
       { HEAPU8.set(Module['page'].replayBytes().subarray(0, size), to); });
 // Tells the page that a replay is over: why it did not fit the game (empty
-// when it did), and whether Esc ended it.
-EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
-      { Module['page'].replayOver(UTF8ToString(problem), stopped != 0); });
+// when it did), whether Esc ended it, and what the game did (JSON, see
+// outcomeJson(); empty when it did not begin).
+EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped, const char* outcome), {
+  var said = UTF8ToString(outcome);
+  Module['page'].replayOver(UTF8ToString(problem), stopped != 0, said ? JSON.parse(said) : null);
+});
 
 namespace {
 
@@ -53,6 +57,41 @@ bool pageRecording(kavrek::record::Recording& out, std::string& error) {
   kavrek_js_replay_copy(text.data(), size);
   return kavrek::record::parseRecording(text, out, error) &&
          kavrek::record::canReplay(out.version, KAVREK_VERSION, error);
+}
+
+// A text as a JSON string (the screens' names are ASCII; anything else is
+// escaped all the same).
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20 || u >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", u);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// What the game did, for the page's summary (summary.js says it as
+// summaryText() does, in the page's language).
+std::string outcomeJson(const kavrek::session::Outcome& o) {
+  std::string losses;
+  for (const std::string& scene : o.losses) losses += (losses.empty() ? "" : ",") + quoted(scene);
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers, "\"playedTenths\":%ld,\"timeLeft\":\"%s\",\"presses\":%ld",
+                kavrek::session::tenthsOf(o.played), kavrek::session::raceTimeLeft(o).c_str(), o.presses);
+  const auto flag = [](const char* name, bool on) {
+    return std::string("\"") + name + "\":" + (on ? "true," : "false,");
+  };
+  return "{\"losses\":[" + losses + "],\"lastScene\":" + quoted(o.lastScene) + "," + flag("won", o.won) +
+         flag("timedOut", o.timedOut) + flag("raced", o.raced) + flag("gone", o.gone) + numbers + "}";
 }
 
 }  // namespace
@@ -91,9 +130,10 @@ int main(int argc, char** argv) {
   if (replaying) {
     // Watched at the pace it was played, the speaker heard as it plays.
     if (!pageRecording(options.replay.emplace(), error)) {
-      kavrek_js_replay_over(error.c_str(), 0);
+      kavrek_js_replay_over(error.c_str(), 0, "");
       return 1;
     }
+    options.summary = true;
   } else {
     options.keys.sink = [](const std::string& text) { theRecording += text; };
   }
@@ -111,7 +151,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int status = theGame->play(kavrek::playKavrek);
-  if (replaying)
-    kavrek_js_replay_over(theGame->replayProblem().c_str(), theGame->replayStoppedByKey() ? 1 : 0);
+  if (replaying) {
+    // Summed up when it ran to its end or stopped where it did not fit;
+    // Esc ended it only because the player did not watch on.
+    const kavrek::session::Outcome* outcome = theGame->replayStoppedByKey() ? nullptr : theGame->outcome();
+    kavrek_js_replay_over(theGame->replayProblem().c_str(), theGame->replayStoppedByKey() ? 1 : 0,
+                          outcome != nullptr ? outcomeJson(*outcome).c_str() : "");
+  }
   return status;
 }

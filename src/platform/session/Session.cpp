@@ -158,6 +158,10 @@ std::string Session::summary() const {
   return summary_ != nullptr ? summaryText(summary_->outcome()) : std::string{};
 }
 
+const Outcome* Session::outcome() const {
+  return summary_ != nullptr ? &summary_->outcome() : nullptr;
+}
+
 bool Session::replayStoppedByKey() const {
   return replay_ != nullptr && replay_->stoppedByKey();
 }

@@ -31,6 +31,7 @@ class ReplayPlatform;
 namespace kavrek::session {
 
 class SummaryPlatform;
+struct Outcome;
 
 // Where a text the session writes as the game goes is sent: a file it opens
 // by name, a descriptor already open (taken over), or a function that is
@@ -104,6 +105,8 @@ class Session {
   // With Options::summary, after the game: what it did (see Summary.h), as
   // lines for the player; empty without.
   std::string summary() const;
+  // The same, as what the game did (null without Options::summary).
+  const Outcome* outcome() const;
 
   Platform& platform() { return *platform_; }
   SoundOutput& sound() { return *sound_; }

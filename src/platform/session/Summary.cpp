@@ -2,6 +2,8 @@
 #include "platform/session/Summary.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "platform/messages/Messages.h"
 
@@ -25,7 +27,8 @@ void SummaryPlatform::tell(const Activity& activity) {
   inner().tell(activity);
   awaiting_ = activity.awaiting;
   // A screen counts from its first frame; its name may come with it.
-  if (!activity.scene.empty() && (!named_ || activity.screen != screen_ || activity.scene != outcome_.lastScene)) {
+  if (!activity.scene.empty() &&
+      (!named_ || activity.screen != screen_ || activity.scene != outcome_.lastScene)) {
     // The game-over screen follows the screen the game was lost at.
     if (activity.scene == "GameOver" && named_ && outcome_.lastScene != "GameOver")
       outcome_.losses.push_back(outcome_.lastScene);
@@ -60,13 +63,29 @@ void SummaryPlatform::shutdown() {
   inner().shutdown();
 }
 
+std::string tenths(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+long tenthsOf(Nanos t) {
+  return static_cast<long>(std::llround(static_cast<double>(t) / static_cast<double>(kSecond / 10)));
+}
+
+std::string raceTimeLeft(const Outcome& o) {
+  return tenths(std::max(0.0, static_cast<double>(o.timeLeft)));
+}
+
 namespace {
 
 std::string duration(Nanos t) {
-  const double seconds = static_cast<double>(t) / static_cast<double>(kSecond);
-  const long minutes = static_cast<long>(seconds / 60);
-  if (minutes == 0) return messages::format("%.1f s", seconds);
-  return messages::format("%ld min %.1f s", minutes, seconds - 60.0 * static_cast<double>(minutes));
+  // Whole tenths first, so that 59.96 s is 1 min 0.0 s, never 60.0 s.
+  const long total = tenthsOf(t);
+  const long minutes = total / 600;
+  const std::string seconds = tenths(static_cast<double>(total % 600) / 10.0);
+  if (minutes == 0) return messages::format("%s s", seconds.c_str());
+  return messages::format("%s min %s s", std::to_string(minutes).c_str(), seconds.c_str());
 }
 
 std::string ending(const Outcome& o) {
@@ -75,9 +94,10 @@ std::string ending(const Outcome& o) {
   if (o.timedOut) return messages::tr("lost the refuelling race: the time ran out and the police came");
   if (o.gone) {
     if (o.lastScene.empty())
-      return messages::tr("left before the game began: the window closed, the terminal hung up or the keys ran out");
-    return messages::format("left at the screen %s: the window closed, the terminal hung up or the keys ran out",
-                            at);
+      return messages::tr(
+          "left before the game began: the window closed, the terminal hung up or the keys ran out");
+    return messages::format(
+        "left at the screen %s: the window closed, the terminal hung up or the keys ran out", at);
   }
   if (o.lastScene == "Refuel") return messages::tr("given up with Esc in the refuelling race");
   if (o.lastScene == "TitleMenu") return messages::tr("quit in the title menu");
@@ -92,11 +112,8 @@ std::string summaryText(const Outcome& o) {
   text += messages::format("ending: %s", ending(o).c_str()) + "\n";
   text += messages::format("time played: %s", duration(o.played).c_str()) + "\n";
   if (o.raced) {
-    const double left = std::max(0.0, static_cast<double>(o.timeLeft));
-    text += messages::format("time left on the countdown: %.1f s", left) + "\n";
-    text += messages::formatCount("%ld press in the race", "%ld presses in the race",
-                                  static_cast<unsigned long>(o.presses), o.presses) +
-            "\n";
+    text += messages::format("time left on the countdown: %s s", raceTimeLeft(o).c_str()) + "\n";
+    text += messages::format("presses in the race: %s", std::to_string(o.presses).c_str()) + "\n";
   }
   return text;
 }

@@ -55,6 +55,13 @@ class SummaryPlatform final : public Forwarding {
   Awaiting awaiting_ = Awaiting::kNothing;
 };
 
+// Numbers as the summary writes them (the page's writes them the same):
+// tenths with a point; a time in whole tenths of a second; the race's time
+// left, never below 0.
+std::string tenths(double value);
+long tenthsOf(Nanos t);
+std::string raceTimeLeft(const Outcome& outcome);
+
 // The summary as lines for the player (each ending in a newline), in the
 // player's language: the games lost, the ending, the time played, and for
 // a race its time left and presses.

@@ -37,11 +37,11 @@ declare -A expected=(
   [win]="$won
 time played: 1 min 44.6 s
 time left on the countdown: 14.9 s
-999 presses in the race"
+presses in the race: 999"
   [time-out]="$timeout
 time played: 2 min 17.6 s
 time left on the countdown: 0.0 s
-6 presses in the race"
+presses in the race: 6"
 )
 for name in "${!expected[@]}"; do
   summarise "$golden/$name.rec"

@@ -594,7 +594,7 @@ const page = {
   transcript() { return game ? game.UTF8ToString(game._kavrek_transcript()) : ''; },
   // The recording file the game replays, and the end of its replay.
   replayBytes() { return recordings.replayBytes(); },
-  replayOver(problem, stopped) { recordings.replayOver(problem, stopped); },
+  replayOver(problem, stopped, outcome) { recordings.replayOver(problem, stopped, outcome); },
   get activity() { return activity; },
   get started() { return started; },
   get ended() { return ended; },
@@ -603,8 +603,9 @@ const page = {
 // --- starting ----------------------------------------------------------------
 let ready = false;
 let game = null;
-// `replay`: the game plays the recording file the page holds.
-function start(replay = false) {
+// `replay`: the game plays the recording file the page holds (a link's
+// recording is played by the first click or key, as a game is started).
+function start(replay = recordings.takeLink()) {
   if (started || !ready) return;
   started = true;
   startButton.hidden = true;
@@ -621,7 +622,8 @@ startButton.addEventListener('click', () => start());
 const recordings = setUpRecordings({
   tr, notice: (text) => page.notice(text), game: () => (ready ? game : null), started: () => started,
   startReplay: () => start(true), button: $('kavrek-recording'), picker: $('kavrek-replay'),
-  dropZone: document.documentElement,
+  dropZone: document.documentElement, shareButton: $('kavrek-share'), shareLink: $('kavrek-share-link'),
+  summary: $('kavrek-summary'),
 });
 $('kavrek-again').addEventListener('click', () => location.reload());
 
@@ -641,5 +643,6 @@ createKavrek({
   ready = true;
   loading.hidden = true;
   startButton.hidden = false;
+  recordings.gameLoaded();
   window.dispatchEvent(new CustomEvent('kavrek:ready'));
 }, (e) => page.notice(tr('The game cannot be loaded: %s', e)));
