@@ -90,7 +90,8 @@ TEST(RecordedGame, ReplaysToTheLiveTranscriptInPlainTextAndInTheTerminal) {
   EXPECT_EQ(readFile(again.tmux().path("again.txt")), transcript);
 }
 
-// Esc ends a replay at once, as the end of the game: status 0, nothing said.
+// A replay says it is one where the player looks; Esc ends it at once, as
+// the end of the game: status 0, nothing said.
 TEST(RecordedGame, EscEndsAReplayInTheTerminal) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   PlaySession live("--mute --record live.rec");
@@ -101,6 +102,8 @@ TEST(RecordedGame, EscEndsAReplayInTheTerminal) {
   ASSERT_EQ(live.tmux().exitStatus(kScreenTimeout), 0) << readFile(live.tmux().path("stderr"));
 
   PlaySession again("--mute --replay " + shellQuote(live.tmux().path("live.rec")));
+  // Said beside the game, on the notice row below its 24 rows.
+  ASSERT_TRUE(again.waitFor({"a recording is playing: keys are ignored, Esc ends it"})) << again.screen();
   // The tune plays for a few seconds: Esc comes in the middle of it.
   ASSERT_TRUE(again.waitFor({"Game Over!"}, 60s)) << again.screen();
   again.tmux().send({"Escape"});

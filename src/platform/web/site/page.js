@@ -13,6 +13,7 @@ import createKavrek from './kavrek-game.js';
 import { messagesFor } from './messages.js';
 // Downloading the game's recording, and playing a recording file again.
 import { setUpRecordings } from './recordings.js';
+import { summaryLines } from './summary.js';
 
 const tr = messagesFor(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
 
@@ -623,7 +624,7 @@ const recordings = setUpRecordings({
   tr, notice: (text) => page.notice(text), game: () => (ready ? game : null), started: () => started,
   startReplay: () => start(true), button: $('kavrek-recording'), picker: $('kavrek-replay'),
   dropZone: document.documentElement, shareButton: $('kavrek-share'), shareLink: $('kavrek-share-link'),
-  summary: $('kavrek-summary'),
+  summary: $('kavrek-summary'), summaryLines,
 });
 $('kavrek-again').addEventListener('click', () => location.reload());
 

@@ -14,8 +14,6 @@
 // Opening the link loads the page and holds that recording as if its file
 // had been chosen: the first click or key plays it.
 
-import { summaryLines } from './summary.js';
-
 // No recording is larger (as the game's reader says).
 const MAX_BYTES = 16 * 1024 * 1024;
 // What a link's fragment begins with.
@@ -78,9 +76,11 @@ export async function recordingInLink(hash = location.hash) {
 // or has run on this page; `startReplay()`: starts the game on the held
 // recording; `button`, `picker` (an <input type="file">), `dropZone`,
 // `shareButton`, `shareLink` (a read-only <input> that shows the link made)
-// and `summary` (where a replay's summary goes): the page's elements.
+// and `summary` (where a replay's summary goes): the page's elements;
+// `summaryLines`: summary.js's (handed in, as the one-file page's modules
+// import only from the page's own script).
 export function setUpRecordings({ tr, notice, game, started, startReplay, button, picker, dropZone,
-  shareButton, shareLink, summary }) {
+  shareButton, shareLink, summary, summaryLines }) {
   let bytes = null;
   let replaying = false;
   let linked = false;  // a link's recording is held, to play at the first click or key
