@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/assist/RaceHelp.h"
 #include "platform/audio/OpenSound.h"
 #include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
@@ -48,8 +49,9 @@ const char* const kUsage = KAVREK_N_(
     "  --record FILE also write the keys with their timing to FILE, to replay the game\n"
     "  --replay FILE play the game of a recording again (Esc stops it; with --plain\n"
     "                as fast as it can)\n"
-    "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
-    "                as much as five presses of A and B do\n"
+    "  --assist      a help for the refuelling race from the start: any key but Esc\n"
+    "                fills the tank as much as five presses of A and B do (F2 switches\n"
+    "                it at any time up to the end of the race: stronger, then off)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n");
 
@@ -300,16 +302,15 @@ int main(int argc, char** argv) {
     recorder = r.get();
     platform = std::move(r);
   }
+  // The race's help, above the recording (which so keeps F2 where it was
+  // pressed) and everything else: it says itself where the player looks,
+  // and in the transcript.
+  platform = std::make_unique<kavrek::assist::RaceHelp>(std::move(platform), opts.assist ? 1 : 0);
   {
     std::lock_guard lock(noticeMutex);
     shownOn = platform.get();
   }
 
-  // The race's help changes the game: it is said where the player looks, and
-  // in the transcript.
-  if (opts.assist)
-    platform->notice(
-        msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
   int status = kavrek::playKavrek(*platform, *sound, opts.assist);
   {
     std::lock_guard lock(noticeMutex);

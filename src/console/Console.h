@@ -137,6 +137,9 @@ class Console {
   // Names the drawing now in rows firstRow-lastRow (drawn just before, before
   // any text is written over it). Clearing the screen takes it away.
   void namePicture(std::string_view name, int firstRow, int lastRow);
+  // The screen explains the refuelling race that follows, until it is
+  // cleared.
+  void explainRace() { activity_.raceRules = true; }
   // A labelled number on the screen, new or changed (by its name).
   void setField(const Field& field);
   // Line input's typed line (see TypedLine); a taken line is shown at once.

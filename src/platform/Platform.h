@@ -214,6 +214,9 @@ struct Activity {
   std::vector<Field> fields;      // those on the screen now
   std::vector<Passage> passages;  // those on the screen now
   bool assist = false;            // the race's opt-in help is on
+  // The screen explains the refuelling race that comes next (its rules):
+  // where a front end can say what it offers for the race.
+  bool raceRules = false;
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).
   std::uint32_t screen = 0;
