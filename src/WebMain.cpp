@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/assist/RaceHelp.h"
 #include "platform/messages/Messages.h"
 #include "platform/plain/Transcript.h"
 #include "platform/record/RecordingPlatform.h"
@@ -121,12 +122,10 @@ int main(int argc, char** argv) {
     platform = std::make_unique<kavrek::record::RecordingPlatform>(
         std::move(platform), [](const std::string& text) { theRecording += text; }, KAVREK_VERSION, assist);
   }
-  // The race's help changes the game: it is said where the player looks,
-  // and in the transcript, as the native game says it.
-  if (assist) {
-    platform->notice(kavrek::messages::tr(
-        "help for the refuelling race is on: any key but Esc fills as much as five presses do"));
-  }
+  // The race's help, above the recording (which so keeps F2 where it was
+  // pressed): it says itself where the player looks, and in the transcript,
+  // as the native game does.
+  platform = std::make_unique<kavrek::assist::RaceHelp>(std::move(platform), assist ? 1 : 0);
   const int status = kavrek::playKavrek(*platform, *sound, assist);
   if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
   theGame = std::move(platform);

@@ -30,12 +30,14 @@ std::string RaceHelp::said() const {
   if (level_ > 0) {
     const int presses = kPressesPerKey[static_cast<std::size_t>(level_ - 1)];
     return level_ < kLevels
-               ? msg::format("help for the refuelling race is on: any key but Esc fills as much as %d presses "
-                             "do (F2: more)",
-                             presses)
-               : msg::format("help for the refuelling race is on: any key but Esc fills as much as %d presses "
-                             "do (F2: off)",
-                             presses);
+               ? msg::format(
+                     "help for the refuelling race is on: any key but Esc fills as much as %d presses "
+                     "do (F2: more)",
+                     presses)
+               : msg::format(
+                     "help for the refuelling race is on: any key but Esc fills as much as %d presses "
+                     "do (F2: off)",
+                     presses);
   }
   if (!explained_ && lastSaid_.empty()) return {};
   return msg::tr("help for the refuelling race: F2 switches it on, then any key but Esc fills the tank");

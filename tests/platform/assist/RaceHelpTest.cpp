@@ -71,11 +71,11 @@ struct HelpedRace {
 TEST(RaceHelp, EveryPlayerCanFinishTheRace) {
   struct Case {
     const char* name;
-    int level;               // at the start
-    Nanos switchAt;          // F2 pressed this long after the race began (-1: never)
-    int switches;            // that many times
-    std::string key;         // pressed over and over ("": A and B in turn)
-    Nanos spacing;           // between presses
+    int level;        // at the start
+    Nanos switchAt;   // F2 pressed this long after the race began (-1: never)
+    int switches;     // that many times
+    std::string key;  // pressed over and over ("": A and B in turn)
+    Nanos spacing;    // between presses
     bool won;
   };
   const Nanos second = kSecond;
@@ -270,7 +270,8 @@ TEST(RaceHelp, ARecordingKeepsTheSwitchAndReplaysTheSameGame) {
   // It was won: the escape ending's credits came.
   bool credits = false;
   for (const auto& [tick, screen] : live.frames) {
-    for (int r = 1; r <= Screen::kRows; ++r) credits = credits || screen.rowText(r).find("Return") != std::string::npos;
+    for (int r = 1; r <= Screen::kRows; ++r)
+      credits = credits || screen.rowText(r).find("Return") != std::string::npos;
   }
   EXPECT_TRUE(credits);
 
@@ -285,7 +286,8 @@ TEST(RaceHelp, ARecordingKeepsTheSwitchAndReplaysTheSameGame) {
   EXPECT_EQ(replay.problem(), "");
   EXPECT_EQ(status, liveStatus);
   ASSERT_EQ(replayed.frames.size(), live.frames.size());
-  for (std::size_t i = 0; i < live.frames.size(); ++i) ASSERT_TRUE(replayed.frames[i] == live.frames[i]) << "frame " << i;
+  for (std::size_t i = 0; i < live.frames.size(); ++i)
+    ASSERT_TRUE(replayed.frames[i] == live.frames[i]) << "frame " << i;
 }
 
 }  // namespace
