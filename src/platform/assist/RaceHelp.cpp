@@ -26,21 +26,16 @@ RaceHelp::RaceHelp(Platform& inner, int level)
     : Forwarding(inner), level_(std::clamp(level, 0, kLevels)), pending_(level_ > 0) {}
 
 std::string RaceHelp::said() const {
+  // Short enough for the terminal's notice row, in German too.
   if (raceOver_) return {};
   if (level_ > 0) {
     const int presses = kPressesPerKey[static_cast<std::size_t>(level_ - 1)];
     return level_ < kLevels
-               ? msg::format(
-                     "help for the refuelling race is on: any key but Esc fills as much as %d presses "
-                     "do (F2: more)",
-                     presses)
-               : msg::format(
-                     "help for the refuelling race is on: any key but Esc fills as much as %d presses "
-                     "do (F2: off)",
-                     presses);
+               ? msg::format("refuelling help on: any key but Esc counts as %d presses (F2: more)", presses)
+               : msg::format("refuelling help on: any key but Esc counts as %d presses (F2: off)", presses);
   }
   if (!explained_ && lastSaid_.empty()) return {};
-  return msg::tr("help for the refuelling race: F2 switches it on, then any key but Esc fills the tank");
+  return msg::tr("refuelling help: F2 switches it on (any key then counts as several presses)");
 }
 
 void RaceHelp::say() {

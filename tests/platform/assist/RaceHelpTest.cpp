@@ -176,9 +176,9 @@ TEST(RaceHelp, ItIsSaidWhereTheRaceIsExplainedAndWhenSwitched) {
   ASSERT_EQ(said.size(), 5u);
   // On the instruction screen, before the race: how to switch it on.
   EXPECT_NE(said[0].find("F2 switches it on"), std::string::npos) << said[0];
-  EXPECT_NE(said[1].find("5 presses do (F2: more)"), std::string::npos) << said[1];
-  EXPECT_NE(said[2].find("10 presses do (F2: more)"), std::string::npos) << said[2];
-  EXPECT_NE(said[3].find("20 presses do (F2: off)"), std::string::npos) << said[3];
+  EXPECT_NE(said[1].find("5 presses (F2: more)"), std::string::npos) << said[1];
+  EXPECT_NE(said[2].find("10 presses (F2: more)"), std::string::npos) << said[2];
+  EXPECT_NE(said[3].find("20 presses (F2: off)"), std::string::npos) << said[3];
   EXPECT_EQ(said[4], said[0]);
   // F2 never reached the game, and the switches changed no litres.
   EXPECT_EQ(race.litres(), 0.0f);
