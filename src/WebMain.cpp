@@ -37,6 +37,7 @@ EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
 namespace {
 
 kavrek::WebPlatform* thePage = nullptr;
+kavrek::assist::RaceHelp* theHelp = nullptr;
 // The page and what wraps it, kept once the game is over: the page's
 // buttons still download its transcript then.
 std::unique_ptr<kavrek::Platform> theGame;
@@ -62,6 +63,12 @@ bool pageRecording(kavrek::record::Recording& out, std::string& error) {
 // The game as plain text so far (UTF-8), for the page's download button.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_transcript() {
   return thePage != nullptr ? thePage->transcript().c_str() : "";
+}
+
+// The race's help in the game in progress: 0 off, else its level (the
+// page's switch shows it; pressing the switch sends F2).
+extern "C" EMSCRIPTEN_KEEPALIVE int kavrek_help_level() {
+  return theHelp != nullptr ? theHelp->level() : 0;
 }
 
 // The recording of the game so far, as --record writes it.
@@ -125,7 +132,9 @@ int main(int argc, char** argv) {
   // The race's help, above the recording (which so keeps F2 where it was
   // pressed): it says itself where the player looks, and in the transcript,
   // as the native game does.
-  platform = std::make_unique<kavrek::assist::RaceHelp>(std::move(platform), assist ? 1 : 0);
+  auto help = std::make_unique<kavrek::assist::RaceHelp>(std::move(platform), assist ? 1 : 0);
+  theHelp = help.get();
+  platform = std::move(help);
   const int status = kavrek::playKavrek(*platform, *sound, assist);
   if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
   theGame = std::move(platform);
