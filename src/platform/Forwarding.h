@@ -26,6 +26,7 @@ class Forwarding : public Platform {
   Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override { inner_->present(screen); }
   void tell(const Activity& activity) override { inner_->tell(activity); }
+  void happened(Event event) override { inner_->happened(event); }
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     return inner_->wait(deadline, out);
   }

@@ -25,6 +25,7 @@ class Probe final : public Platform {
   }
   void present(const Screen& s) override { log_.push_back("present " + s.rowText(1).substr(0, 2)); }
   void tell(const Activity& a) override { log_.push_back("tell " + a.highlight); }
+  void happened(Event e) override { log_.push_back("happened " + std::to_string(static_cast<int>(e))); }
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     log_.push_back("wait " + std::to_string(deadline));
     out.push_back({"k"});
@@ -62,6 +63,7 @@ const std::vector<Call>& calls() {
          p.tell(a);
        },
        "tell Start"},
+      {"happened", [](Platform& p) { p.happened(Event::kAssistOn); }, "happened 1"},
       {"wait",
        [](Platform& p) {
          std::vector<KeyEvent> out;

@@ -23,6 +23,20 @@ check() {  # name, expected status, actual status, condition
 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--help prints the usage on stdout" 0 $st 'grep -q "^Usage: kavrek" "$tmp/out" && [[ ! -s $tmp/err ]]'
 
+# The help fits a terminal of 80 columns (79 and the cursor) in every
+# language the program speaks: English, and each translation in po/.
+help_languages=(C.UTF-8)
+locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && help_languages+=(de_DE.UTF-8) ||
+  echo "note: no de_DE.UTF-8 locale here: the German help is not measured"
+for lang in "${help_languages[@]}"; do
+  LANGUAGE= LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  check "--help in $lang fits 79 columns (its widest line: $(LC_ALL=C.UTF-8 wc -L <"$tmp/out"))" 0 $st \
+    '(($(LC_ALL=C.UTF-8 wc -L <"$tmp/out") <= 79)) && (($(wc -l <"$tmp/out") > 10))'
+done
+LANGUAGE= LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+[[ ${#help_languages[@]} -lt 2 ]] ||
+  check "--help in German is the German help" 0 $st 'grep -q "^Aufruf: kavrek" "$tmp/out"'
+
 "$bin" --version >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--version prints one line" 0 $st '[[ $(wc -l <"$tmp/out") -eq 1 ]] && grep -q "^kavrek [0-9]" "$tmp/out"'
 

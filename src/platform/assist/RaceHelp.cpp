@@ -47,8 +47,10 @@ void RaceHelp::say() {
 
 void RaceHelp::switchOver() {
   if (raceOver_) return;
+  const bool wasOff = level_ == 0;
   level_ = level_ >= kLevels ? 0 : level_ + 1;
   pending_ = true;
+  if (wasOff) inner().happened(Event::kAssistOn);
 }
 
 void RaceHelp::tell(const Activity& activity) {

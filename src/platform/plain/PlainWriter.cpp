@@ -101,10 +101,6 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
         inPicture_[static_cast<std::size_t>(r - 1)] = true;
     }
   }
-  if (activity.keysTaken != keysTaken_) {
-    keysTaken_ = activity.keysTaken;
-    cueGiven_ = false;
-  }
   const TypedLine& typedLine = activity.line;
   const bool typing = typedLine.open || typedLine.taken;
   LineRows lineRows;

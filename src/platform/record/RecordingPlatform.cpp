@@ -6,14 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/plain/Transcript.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
-
-int openRecordingFile(const std::string& path, std::string& error) {
-  return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
-}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
                                      bool assist)

@@ -16,10 +16,6 @@
 
 namespace kavrek::record {
 
-// Opens (creates or empties) the file for a recording, as a transcript's
-// is opened: no symbolic link followed, no waiting for a FIFO's reader.
-int openRecordingFile(const std::string& path, std::string& error);
-
 class RecordingPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end); `version` is the program's.

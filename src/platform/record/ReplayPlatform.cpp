@@ -184,10 +184,12 @@ void ReplayPlatform::shutdown() {
     shut_ = true;
     const std::vector<Batch>& batches = recording_.batches;
     if (!over_ && next_ < batches.size()) {
-      problem_ = messages::format(
+      const std::size_t left = batches.size() - next_;
+      problem_ = messages::formatCount(
+          "the game ended at tick %lld with %lld line of keys of the recording left (from tick %lld on)",
           "the game ended at tick %lld with %lld lines of keys of the recording left (from tick %lld on)",
-          static_cast<long long>(tickAt(now_) - recording_.startTick),
-          static_cast<long long>(batches.size() - next_), static_cast<long long>(batches[next_].tick));
+          left, static_cast<long long>(tickAt(now_) - recording_.startTick), static_cast<long long>(left),
+          static_cast<long long>(batches[next_].tick));
     }
   }
   inner().shutdown();

@@ -166,6 +166,7 @@ TEST(RaceHelp, KeysBeforeTheRaceAreTheGamesAndAHeldKeyFillsOnlyWithTheHelp) {
 TEST(RaceHelp, ItIsSaidWhereTheRaceIsExplainedAndWhenSwitched) {
   HelpedRace race(0);
   const Nanos start = race.passInstructions();
+  EXPECT_FALSE(race.sim.assistOn());
   race.sim.keyAt(start + kSecond, kF2);
   race.sim.keyAt(start + 2 * kSecond, kF2);
   race.sim.keyAt(start + 3 * kSecond, kF2);
@@ -180,6 +181,8 @@ TEST(RaceHelp, ItIsSaidWhereTheRaceIsExplainedAndWhenSwitched) {
   EXPECT_NE(said[2].find("10 presses (F2: more)"), std::string::npos) << said[2];
   EXPECT_NE(said[3].find("20 presses (F2: off)"), std::string::npos) << said[3];
   EXPECT_EQ(said[4], said[0]);
+  // Told to the front end as the event it is, too.
+  EXPECT_TRUE(race.sim.assistOn());
   // F2 never reached the game, and the switches changed no litres.
   EXPECT_EQ(race.litres(), 0.0f);
 }

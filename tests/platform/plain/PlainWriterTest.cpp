@@ -318,12 +318,11 @@ TEST(PlainWriter, AWaitForAKeyIsCuedWithTheKeyThatGoesOnOnceUnlessQuiet) {
       // game has taken it, cued again; a key that came but is not yet taken
       // changes nothing.
       out.clear();
-      Activity took = a;
-      ++took.keysTaken;
-      w.frame(s, took, 3 * kMs, out);
+      w.keyTaken();
+      w.frame(s, a, 3 * kMs, out);
       EXPECT_EQ(out, cue);
       out.clear();
-      w.frame(s, took, 4 * kMs, out);
+      w.frame(s, a, 4 * kMs, out);
       EXPECT_EQ(out, "");
     }
   }

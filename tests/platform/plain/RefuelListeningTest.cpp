@@ -34,6 +34,10 @@ class Listener final : public Forwarding {
     activity_ = a;
     sim_.tell(a);
   }
+  void happened(Event e) override {
+    if (e == Event::kKeyTaken) writer_.keyTaken();
+    sim_.happened(e);
+  }
   void present(const Screen& s) override {
     sim_.present(s);
     std::string text;

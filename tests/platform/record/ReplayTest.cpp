@@ -216,9 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
 class TakenLog final : public Forwarding {
  public:
   using Forwarding::Forwarding;
-  void tell(const Activity& a) override {
-    taken_ = a.keysTaken;
-    inner().tell(a);
+  void happened(Event e) override {
+    if (e == Event::kKeyTaken) ++taken_;
+    inner().happened(e);
   }
   void present(const Screen& screen) override {
     const std::pair<std::int64_t, std::uint32_t> at{tickAt(inner().now()), taken_};
