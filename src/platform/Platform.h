@@ -193,6 +193,9 @@ struct Field {
   int row = 1;       // where it stands, its label included: row, first
   int column = 1;    // column and width
   int width = 0;
+  // A countdown: about how many real seconds are left until it runs out, at
+  // the pace it goes down (below 0: it is none).
+  float seconds = -1;
   friend bool operator==(const Field&, const Field&) = default;
 };
 
