@@ -222,8 +222,7 @@ function sayAgain() {
 
 // --- the speaker -----------------------------------------------------------
 // The page's audio rate, fixed: the game steps its speaker at this rate from
-// the start. The audio device is opened inside the key or tap that starts
-// the game (a phone's browser allows sound to start only there).
+// the start.
 const RATE = 48000;
 let audio = null;
 let speaker = null;
@@ -272,10 +271,10 @@ function openAudio() {
 // played everything; where starting again takes long (Firefox: most of a
 // second, longer than a tone may wait), it runs all the time the game is
 // played and the page is seen. Which one the browser is, the page learns by
-// suspending and resuming the new device once, inside the player's key or
-// tap, before the game has anything to play. Out of sight, and once the
-// game has ended, the device is suspended; every key and tap starts it
-// again if it is not running (a phone's browser stops it during a call).
+// suspending and resuming the new device once, before the game has anything
+// to play. Out of sight, and once the game has ended, the device is
+// suspended; every key and tap starts it again if it is not running (a
+// phone's browser stops it during a call).
 const SUSPEND_AFTER_MS = 1000;
 const QUICK_RESUME_MS = 20;
 let quickResume = false;
@@ -297,15 +296,18 @@ let sleeping = null;  // a suspend on its way
 function wakeAudio() {
   clearTimeout(suspendTimer);
   suspendTimer = null;
-  if (!audio || waking || ended || document.hidden || audio.state === 'closed' ||
-    (audio.state === 'running' && !sleeping)) return;
+  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
+  // At once, inside the key or tap that called: a phone's browser starts
+  // sound nowhere else.
+  if (!sleeping) audio.resume().catch(() => {});
+  if (waking) return;
   waking = true;
-  Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
+  Promise.resolve(sleeping).then(() => audio.resume()).catch(() => {}).finally(() => { waking = false; flush(); });
 }
 function timeResume() {
   waking = true;
   const from = performance.now();
-  // (Both asked for at once, so that the resume is asked inside the key.)
+  // (Asked for together: the resume waits for the suspend.)
   Promise.all([audio.suspend(), audio.resume()]).then(() => {
     quickResume = performance.now() - from < QUICK_RESUME_MS;
   }, () => {}).finally(() => { waking = false; flush(); });
@@ -612,9 +614,10 @@ function start(replay = false) {
   recordings.gameStarted();
   focusGame();
   game.callMain(replay ? ['--replay'] : assist() ? ['--assist'] : []);
-  // The audio device, still inside the player's key or tap, once the first
-  // frame is drawn.
-  openAudio();
+  // The audio device once the first frame is on its way: opening it can
+  // take a tenth of a second. (A browser that lets sound start only inside a
+  // key or tap keeps it suspended: the player's next key starts it.)
+  requestAnimationFrame(() => setTimeout(openAudio, 0));
 }
 startButton.addEventListener('click', () => start());
 const recordings = setUpRecordings({
