@@ -19,11 +19,15 @@ const std::string& switchKey() {
 
 }  // namespace
 
+// On from the start, the help is said before the game begins.
 RaceHelp::RaceHelp(std::unique_ptr<Platform> inner, int level)
-    : Forwarding(std::move(inner)), level_(std::clamp(level, 0, kLevels)), pending_(level_ > 0) {}
+    : Forwarding(std::move(inner)), level_(std::clamp(level, 0, kLevels)) {
+  say();
+}
 
-RaceHelp::RaceHelp(Platform& inner, int level)
-    : Forwarding(inner), level_(std::clamp(level, 0, kLevels)), pending_(level_ > 0) {}
+RaceHelp::RaceHelp(Platform& inner, int level) : Forwarding(inner), level_(std::clamp(level, 0, kLevels)) {
+  say();
+}
 
 std::string RaceHelp::said() const {
   // Short enough for the terminal's notice row, in German too.

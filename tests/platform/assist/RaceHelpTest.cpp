@@ -20,6 +20,7 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
 #include "platform/assist/RaceHelp.h"
@@ -29,8 +30,7 @@
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek::assist {
 namespace {
