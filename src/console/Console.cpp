@@ -31,7 +31,7 @@ void Console::clearScreen() {
   activity_.fields.clear();
   activity_.passages.clear();
   activity_.highlight.clear();
-  activity_.raceRules = false;
+  activity_.scene.clear();
   ++activity_.screen;
 }
 

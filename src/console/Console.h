@@ -132,14 +132,14 @@ class Console {
     Console& console_;
     Awaiting before_;
   };
+  // Names the screen now shown (see Activity::scene); clearing the screen
+  // takes the name away.
+  void nameScreen(std::string_view name) { activity_.scene = name; }
   // The title menu's chosen entry, as its text.
   void setHighlight(std::string_view entry) { activity_.highlight = entry; }
   // Names the drawing now in rows firstRow-lastRow (drawn just before, before
   // any text is written over it). Clearing the screen takes it away.
   void namePicture(std::string_view name, int firstRow, int lastRow);
-  // The screen explains the refuelling race that follows, until it is
-  // cleared.
-  void explainRace() { activity_.raceRules = true; }
   // A labelled number on the screen, new or changed (by its name).
   void setField(const Field& field);
   // Line input's typed line (see TypedLine); a taken line is shown at once.

@@ -25,6 +25,8 @@ void tellLitres(Console& con, float litres) {
 
 void showInstructions(Game& game) {
   Console& con = game.console;
+  // Printed below the filling station's screen, which the story cleared.
+  con.nameScreen("Instructions");
   const std::array<std::string_view, 5> lines = {
       "Drücke abwechselnd die Tasten A und B und tanke so in höchstens einer Minute"_cp,
       "50 Liter in die Ente, denn die altersschwache Kiste braucht schon zum An-"_cp,
@@ -33,7 +35,6 @@ void showInstructions(Game& game) {
       "Schaffst du es nicht, kommt die Polizei. Auch das ist eine Möglichkeit."_cp,
   };
   for (std::string_view line : lines) con.printLine(line);
-  con.explainRace();
   for (int i = 0; i < 3; ++i) game.clock.pause(0);
 }
 
@@ -63,6 +64,7 @@ Next runRefuelGame(Game& game) {
   con.hideCursor();
   st.expectedKey = 1;
   con.clearScreen();
+  con.nameScreen("Refuel");
   drawStation(con);
   con.namePicture(kStationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;

@@ -66,7 +66,8 @@ void RaceHelp::tell(const Activity& activity) {
     pending_ = true;
   }
   racing_ = race;
-  if (!explained_ && (activity.raceRules || race)) {
+  // The screen that explains the race (the game names it so), or the race.
+  if (!explained_ && (activity.scene == "Instructions" || race)) {
     explained_ = true;
     pending_ = true;
   }
