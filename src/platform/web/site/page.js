@@ -70,6 +70,15 @@ const steadyStored = stored('steady');
 const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
   () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
+// The announcer's words shown on the page, large (the "Text" switch).
+const historyBox = $('kavrek-history');
+function showText(on) {
+  historyBox.classList.toggle('kavrek-hidden', !on);
+  historyBox.classList.toggle('kavrek-textview', on);
+  if (on) historyBox.scrollTop = historyBox.scrollHeight;
+}
+const textShown = toggle($('kavrek-textview'), 'text', stored('text') === '1', showText);
+showText(textShown());
 const assist = toggle($('kavrek-assist'), 'assist', stored('assist') === '1', (on) => {
   if (started) page.notice(on ? tr('The help with refuelling applies from the next game on.') : tr('From the next game on, no help with refuelling.'));
 });
@@ -177,6 +186,7 @@ function addToLog({ text, passages }, again) {
   if (again) p.dataset.again = '1';
   news.appendChild(p);
   while (news.childElementCount > HISTORY) news.firstElementChild.remove();
+  if (textShown()) historyBox.scrollTop = historyBox.scrollHeight;
 }
 function sayGathered() {
   clearTimeout(gatherTimer);
@@ -278,9 +288,9 @@ function flush() {
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
+  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   clearTimeout(suspendTimer);
   suspendTimer = null;
-  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   // At once, inside the key or tap that called: a phone's browser starts
   // sound nowhere else.
   if (!sleeping) audio.resume().catch(() => {});
@@ -545,6 +555,9 @@ const page = {
       pending.push(data);
       return;
     }
+    // Something to play: the device stays awake.
+    clearTimeout(suspendTimer);
+    suspendTimer = null;
     wakeAudio();
     if (speaker && !waking) speaker.port.postMessage(data);
     else pending.push(data);
