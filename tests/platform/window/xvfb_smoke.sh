@@ -5,7 +5,7 @@
 # "Beenden"), and the program ends with status 0. The X server shows the
 # title menu in the window (seen from outside: pixels that are not black), and
 # the frames that follow it (Down moves the highlight; the title's word
-# flashes).
+# flashes). A replay says in the title that it is one, and Esc ends it.
 # Usage: xvfb_smoke.sh PATH/TO/kavrek PATH/TO/shown_pixels
 set -uo pipefail
 kavrek=$1
@@ -85,3 +85,31 @@ echo "kavrek (pid $game_pid_was) ended with status $status"
 grep -v '^kavrek: sound is off' "$work/err" && { echo "unexpected messages on stderr"; exit 1; }
 [[ $status -eq 0 ]] || exit 1
 
+# A replay says in the title that a recording plays; Esc ends it (status 0).
+LANGUAGE="" LC_ALL=C.UTF-8 "$kavrek" --window --mute --replay "$(dirname "$0")/../record/golden/win.rec" \
+  >"$work/out" 2>"$work/err" &
+game_pid=$!
+wid=$(timeout 20 xdotool search --sync --classname '^io\.github\.kavrek\.Kavrek$' | head -1)
+[[ -n $wid ]] || { echo "no window of the replay appeared"; cat "$work/err"; exit 1; }
+want='_NET_WM_NAME = "Kavrek — a recording is playing: keys are ignored, Esc ends it"'
+for _ in $(seq 50); do
+  title=$(xprop -id "$wid" -notype _NET_WM_NAME)
+  [[ $title == "$want" ]] && break
+  sleep 0.1
+done
+[[ $title == "$want" ]] || { echo "the replay's title is $title"; exit 1; }
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --window "$wid" Escape
+status=
+for _ in $(seq 100); do
+  if ! kill -0 "$game_pid" 2>/dev/null; then
+    wait "$game_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $status ]] || { echo "Esc did not end the replay in the window"; exit 1; }
+game_pid=
+[[ $status -eq 0 ]] || { echo "the replay ended with status $status"; cat "$work/err"; exit 1; }
+echo "the replay said so in its title, and Esc ended it"
