@@ -25,7 +25,8 @@ void SummaryPlatform::tell(const Activity& activity) {
   inner().tell(activity);
   awaiting_ = activity.awaiting;
   // A screen counts from its first frame; its name may come with it.
-  if (!activity.scene.empty() && (!named_ || activity.screen != screen_ || activity.scene != outcome_.lastScene)) {
+  if (!activity.scene.empty() &&
+      (!named_ || activity.screen != screen_ || activity.scene != outcome_.lastScene)) {
     // The game-over screen follows the screen the game was lost at.
     if (activity.scene == "GameOver" && named_ && outcome_.lastScene != "GameOver")
       outcome_.losses.push_back(outcome_.lastScene);
@@ -75,9 +76,10 @@ std::string ending(const Outcome& o) {
   if (o.timedOut) return messages::tr("lost the refuelling race: the time ran out and the police came");
   if (o.gone) {
     if (o.lastScene.empty())
-      return messages::tr("left before the game began: the window closed, the terminal hung up or the keys ran out");
-    return messages::format("left at the screen %s: the window closed, the terminal hung up or the keys ran out",
-                            at);
+      return messages::tr(
+          "left before the game began: the window closed, the terminal hung up or the keys ran out");
+    return messages::format(
+        "left at the screen %s: the window closed, the terminal hung up or the keys ran out", at);
   }
   if (o.lastScene == "Refuel") return messages::tr("given up with Esc in the refuelling race");
   if (o.lastScene == "TitleMenu") return messages::tr("quit in the title menu");
