@@ -70,6 +70,15 @@ const steadyStored = stored('steady');
 const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
   () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
+// The announcer's words shown on the page, large (the "Text" switch).
+const historyBox = $('kavrek-history');
+function showText(on) {
+  historyBox.classList.toggle('kavrek-hidden', !on);
+  historyBox.classList.toggle('kavrek-textview', on);
+  if (on) historyBox.scrollTop = historyBox.scrollHeight;
+}
+const textShown = toggle($('kavrek-textview'), 'text', stored('text') === '1', showText);
+showText(textShown());
 // The race's help: before a game, whether it starts with the help on (kept);
 // during a game, up to the end of the race, the switch works as F2 does in
 // the game: on, each press stronger, then off. The game says the level
@@ -197,6 +206,7 @@ function addToLog({ text, passages }, again) {
   if (again) p.dataset.again = '1';
   news.appendChild(p);
   while (news.childElementCount > HISTORY) news.firstElementChild.remove();
+  if (textShown()) historyBox.scrollTop = historyBox.scrollHeight;
 }
 function sayGathered() {
   clearTimeout(gatherTimer);
@@ -298,9 +308,9 @@ function flush() {
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
+  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   clearTimeout(suspendTimer);
   suspendTimer = null;
-  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   // At once, inside the key or tap that called: a phone's browser starts
   // sound nowhere else.
   if (!sleeping) audio.resume().catch(() => {});
@@ -591,6 +601,9 @@ const page = {
       pending.push(data);
       return;
     }
+    // Something to play: the device stays awake.
+    clearTimeout(suspendTimer);
+    suspendTimer = null;
     wakeAudio();
     if (speaker && !waking) speaker.port.postMessage(data);
     else pending.push(data);
