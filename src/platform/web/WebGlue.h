@@ -15,6 +15,7 @@ void kavrek_js_notice(const char* text);
 void kavrek_js_shutdown();
 int kavrek_js_hidden();
 int kavrek_js_steady();
+int kavrek_js_contrast();
 int kavrek_js_next_key(char* key, int keySize, char* code, int codeSize);
 void kavrek_js_sleep(double ms);
 int kavrek_js_sample_rate();

@@ -85,6 +85,7 @@ void WebPlatform::draw(vga::Phases phases) {
   // A hidden page draws nothing; the canvas keeps what it last showed, so
   // the first draw once it is seen again brings it up to date.
   if (kavrek_js_hidden()) return;
+  canvas_.setContrast(kavrek_js_contrast() != 0);
   const auto changed = canvas_.update(shown_, phases);
   if (!changed) return;
   const auto& px = canvas_.pixels();

@@ -46,6 +46,10 @@ mergeInto(LibraryManager.library, {
   kavrek_js_steady: function () {
     return Module['page'].steady() ? 1 : 0;
   },
+  // The page's high-contrast switch (platform/Contrast.h).
+  kavrek_js_contrast: function () {
+    return Module['page'].contrast() ? 1 : 0;
+  },
   // The next key-down the page has seen: its key and code names, and the
   // modifiers as the return value (-1: none waiting).
   kavrek_js_next_key: function (key, keySize, code, codeSize) {
