@@ -70,6 +70,19 @@ mergeInto(LibraryManager.library, {
   kavrek_js_sample_rate: function () {
     return Module['page'].sampleRate();
   },
+  // The program's message `english` in the page's language (from the
+  // page's catalogue; English where it has none), as a UTF-8 string the
+  // program frees.
+  kavrek_js_translate__deps: ['malloc'],
+  kavrek_js_translate: function (english) {
+    var page = Module['page'];
+    var text = UTF8ToString(english);
+    var said = page.tr ? page.tr(text) : text;
+    var size = lengthBytesUTF8(said) + 1;
+    var out = _malloc(size);
+    stringToUTF8(said, out, size);
+    return out;
+  },
   // The recording file the player gave the page, as bytes: its size, and a
   // copy of it into `size` bytes at `to`.
   kavrek_js_replay_size: function () {
