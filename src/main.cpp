@@ -243,7 +243,10 @@ int main(int argc, char** argv) {
                                                               std::move(recording), false);
     replay = r.get();
     sound = r.get();
-    platform = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(r), out, opts.text);
+    auto text = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(r), out, opts.text);
+    kavrek::plain::TranscriptPlatform* shown = text.get();
+    replay->watchClock([shown] { return shown->due(); }, [shown](kavrek::Nanos at) { shown->dueAt(at); });
+    platform = std::move(text);
   } else if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);

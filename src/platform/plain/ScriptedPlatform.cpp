@@ -15,7 +15,7 @@ ScriptedPlatform::ScriptedPlatform(int inFd, int outFd, WriterOptions options, N
 void ScriptedPlatform::present(const Screen& screen) {
   std::lock_guard lock(mutex_);
   std::string text;
-  writer_.frame(screen, activity_, now_, text);
+  writer_.frame(screen, activity_, textTime(now_), text);
   emit(text);
 }
 
@@ -86,14 +86,14 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     Nanos next = deadline;
     {
       std::lock_guard lock(mutex_);
-      next = std::min(next, writer_.due());
+      next = std::min(next, textDue(writer_.due()));
     }
     next = std::min(next, sound_.nextStep());
     if (ended_) next = std::min(next, endedAt_ + kAfterEnd);
     advanceTo(std::max(next, now_));
     std::lock_guard lock(mutex_);
     std::string text;
-    writer_.tick(now_, text);
+    writer_.tick(textTime(now_), text);
     if (!emit(text)) return false;
   }
 }

@@ -61,17 +61,6 @@ void TranscriptPlatform::close() {
   file_.close();
 }
 
-namespace {
-
-// The text follows the game's clock, which moves in whole ticks: what is
-// written then never hangs on where within a tick a frame or a wait came,
-// so a game played again from its recording gives the same transcript.
-Nanos textTime(Nanos now) {
-  return tickStart(tickAt(now));
-}
-
-}  // namespace
-
 void TranscriptPlatform::present(const Screen& screen) {
   inner_->present(screen);
   std::lock_guard lock(mutex_);
@@ -93,7 +82,17 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     writer_.tick(textTime(inner_->now()), text);
     write(text);
   }
-  return inner_->wait(deadline, out);
+  if (inner_->wait(deadline, out)) return true;
+  // The display went away: what was held back is written now, at the wait
+  // it went away in, as plain text's own front end does.
+  std::lock_guard lock(mutex_);
+  if (!finished_) {
+    finished_ = true;
+    std::string text;
+    writer_.finish(text);
+    write(text);
+  }
+  return false;
 }
 
 void TranscriptPlatform::shutdown() {
@@ -104,8 +103,8 @@ void TranscriptPlatform::shutdown() {
       std::string text;
       writer_.finish(text);
       write(text);
-      close();
     }
+    close();
   }
   inner_->shutdown();
 }
@@ -116,6 +115,18 @@ void TranscriptPlatform::notice(std::string_view text) {
   std::string line;
   writer_.notice(text, line);
   write(line);
+}
+
+Nanos TranscriptPlatform::due() {
+  std::lock_guard lock(mutex_);
+  return textDue(writer_.due());
+}
+
+void TranscriptPlatform::dueAt(Nanos now) {
+  std::lock_guard lock(mutex_);
+  std::string text;
+  writer_.tick(textTime(now), text);
+  write(text);
 }
 
 std::string TranscriptPlatform::error() const {

@@ -32,6 +32,7 @@ void RecordingPlatform::begin() {
   begun_ = true;
   reading_ = inner_->now();
   startTick_ = tickAt(reading_);
+  shown_.start(startTick_, assist_);
   write(headerText(version_, startTick_, assist_));
 }
 
@@ -40,19 +41,50 @@ Nanos RecordingPlatform::now() {
   return reading_;
 }
 
+Check RecordingPlatform::here() {
+  return Check{waits_.last(), sinceStart(), screen_, shown_.check()};
+}
+
+void RecordingPlatform::tell(const Activity& activity) {
+  awaiting_ = activity.awaiting;
+  if (activity.screen != screen_) {
+    screen_ = activity.screen;
+    screenChecked_ = false;
+  }
+  inner_->tell(activity);
+}
+
+void RecordingPlatform::present(const Screen& screen) {
+  begin();
+  inner_->present(screen);
+  shown_.shown(screen);
+  // The first frame of every screen is checked.
+  if (!screenChecked_) {
+    screenChecked_ = true;
+    write(checkText(here()));
+  }
+}
+
 bool RecordingPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   begin();
+  const std::uint64_t number = waits_.begin(deadline, reading_, awaiting_);
+  // And what the game shows now, every so many waits.
+  if (waits_.fresh() && number % kCheckEvery == 0) {
+    Check c{number - 1, sinceStart(), screen_, shown_.check()};
+    write(checkText(c));
+  }
   const std::size_t before = out.size();
   const bool alive = inner_->wait(deadline, out);
   reading_ = std::max(reading_, inner_->now());
   if (out.size() > before) {
-    Batch batch{sinceStart(), {}};
+    Batch batch{number, sinceStart(), {}};
     for (std::size_t i = before; i < out.size(); ++i) batch.keys.push_back(out[i].code);
     write(batchText(batch));
   }
+  waits_.end(out.size() > before, reading_);
   if (!alive && !ended_) {
     ended_ = true;
-    write(endText(Ending::kGone, sinceStart()));
+    write(endText(Ending::kGone, here()));
   }
   return alive;
 }
@@ -62,7 +94,7 @@ void RecordingPlatform::shutdown() {
   if (!ended_) {
     ended_ = true;
     reading_ = std::max(reading_, inner_->now());
-    write(endText(Ending::kEnded, sinceStart()));
+    write(endText(Ending::kEnded, here()));
   }
   close();
   inner_->shutdown();

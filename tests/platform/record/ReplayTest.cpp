@@ -42,6 +42,7 @@ class FrameLog final : public Platform {
  public:
   explicit FrameLog(Platform& inner) : inner_(inner) {}
   Nanos now() override { return inner_.now(); }
+  void tell(const Activity& a) override { inner_.tell(a); }
   void present(const Screen& screen) override {
     frames.push_back(Frame{tickAt(inner_.now()), screen});
     inner_.present(screen);
@@ -177,7 +178,7 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   FrameLog log(replay);
   ToneLog heard(replay);
   const int status = playKavrek(log, heard);
-  EXPECT_EQ(replay.problem(), "");
+  EXPECT_EQ(replay.problem(), "") << live.recording;
   EXPECT_EQ(status, live.status);
   // The same tunes: the picks made from the clock came out the same.
   EXPECT_EQ(heard.tones, live.tones);
