@@ -25,8 +25,8 @@ const std::array<const char*, 8> kBanner = {
 namespace {
 
 const char* const kTitleWord = "Kavrek";
-// The banner told in words.
-const char* const kPictureName = "Kavrek, Titel";
+// The banner told in words: what it is, and the word it spells.
+constexpr std::string_view kPictureName = "Titelschriftzug »Kavrek«"_cp;
 
 struct MenuItem {
   int row;

@@ -14,7 +14,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
-id=io.github.kavrek.Kavrek
+id=io.github.kavrek.kavrek
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -51,7 +51,8 @@ deb=$tmp/pkg/kavrek_${version}_$arch.deb
 echo "== the upstream tarball and the source package"
 orig=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/src" "$commit") || { echo "FAIL: scripts/orig-tarball"; exit 1; }
 ok "upstream tarball $(basename "$orig") ($(stat -c %s "$orig") bytes)"
-again=$(mkdir "$tmp/again" && "$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again" "$commit")
+# (into a folder that is not there yet: the script makes it)
+again=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again/deeper" "$commit")
 cmp -s "$orig" "$again" && ok "the same commit gives the same tarball" || fail "two tarballs of one commit differ"
 (cd "$tmp/src" && tar xf "$orig" && dpkg-source -b "kavrek-$upstream" >"$tmp/source.log" 2>&1) ||
   { echo "FAIL: dpkg-source -b"; sed 's/^/  | /' "$tmp/source.log"; exit 1; }
@@ -64,6 +65,13 @@ mkdir "$tmp/pkg"
 (cd "$tmp/pkg" && dpkg-source -x "$dsc" "kavrek-$upstream" >"$tmp/extract.log" 2>&1) ||
   { echo "FAIL: dpkg-source -x"; sed 's/^/  | /' "$tmp/extract.log"; exit 1; }
 unpacked=$tmp/pkg/kavrek-$upstream
+
+# What the package build leaves in the tree is what .gitignore names: the
+# tree is tracked (from outside it) before the build and compared after it.
+track=(git --git-dir="$tmp/tree.git" --work-tree="$unpacked")
+"${track[@]}" init -q && "${track[@]}" add -A &&
+  "${track[@]}" -c user.name=check -c user.email=check@localhost commit -qm tree ||
+  { echo "FAIL: cannot track the unpacked source"; exit 1; }
 
 # The test-only packages, less debhelper and the manual-page tools it uses.
 mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
@@ -89,14 +97,24 @@ if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' >"$tmp/warning
   sed 's/^/  | /' "$tmp/warnings"
 fi
 
+left=$("${track[@]}" status --porcelain)
+[[ -z $left ]] && ok "the tree is as it was after the package build (what it leaves is ignored)" ||
+  { fail "the package build leaves files in the tree that .gitignore does not name:"; echo "$left" | sed 's/^/  | /'; }
+
 echo "== lintian"
-# Warnings are shown and explained in the README (Debian packaging); errors fail.
+# Every tag lintian has, to the pedantic ones and the experimental: only the
+# ones the README names (Debian source package), each with its reason there.
+expected_tags=(no-debian-changes initial-upload-closes-no-bugs)
+for tag in "${expected_tags[@]}"; do
+  grep -q "\`$tag\`" "$repo/README.md" || fail "the README does not explain lintian's $tag"
+done
 for what in "$dsc" "$tmp/pkg/kavrek_${version}_${arch}.changes"; do
-  lintian --fail-on error --display-info "$what" >"$tmp/lintian" 2>&1
+  lintian -I -E --pedantic "$what" >"$tmp/lintian" 2>&1
   status=$?
   grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
-  if ((status == 0)); then ok "lintian reports no error on $(basename "$what")"; else
-    fail "lintian reports errors on $(basename "$what") (status $status)"
+  unexpected=$(sed -nE 's/^[A-Z]: [^:]+: ([^ ]+).*/\1/p' "$tmp/lintian" | sort -u | grep -vxF -f <(printf '%s\n' "${expected_tags[@]}"))
+  if ((status == 0)) && [[ -z $unexpected ]]; then ok "lintian -I -E --pedantic on $(basename "$what"): only the tags the README explains"; else
+    fail "lintian on $(basename "$what") (status $status): ${unexpected//$'\n'/ }"
   fi
 done
 
@@ -127,9 +145,36 @@ if ((${#missing[@]})); then fail "the package lacks: ${missing[*]}"; else ok "it
 desktop=$root/usr/share/applications/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 check "desktop-file-validate" desktop-file-validate "$desktop"
-check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+# Pedantically: nothing but Debian 12's appstreamcli (0.16) not knowing
+# AppStream 1.0's <developer> yet (an info, "unknown-tag developer").
+appstreamcli validate --pedantic --no-net "$metainfo" >"$tmp/appstream" 2>&1
+status=$?
+if ((status == 0)) && ! grep -E '^[EWP]:|^I:' "$tmp/appstream" | grep -qv 'unknown-tag developer'; then
+  ok "appstreamcli validate --pedantic --no-net"
+else
+  fail "appstreamcli validate --pedantic (status $status)"
+  sed 's/^/  | /' "$tmp/appstream"
+fi
+# What a distribution's catalog makes of it (appstreamcli compose): the
+# developer named, and German at the share the metadata gives.
+if appstreamcli compose --no-net --origin kavrek --result-root="$tmp/compose" --prefix=/usr "$root" \
+  >"$tmp/compose.log" 2>&1; then
+  catalog=$(zcat "$tmp/compose/usr/share/swcatalog/xml/kavrek.xml.gz" | tr -s ' \n' ' ')
+  said=$(sed -n 's|.*<lang percentage="\([0-9]*\)">de</lang>.*|\1|p' "$metainfo")
+  [[ $catalog == *"<lang percentage=\"$said\">de</lang>"* && -n $said ]] &&
+    ok "the composed catalog has German at $said %" || fail "the composed catalog does not have German at '$said' %"
+  [[ $catalog == *"The Kavrek developers"* ]] && ok "the composed catalog names the developer" ||
+    fail "the composed catalog names no developer"
+else
+  fail "appstreamcli compose"
+  sed 's/^/  | /' "$tmp/compose.log"
+fi
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+font_package=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W console-data 2>/dev/null)
+[[ -n $built_using && $built_using == "$font_package" ]] && ok "Built-Using: $built_using (the window's font)" ||
+  fail "Built-Using is '$built_using', the font was built in from $font_package"
 # The game is German, and its content is rated (an empty rating says "unknown").
-tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang>de</lang> </languages>' &&
+tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang percentage="[0-9]*">de</lang> </languages>' &&
   ok "the metadata says the game is German" || fail "the metadata's <languages> do not say de"
 rated=$(grep -c '<content_attribute id="[a-z-]*">\(mild\|moderate\|intense\)</content_attribute>' "$metainfo")
 grep -q '<content_attribute id="violence-realistic">mild</content_attribute>' "$metainfo" &&

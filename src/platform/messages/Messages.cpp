@@ -26,6 +26,10 @@ const char* tr(const char* english) {
   return english;
 }
 
+const char* trCount(const char* one, const char* other, unsigned long count) {
+  return count == 1 ? one : other;
+}
+
 #else
 
 namespace {
@@ -86,6 +90,10 @@ void setUp() {
 
 const char* tr(const char* english) {
   return ::dgettext(kDomain, english);
+}
+
+const char* trCount(const char* one, const char* other, unsigned long count) {
+  return ::dngettext(kDomain, one, other, count);
 }
 
 #endif

@@ -6,22 +6,17 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/plain/Transcript.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
 
-int openRecordingFile(const std::string& path, std::string& error) {
-  return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
-}
-
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
                                      bool assist)
-    : inner_(std::move(inner)), file_(fd), version_(std::move(version)), assist_(assist) {}
+    : Forwarding(std::move(inner)), file_(fd), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
                                      bool assist)
-    : inner_(std::move(inner)), file_(std::move(sink)), version_(std::move(version)), assist_(assist) {}
+    : Forwarding(std::move(inner)), file_(std::move(sink)), version_(std::move(version)), assist_(assist) {}
 
 RecordingPlatform::~RecordingPlatform() {
   close();
@@ -30,7 +25,7 @@ RecordingPlatform::~RecordingPlatform() {
 void RecordingPlatform::begin() {
   if (begun_) return;
   begun_ = true;
-  reading_ = inner_->now();
+  reading_ = inner().now();
   startTick_ = tickAt(reading_);
   shown_.start(startTick_, assist_);
   write(headerText(version_, startTick_, assist_));
@@ -51,12 +46,12 @@ void RecordingPlatform::tell(const Activity& activity) {
     screen_ = activity.screen;
     screenChecked_ = false;
   }
-  inner_->tell(activity);
+  inner().tell(activity);
 }
 
 void RecordingPlatform::present(const Screen& screen) {
   begin();
-  inner_->present(screen);
+  inner().present(screen);
   shown_.shown(screen);
   // The first frame of every screen is checked.
   if (!screenChecked_) {
@@ -74,8 +69,8 @@ bool RecordingPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     write(checkText(c));
   }
   const std::size_t before = out.size();
-  const bool alive = inner_->wait(deadline, out);
-  reading_ = std::max(reading_, inner_->now());
+  const bool alive = inner().wait(deadline, out);
+  reading_ = std::max(reading_, inner().now());
   if (out.size() > before) {
     Batch batch{number, sinceStart(), {}};
     for (std::size_t i = before; i < out.size(); ++i) batch.keys.push_back(out[i].code);
@@ -93,11 +88,11 @@ void RecordingPlatform::shutdown() {
   begin();
   if (!ended_) {
     ended_ = true;
-    reading_ = std::max(reading_, inner_->now());
+    reading_ = std::max(reading_, inner().now());
     write(endText(Ending::kEnded, here()));
   }
   close();
-  inner_->shutdown();
+  inner().shutdown();
 }
 
 void RecordingPlatform::write(const std::string& text) {

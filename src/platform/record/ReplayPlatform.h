@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/record/RecordingFile.h"
 #include "platform/record/Trace.h"
 
@@ -37,7 +37,7 @@ bool loadRecording(const std::string& path, const std::string& version, Recordin
 // plays on when only its transcript is wanted.
 std::unique_ptr<Platform> noDisplay();
 
-class ReplayPlatform final : public Platform, public SoundOutput {
+class ReplayPlatform final : public Forwarding, public SoundOutput {
  public:
   // How long the game may go on after the recording's last keys and its
   // end before the replay says it does not fit.
@@ -57,7 +57,6 @@ class ReplayPlatform final : public Platform, public SoundOutput {
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override;
-  void notice(std::string_view text) override { inner_->notice(text); }
 
   void attach(SoundSource* source) override;
   void started() override;
@@ -104,7 +103,6 @@ class ReplayPlatform final : public Platform, public SoundOutput {
   static bool alike(const Check& got, const Check& want);
   std::int64_t tickNow() const { return tickAt(now_) - recording_.startTick; }
 
-  std::unique_ptr<Platform> inner_;
   Recording recording_;
   bool paced_;
   SoundOutput* heard_;
