@@ -14,11 +14,10 @@
 #include <string>
 
 #include "platform/messages/Messages.h"
-#include "platform/plain/Transcript.h"
-#include "platform/record/RecordingPlatform.h"
-#include "platform/record/ReplayPlatform.h"
+#include "platform/record/RecordingFile.h"
+#include "platform/session/Session.h"
 #include "platform/web/WebPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 // The recording file the player gave the page, as bytes: its size, and a
 // copy of it into `size` bytes at `to`.
@@ -36,9 +35,9 @@ EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
 namespace {
 
 kavrek::WebPlatform* thePage = nullptr;
-// The page and what wraps it, kept once the game is over: the page's
-// buttons still download its transcript then.
-std::unique_ptr<kavrek::Platform> theGame;
+// The session on the page, kept once the game is over: the page's buttons
+// still download its transcript then.
+std::unique_ptr<kavrek::session::Session> theGame;
 std::string theRecording;
 
 // Reads the page's recording file; false with the reason if it is none this
@@ -81,21 +80,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_check_replay() {
 int main(int argc, char** argv) {
   // The page's setting for the race's help, and a replay, come as the same
   // options as on the command line.
-  bool assist = false;
+  kavrek::session::Options options;
+  options.version = KAVREK_VERSION;
   bool replaying = false;
   for (int i = 1; i < argc; ++i) {
-    assist = assist || std::string(argv[i]) == "--assist";
+    options.assist = options.assist || std::string(argv[i]) == "--assist";
     replaying = replaying || std::string(argv[i]) == "--replay";
   }
   std::string error;
-  kavrek::record::Recording recording;
   if (replaying) {
-    if (!pageRecording(recording, error)) {
+    // Watched at the pace it was played, the speaker heard as it plays.
+    if (!pageRecording(options.replay.emplace(), error)) {
       kavrek_js_replay_over(error.c_str(), 0);
       return 1;
     }
-    // The race's help changes the game: a replay has it as the game had it.
-    assist = recording.assist;
+  } else {
+    options.keys.sink = [](const std::string& text) { theRecording += text; };
   }
   auto page = kavrek::openWebPage(error);
   if (!page) {
@@ -104,31 +104,14 @@ int main(int argc, char** argv) {
   }
   kavrek::WebPlatform& web = *page;
   thePage = &web;
-  std::unique_ptr<kavrek::Platform> shown = std::move(page);
-  kavrek::SoundOutput* sound = &web;
-  kavrek::record::ReplayPlatform* replay = nullptr;
-  if (replaying) {
-    // Watched at the pace it was played, the speaker heard as it plays.
-    auto r =
-        std::make_unique<kavrek::record::ReplayPlatform>(std::move(shown), std::move(recording), true, &web);
-    replay = r.get();
-    sound = r.get();
-    shown = std::move(r);
+  options.transcript.sink = [&web](const std::string& text) { web.write(text); };
+  theGame = std::make_unique<kavrek::session::Session>(std::move(options));
+  if (!theGame->assemble(std::move(page), nullptr, &web, error)) {
+    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+    return 1;
   }
-  std::unique_ptr<kavrek::Platform> platform = std::make_unique<kavrek::plain::TranscriptPlatform>(
-      std::move(shown), [&web](const std::string& text) { web.write(text); });
-  if (!replaying) {
-    platform = std::make_unique<kavrek::record::RecordingPlatform>(
-        std::move(platform), [](const std::string& text) { theRecording += text; }, KAVREK_VERSION, assist);
-  }
-  // The race's help changes the game: it is said where the player looks,
-  // and in the transcript, as the native game says it.
-  if (assist) {
-    platform->notice(
-        kavrek::messages::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
-  }
-  const int status = kavrek::playKavrek(*platform, *sound, assist);
-  if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
-  theGame = std::move(platform);
+  const int status = theGame->play(kavrek::playKavrek);
+  if (replaying)
+    kavrek_js_replay_over(theGame->replayProblem().c_str(), theGame->replayStoppedByKey() ? 1 : 0);
   return status;
 }

@@ -6,7 +6,7 @@
 
 #include <span>
 
-#include "shell/Game.h"
+#include "game/Game.h"
 #include "story/Scenes.h"
 
 namespace kavrek {

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # scripts/release makes the same bytes wherever and whenever it runs: the
 # release of the current commit is made twice, from two clones in folders of
 # other names and depths, the second with the clock shifted by faketime
@@ -43,8 +46,10 @@ one=$!
   faketime -f '+413h' scripts/release --no-tag "$tmp/two") >"$tmp/two.log" 2>&1 &
 two=$!
 wait $one
+# shellcheck disable=SC2034 # read below as status_$run
 status_one=$?
 wait $two
+# shellcheck disable=SC2034 # read below as status_$run
 status_two=$?
 for run in one two; do
   status_var=status_$run
@@ -75,7 +80,7 @@ fi
 (cd "$tmp/two" && sha256sum --quiet -c SHA256SUMS) >"$tmp/check" 2>&1 && ok=1 || ok=0
 ((ok)) && echo "ok: sha256sum -c SHA256SUMS" || { fail "sha256sum -c"; sed 's/^/  | /' "$tmp/check"; }
 listed=$(awk '{print $2}' "$tmp/one/SHA256SUMS" | sort | tr '\n' ' ')
-present=$(cd "$tmp/one" && ls | grep -vx SHA256SUMS | sort | tr '\n' ' ')
+present=$(find "$tmp/one" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort | tr '\n' ' ')
 [[ $listed == "$present" ]] && echo "ok: SHA256SUMS names every file of the release" ||
   fail "the release holds $present, SHA256SUMS names $listed"
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)

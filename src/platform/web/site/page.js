@@ -300,13 +300,12 @@ function speakerIdle() {
 function sleepAudio() {
   if (audio && audio.state === 'running' && !sleeping) sleeping = audio.suspend().finally(() => { sleeping = null; });
 }
-// The button's name stays; aria-pressed says whether the sound is off.
-function setMuted(m) {
+// The button's name stays; aria-pressed says whether the sound is off. Kept
+// between visits like the other switches.
+muted = toggle(muteButton, 'mute', stored('mute') === '1', (m) => {
   muted = m;
   if (gain) gain.gain.value = m ? 0 : 1;
-  muteButton.setAttribute('aria-pressed', String(m));
-}
-muteButton.addEventListener('click', () => setMuted(!muted));
+})();
 
 // --- focus: the game, or the page's controls -------------------------------
 // The game's region (or, on a touch screen once started, the typing field)
@@ -382,13 +381,14 @@ document.addEventListener('keydown', (e) => {
     else focusControls();
     return;
   }
-  // The page's own controls: keys do what they do on any page.
-  if (inControls(document.activeElement)) return;
+  // F7 says the screen again wherever the focus is.
   if (e.key === 'F7' && !e.ctrlKey && !e.altKey && !e.metaKey) {
     e.preventDefault();
     sayAgain();
     return;
   }
+  // The page's own controls: keys do what they do on any page.
+  if (inControls(document.activeElement)) return;
   if (!started) {
     if (ready && !browsersOwn(e)) {
       e.preventDefault();
