@@ -280,12 +280,14 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<kavrek::Platform> display;
   kavrek::SoundOutput* sound = nullptr;
+  const kavrek::plain::ScriptedPlatform* keysRead = nullptr;  // the session keeps it
   if (fastReplay) {
     display = kavrek::record::noDisplay();
   } else if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
     sound = script.get();
+    keysRead = script.get();
     display = std::move(script);
   } else {
     display = opts.window  ? kavrek::openWindow(error)
@@ -310,8 +312,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> said;
-  const int status = game.report(game.play(kavrek::playKavrek), said);
+  int status = game.report(game.play(kavrek::playKavrek), said);
   for (const std::string& message : said) say(message);
+  if (keysRead != nullptr && !keysRead->scriptError().empty()) {
+    say(msg::format("the script of keys is refused at %s", keysRead->scriptError().c_str()));
+    status = 1;
+  }
   // Asked to end by a signal: everything is closed, and the program ends by
   // that signal, as whoever sent it expects.
   kavrek::tty::endAsAsked();

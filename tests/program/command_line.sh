@@ -103,6 +103,21 @@ for row in "${twice[@]}"; do
      [[ ! -e $tmp/a && ! -e $tmp/b && ! -e $tmp/t && $(cat "$tmp/kept") == keep ]]'
 done
 
+# A script with what no key gives is refused there, with its line and
+# column; the game takes the keys before it and ends there (status 1).
+refused=(
+  '\n1\n\001\n|line 3, column 1: a control character (1)'
+  '\n\300\2121\n|line 2, column 1: a byte that begins no character'
+  '\n1\303$|line 2, column 2: a character cut short'
+)
+for row in "${refused[@]}"; do
+  IFS='|' read -r keys says <<<"$row"
+  # shellcheck disable=SC2059  # the keys are the format: its escapes are the bytes
+  printf "$keys" | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "a script refused at $says" 1 $st \
+    'grep -qF "kavrek: the script of keys is refused at $says" "$tmp/err" && grep -q "Beenden" "$tmp/out"'
+done
+
 "$bin" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "not a terminal: one clear line, nothing else" 1 $st \
   '[[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "needs a terminal" "$tmp/err" && [[ ! -s $tmp/out ]]'

@@ -48,6 +48,12 @@ bool ScriptedPlatform::nextKey(std::string& key) {
       break;
     }
     decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+    if (!decoder_.error().empty()) {
+      // Refused from here on: the keys before it are still typed.
+      ended_ = true;
+      endedAt_ = now_;
+      break;
+    }
   }
   if (keys_.empty()) return false;
   key = std::move(keys_.front());
@@ -72,12 +78,13 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   }
   for (;;) {
     std::string key;
-    if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
+    if ((!ended_ || !keys_.empty()) && (polled_ || deadline == kForever) && nextKey(key)) {
       out.push_back(KeyEvent{std::move(key)});
       polled_ = false;
       return !gone_;
     }
-    if (ended_ && (deadline == kForever || now_ >= endedAt_ + kAfterEnd)) {
+    if (ended_ && keys_.empty() &&
+        (deadline == kForever || now_ >= endedAt_ + kAfterEnd || !decoder_.error().empty())) {
       finish();
       gone_ = true;
       return false;

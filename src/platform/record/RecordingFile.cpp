@@ -48,8 +48,10 @@ bool braceKey(std::string_view name, std::string& code) {
     bytes += static_cast<char>(v);
     rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
   }
-  // What a keyboard buffer holds: one byte, or 0 and a scan code.
-  if (bytes.size() == 1 || (bytes.size() == 2 && bytes[0] == '\0')) {
+  // What a keyboard buffer holds from a key: one byte (never 0, which
+  // begins an extended key), or 0 and a scan code (never 0).
+  if ((bytes.size() == 1 && bytes[0] != '\0') ||
+      (bytes.size() == 2 && bytes[0] == '\0' && bytes[1] != '\0')) {
     code = std::move(bytes);
     return true;
   }

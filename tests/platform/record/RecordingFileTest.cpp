@@ -37,7 +37,6 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
       {std::string(1, '\xff'), "{Code 255}"},  // shows as a no-break space
       {std::string(1, '\x01'), "{Code 1}"},
       {std::string(1, '\x7f'), "{Code 127}"},
-      {std::string(1, '\0'), "{Code 0}"},
       {keys::extended(0x1E), "{Code 0 30}"},  // Alt+A
       {keys::extended(static_cast<char>(0x8B)), "{Code 0 139}"},
   };
@@ -134,6 +133,11 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {head + "5 {Foo}\n", "line 4: no key is called {Foo}"},
       {head + "5 {Code 1 2}\n", "line 4: no key is called {Code 1 2}"},
       {head + "5 {Code 300}\n", "line 4: no key is called"},
+      // No key gives a lone 0 (it begins an extended key), nor scan code 0.
+      {head + "5 {Code 0}\n", "line 4: no key is called {Code 0}"},
+      {head + "5 {Code 0 0}\n", "line 4: no key is called {Code 0 0}"},
+      {head + "5 \xc0\x8a\n", "line 4: a character that is no key"},  // an overlong Enter
+      {head + "5 \xc3\x24\n", "line 4: a character that is no key"},  // a broken ä before a $
       {head + "5 {Enter\n", "line 4: a brace that is not closed"},
       {head + "5 a\tb\n", "line 4: a control character"},
       {head + "5 \xc3\n", "line 4: a character that is no key"},
