@@ -239,6 +239,8 @@ enum class Event : std::uint8_t {
   kAssistOn,
 };
 
+// A call added here is passed on in Forwarding.h too (the layers test
+// checks), so that every decorator and test platform gets it.
 class Platform {
  public:
   virtual ~Platform() = default;

@@ -295,6 +295,28 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
   }
 });
 
+// A browser that cannot unpack the game carried in the file (no
+// DecompressionStream: older Safari and Firefox) says so, naming what it
+// lacks, instead of waiting for ever.
+test('kavrek.html in a browser without DecompressionStream says what is missing', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
+  fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
+  const context = await web.browser.newContext();
+  try {
+    await context.addInitScript(() => { delete window.DecompressionStream; });
+    const page = await context.newPage();
+    await page.goto('file://' + path.join(dir, 'kavrek.html'));
+    await page.waitForFunction(() => /DecompressionStream/.test(document.getElementById('kavrek-notice').textContent),
+      null, { timeout: 10000 });
+    const said = await page.textContent('#kavrek-notice');
+    assert.match(said, /entpacken/, said);
+    assert.strictEqual(await page.isHidden('#kavrek-start'), true, 'nothing to start');
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 // The one-file builder takes whatever the page is made of: a small site of
 // every kind of reference (a style sheet, a deferred classic script, a module
 // script importing another, a binary file fetched, audio worklets from a file

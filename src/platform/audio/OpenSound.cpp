@@ -339,10 +339,33 @@ class SpeakerOutput : public SoundOutput {
       }
       waitEvent(open_ ? quietSince_ + hold_ : kForever);
     }
+    playOut();
     closeDevice();
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // SDL keeps per-thread data (its error text) for threads it did not make.
     if (!mute_) SDL_TLSCleanup();
+  }
+
+  // The end: a tone cut off fades out (in the recording too), and the
+  // device is given the time to play what it has been handed, the fade
+  // included, and what the sound server holds of it, before it closes: it
+  // ends as the recording does, never at full level.
+  void playOut() {
+    const bool cut = !renderer_.quiet();
+    std::array<std::int16_t, 128> unit{};
+    while (!renderer_.quiet()) {
+      const std::size_t k = renderer_.unit(0, false, unit.data(), rec_.get());
+      if (open_) ring_.write(unit.data(), k);
+    }
+    if (!open_) return;
+    ring_.publish();
+    playing_.store(false, std::memory_order_release);
+    if (cut) quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
+    // What the device's last buffers and the server's queue still hold.
+    const Nanos until = quietSince_ + samplesToNanos(2 * static_cast<std::size_t>(buffer_.load())) +
+                        Nanos{kServerLatencyMs} * 1'000'000;
+    const Nanos now = monotonicNow();
+    if (now < until) sleepUntil(std::min(until, now + kSecond / 2));
   }
 
   // Once at the start: is there a device? It opens, and closes again after
