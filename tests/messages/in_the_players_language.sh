@@ -13,10 +13,17 @@ kavrek=$1
 locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' ||
   { echo "the de_DE.UTF-8 locale is missing (scripts/deps test generates it)"; exit 1; }
 work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
+# The tmux server's socket beside the rest, unless that path is too long for
+# a socket (a clone at a long path): then in a short folder in /tmp.
 socket="$work/tmux.sock"
+socket_dir=
+if ((${#socket} >= 107)); then
+  socket_dir=$(mktemp -d /tmp/kavrek-tmux-XXXXXX)
+  socket=$socket_dir/tmux.sock
+fi
 cleanup() {
   tmux -S "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" ${socket_dir:+"$socket_dir"}
 }
 trap cleanup EXIT
 failures=0
