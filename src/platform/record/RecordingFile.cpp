@@ -137,6 +137,8 @@ std::string headerText(std::string_view version, std::int64_t startTick, bool as
 }
 
 std::string batchText(const Batch& batch, int format) {
+  if (batch.keys.empty() && format != kFirstFormat)
+    return "@ " + std::to_string(batch.wait) + " " + std::to_string(batch.tick) + "\n";
   std::string line = format == kFirstFormat
                          ? std::to_string(batch.tick) + " "
                          : std::to_string(batch.wait) + " " + std::to_string(batch.tick) + " ";
@@ -380,11 +382,18 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       }
       continue;
     }
-    const std::size_t sp2 = rest.find(' ');
+    // "@ W T": a wait that took nothing ended late, at that tick.
+    const bool clock = word == "@";
+    const std::string_view fields = clock ? rest : line;
+    const std::size_t sp1 = fields.find(' ');
+    const std::string_view first = fields.substr(0, sp1);
+    const std::string_view after =
+        sp1 == std::string_view::npos ? std::string_view{} : fields.substr(sp1 + 1);
+    const std::size_t sp2 = clock ? after.size() : after.find(' ');
     std::int64_t wait = 0;
     std::int64_t tick = 0;
-    if (!number(word, kMaxTicks, wait) || wait == 0 || sp2 == std::string_view::npos ||
-        !number(rest.substr(0, sp2), kMaxTicks, tick)) {
+    if (!number(first, kMaxTicks, wait) || wait == 0 || sp1 == std::string_view::npos ||
+        sp2 == std::string_view::npos || !number(after.substr(0, sp2), kMaxTicks, tick)) {
       error = lineError(lineNo, messages::tr("expected a wait, a tick and keys, a check, or the end"));
       return false;
     }
@@ -396,7 +405,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     }
     Batch batch{w, tick, {}};
     std::string why;
-    if (!parseKeys(rest.substr(sp2 + 1), batch.keys, why)) {
+    if (!clock && !parseKeys(after.substr(sp2 + 1), batch.keys, why)) {
       error = lineError(lineNo, why);
       return false;
     }

@@ -20,14 +20,15 @@
 // keys that type nothing in braces ({Enter}, {Up}, {Shift}, {Space}, {{ for
 // a brace, {Code 0 30} for the extended keys that have no name). One line is
 // one batch: the keys one wait of the game took together, the wait numbered
-// as Trace.h counts them. A line "= W T S D" checks, after wait W at tick T,
-// the game's screen number S and the digest D of what it has shown (each
-// new screen, and every kCheckEvery waits); it may come amid wait W, before
-// the keys W takes. "end" gives the wait, tick,
-// screen and digest at which the game ended, "gone" the same for the moment
-// the display went away (a closed window, a hung-up terminal), which ends
-// the game there. "assist", before the first keys, says the refuelling
-// race's help was on (it changes the game).
+// as Trace.h counts them. A line "@ W T" says that wait W took no key and
+// ended with the clock at tick T, later than its deadline (or, for a poll,
+// than the clock before it): the game came back to it late, busy in real
+// time (a paste taken key by key in the race), and saw the clock move. A line "= W T S D" checks, after wait
+// W at tick T, the game's screen number S and the digest D of what it has shown (each new screen, and every
+// kCheckEvery waits); it may come amid wait W, before the keys W takes. "end" gives the wait, tick, screen
+// and digest at which the game ended, "gone" the same for the moment the display went away (a closed window,
+// a hung-up terminal), which ends the game there. "assist", before the first keys, says the refuelling race's
+// help was on (it changes the game).
 //
 // Layout 1 (kavrek 1.0's first recordings) has no wait numbers and no
 // checks: "T keys" and "end T"; it is still read and replayed by its ticks.
@@ -54,9 +55,11 @@ constexpr std::int64_t kTicksPerDay = 1'573'040;
 constexpr std::int64_t kMaxTicks = std::int64_t{1} << 40;
 
 struct Batch {
-  std::uint64_t wait = 0;         // the wait that took them (0 in layout 1)
-  std::int64_t tick = 0;          // since the start
-  std::vector<std::string> keys;  // key codes as the keyboard buffer takes them
+  std::uint64_t wait = 0;  // the wait that took them (0 in layout 1)
+  std::int64_t tick = 0;   // since the start
+  // Key codes as the keyboard buffer takes them; none: a line "@ W T", the
+  // wait took nothing and ended at that tick (layout 2).
+  std::vector<std::string> keys;
   friend bool operator==(const Batch&, const Batch&) = default;
 };
 

@@ -60,6 +60,7 @@ class RecordingPlatform final : public Forwarding {
   std::uint32_t screen_ = 0;
   Awaiting awaiting_ = Awaiting::kNothing;  // as the game last told it        // as the game last told it
   bool screenChecked_ = false;              // a check was written for screen_
+  bool lateWritten_ = false;                // an "@" line for the wait numbered last
   mutable std::mutex mutex_;                // file_, whose error is read from main
 };
 

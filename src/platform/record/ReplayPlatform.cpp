@@ -234,7 +234,7 @@ bool ReplayPlatform::byWait(std::uint64_t number, Nanos deadline, std::vector<Ke
     if (!next && ended && number > recording_.end.wait)
       return end(messages::format("the game goes on past the end of the recording (tick %lld)",
                                   static_cast<long long>(tickNow())));
-    if (next && next->wait == number) {
+    if (next && next->wait == number && !next->keys.empty()) {
       if (tickNow() > next->tick + kSlack)
         return differ(messages::format("it takes the keys of this wait later than the recording (tick %lld)",
                                        static_cast<long long>(next->tick)));
@@ -272,7 +272,7 @@ bool ReplayPlatform::byWait(std::uint64_t number, Nanos deadline, std::vector<Ke
       over_ = true;
       return false;
     }
-    if (poll) return true;
+    if (poll) return endedLate(number);
     // The game was past this wait by the end of the tick of the next line.
     Nanos limit = kForever;
     if (next) {
@@ -298,8 +298,21 @@ bool ReplayPlatform::byWait(std::uint64_t number, Nanos deadline, std::vector<Ke
                                            static_cast<long long>(recording_.endTick)));
     }
     if (!advanceTo(std::min(deadline, limit))) return false;
-    if (now_ >= deadline || woken_) return true;
+    if (now_ >= deadline) return endedLate(number);
+    if (woken_) return true;
   }
+}
+
+bool ReplayPlatform::endedLate(std::uint64_t number) {
+  const std::vector<Batch>& batches = recording_.batches;
+  if (next_ >= batches.size() || batches[next_].wait != number || !batches[next_].keys.empty()) return true;
+  // When played, the game came back from this wait late, at this tick.
+  const std::int64_t tick = batches[next_++].tick;
+  if (tickNow() > tick + kSlack)
+    return differ(messages::format("it comes back from this wait later than the recording (tick %lld)",
+                                   static_cast<long long>(tick)));
+  if (tickNow() < tick && !advanceTo(at(tick) + 1, false)) return false;
+  return true;
 }
 
 bool ReplayPlatform::byTick(Nanos deadline, std::vector<KeyEvent>& out) {

@@ -118,6 +118,9 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   bool end(std::string why);
   bool byTick(Nanos deadline, std::vector<KeyEvent>& out);
   bool byWait(std::uint64_t number, Nanos deadline, std::vector<KeyEvent>& out);
+  // A wait that took nothing has ended: on to the tick the recording says
+  // it ended at, if it came back late when played.
+  bool endedLate(std::uint64_t number);
   // Stops the replay: the game did not do what the recording says.
   bool differ(const std::string& how);
   // What the game shows now checked against the recording's next check.
