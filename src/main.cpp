@@ -32,7 +32,8 @@ namespace msg = kavrek::messages;
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
-    "              [--transcript FILE] [--record FILE | --replay FILE] [--assist]\n"
+    "              [--transcript FILE] [--record FILE | --replay FILE [--summary]]\n"
+    "              [--assist]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -54,6 +55,10 @@ const char* const kUsage = KAVREK_N_(
     "                      replay the game\n"
     "  --replay FILE       play the game of a recording again (Esc stops it;\n"
     "                      with --plain as fast as it can)\n"
+    "  --summary           with --replay: replay as fast as it can, show nothing,\n"
+    "                      and print what the game did (its ending, the time\n"
+    "                      played, a race's time left and presses); status 0\n"
+    "                      only if the recording replays to its end\n"
     "  --assist            a help for the refuelling race: any key but Esc\n"
     "                      fills the tank as much as five presses of A and B do\n"
     "  --help              show this help and exit\n"
@@ -87,6 +92,7 @@ struct Options {
   kavrek::plain::WriterOptions text;
   std::string transcript;
   bool assist = false;
+  bool summary = false;
   std::string record;
   std::string replay;
 };
@@ -180,6 +186,8 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
+    } else if (arg == "--summary") {
+      opts.summary = true;
     } else if (fileOption("--transcript", argc, argv, i, opts.transcript, missing) ||
                fileOption("--record", argc, argv, i, opts.record, missing) ||
                fileOption("--replay", argc, argv, i, opts.replay, missing) ||
@@ -225,8 +233,19 @@ int main(int argc, char** argv) {
     std::fputs(usage(), stderr);
     return 2;
   }
+  if (opts.summary && opts.replay.empty()) {
+    say(msg::tr("--summary needs --replay FILE"));
+    std::fputs(usage(), stderr);
+    return 2;
+  }
+  if (opts.summary && opts.window) {
+    say(msg::tr("--summary shows no window: it cannot be used with --window"));
+    std::fputs(usage(), stderr);
+    return 2;
+  }
   const bool replaying = !opts.replay.empty();
-  const bool fastReplay = replaying && opts.plain;
+  // A summary replays as fast as it can, as plain text does, and shows nothing.
+  const bool fastReplay = replaying && (opts.plain || opts.summary);
   // Plain text may go anywhere; the screen of the default front end needs a terminal.
   const bool scripted = opts.plain && !replaying && !isatty(STDIN_FILENO);
   if (scripted && !opts.sound.wavPath.empty()) {
@@ -245,6 +264,8 @@ int main(int argc, char** argv) {
   session.text = opts.text;
   session.transcript.path = opts.transcript;
   session.keys.path = opts.record;
+  session.summary = opts.summary;
+  session.sayReplay = true;
   if (replaying) {
     std::string why;
     auto& recording = session.replay.emplace();
@@ -255,11 +276,11 @@ int main(int argc, char** argv) {
     // Watched at the pace it was played; in plain text as fast as it can.
     session.paced = !fastReplay;
   }
-  if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+  if (!opts.window && !opts.plain && !opts.summary && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
     return 1;
   }
-  if (fastReplay) {
+  if (fastReplay && !opts.summary) {
     // The text goes to standard output as a transcript would.
     session.shown.fd = dup(STDOUT_FILENO);
     if (session.shown.fd < 0) {
@@ -313,6 +334,8 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> said;
   int status = game.report(game.play(kavrek::playKavrek), said);
+  // The summary on standard output, what went wrong after it on standard error.
+  if (opts.summary) std::fputs(game.summary().c_str(), stdout);
   for (const std::string& message : said) say(message);
   if (keysRead != nullptr && !keysRead->scriptError().empty()) {
     say(msg::format("the script of keys is refused at %s", keysRead->scriptError().c_str()));

@@ -223,6 +223,13 @@ struct Activity {
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).
   std::uint32_t screen = 0;
+  // Which of the game's screens this is, by the name the game gives it
+  // (ASCII, as the code names it: "TitleMenu", "InfoScreen", a story
+  // screen such as "Opening" or "WrongCar", "CarPuzzle", "GameOver",
+  // "Instructions", "Refuel", "PoliceArrive", "EscapeEnding", "Credits").
+  // Empty on a cleared screen the game has not named yet. A front end that
+  // says where the game went (a replay's summary) uses this, never the text.
+  std::string scene;
   friend bool operator==(const Activity&, const Activity&) = default;
 };
 

@@ -106,6 +106,7 @@ void policeSequence(Game& game) {
 
 void showChantScreen(Console& con) {
   con.clearScreen();
+  con.nameScreen("PoliceArrive");
   con.setColours(9);
   con.printLine(kChantLine1);
   con.setColours(4);

@@ -28,6 +28,8 @@ void tellLitres(Console& con, float litres) {
 
 void showInstructions(Game& game) {
   Console& con = game.console;
+  // Printed below the filling station's screen, which the story cleared.
+  con.nameScreen("Instructions");
   const std::array<std::string_view, 5> lines = {
       "Drücke abwechselnd die Tasten A und B und tanke so in höchstens einer Minute"_cp,
       "50 Liter in die Ente, denn die altersschwache Kiste braucht schon zum An-"_cp,
@@ -74,6 +76,7 @@ Next runRefuelGame(Game& game) {
   con.hideCursor();
   st.expectedKey = 1;
   con.clearScreen();
+  con.nameScreen("Refuel");
   drawStation(con);
   con.namePicture(kStationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;

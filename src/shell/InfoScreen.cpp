@@ -22,6 +22,7 @@ const std::array<std::string_view, 12> kInfoBody = {
 
 Next showInfoScreen(Game& game) {
   Console& con = game.console;
+  con.nameScreen("InfoScreen");
   con.setColours(14);
   con.printLine("INFO"_cp);
   con.printLine(""_cp);

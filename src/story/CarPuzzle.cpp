@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Cp437.h"
+#include "story/Scenes.h"
 
 namespace kavrek {
 
@@ -79,6 +80,7 @@ SceneId runCarPuzzle(Game& game) {
   bool hints = false;
   for (;;) {
     con.clearScreen();
+    con.nameScreen(sceneName(SceneId::CarPuzzle));
     printLines(con, kQuestion);
     const std::string reply = con.readLine(kQuestionPrompt);
     // The question goes at once, whatever was answered.

@@ -40,7 +40,7 @@ shift=$(($(FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '+413h' date +%s) - $(date
 jobs=$((${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} / 2))
 ((jobs >= 1)) || jobs=1
 echo "== the release, from $first and (clock shifted) from $second"
-(cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --no-tag "$tmp/one") >"$tmp/one.log" 2>&1 &
+(cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --tag "$tmp/one") >"$tmp/one.log" 2>&1 &
 one=$!
 (cd "$second" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs FAKETIME_DONT_FAKE_MONOTONIC=1 \
   faketime -f '+413h' scripts/release --no-tag "$tmp/two") >"$tmp/two.log" 2>&1 &
@@ -101,8 +101,13 @@ sed 's/^/  | /' "$tmp/zip.txt"
 grep -q '^index.html ' "$tmp/zip.txt" || fail "the zip has no index.html at its top"
 others=$(tail -n +2 "$tmp/zip.txt" | grep -vc " $stamp:[0-9][0-9] ")
 ((others == 0)) || fail "$others files of the zip do not carry the commit's time ($stamp)"
-# The tag: not made with --no-tag, and the clones are untouched.
-[[ -z $(git -C "$first" tag -l "v$version") ]] || fail "--no-tag tagged the commit"
+# The tag: made on the commit with --tag, not made with --no-tag; and the
+# clones' trees are untouched.
+tagged=$(git -C "$first" rev-parse -q --verify "refs/tags/v$version^{commit}")
+[[ $tagged == "$commit" ]] && echo "ok: --tag tagged the commit v$version" ||
+  fail "--tag did not tag the commit v$version (the tag is on '${tagged:-nothing}')"
+[[ -z $(git -C "$second" tag -l "v$version") ]] || fail "--no-tag tagged the commit"
+[[ -z $(git -C "$first" status --porcelain) ]] || fail "the release left files in the tree of the clone"
 [[ -z $(git -C "$second" status --porcelain) ]] || fail "the release left files in the tree of the clone"
 ((failures == 0)) || exit 1
 echo "all passed"

@@ -173,7 +173,7 @@ void expectSameTones(const std::string& livePath, const std::string& againPath) 
 }
 
 // Three games lost (three game-over tunes, each picked from the clock), then
-// the menu's last entry.
+// the menu's last entry; replayed with the device and with --mute.
 TEST(RecordedGame, ReplaysToTheLiveTonesOfThreeGameOvers) {
   if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
   SoundServer sound;
@@ -187,6 +187,10 @@ TEST(RecordedGame, ReplaysToTheLiveTonesOfThreeGameOvers) {
   PlaySession again("--replay " + shellQuote(live.tmux().path("live.rec")) + " --wav again.wav");
   ASSERT_EQ(again.tmux().exitStatus(180s), 0) << readFile(again.tmux().path("stderr"));
   expectSameTones(live.tmux().path("live.wav"), again.tmux().path("again.wav"));
+  // And with the silent timer in place of the device.
+  PlaySession mute("--mute --replay " + shellQuote(live.tmux().path("live.rec")) + " --wav mute.wav");
+  ASSERT_EQ(mute.tmux().exitStatus(180s), 0) << readFile(mute.tmux().path("stderr"));
+  expectSameTones(live.tmux().path("live.wav"), mute.tmux().path("mute.wav"));
 }
 
 // The countdown run out: the sirens, the chant, the end.

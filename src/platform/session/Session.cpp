@@ -9,6 +9,7 @@
 #include "platform/plain/Transcript.h"
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
+#include "platform/session/Summary.h"
 
 namespace kavrek::session {
 namespace {
@@ -63,6 +64,7 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
     display->shutdown();
     return false;
   }
+  display_ = display.get();
   device_ = std::move(device);
   sound_ = sound != nullptr ? sound : device_.get();
   platform_ = std::move(display);
@@ -99,6 +101,12 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
     keys_ = keys.get();
     platform_ = std::move(keys);
   }
+  if (options_.summary) {
+    // Outermost: it hears everything the game tells, as the game tells it.
+    auto summary = std::make_unique<SummaryPlatform>(std::move(platform_));
+    summary_ = summary.get();
+    platform_ = std::move(summary);
+  }
   std::lock_guard lock(noticeMutex_);
   shownOn_ = platform_.get();
   return true;
@@ -107,9 +115,14 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
 int Session::play(const Game& game) {
   // The race's help changes the game: it is said where the player looks,
   // and in the transcript.
-  if (assist_) {
-    platform_->notice(
-        messages::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
+  const char* const help =
+      messages::tr("help for the refuelling race is on: any key but Esc counts as five presses");
+  if (assist_) platform_->notice(help);
+  if (replay_ != nullptr && options_.paced && options_.sayReplay) {
+    // Said on the display only: a replay's transcript is the game's, as played.
+    std::string said = messages::tr("a recording is playing: keys are ignored, Esc ends it");
+    if (assist_) said += std::string("; ") + help;
+    display_->notice(said);
   }
   return game(*platform_, *sound_, assist_);
 }
@@ -144,6 +157,10 @@ int Session::report(int status, std::vector<std::string>& messages) {
 
 std::string Session::replayProblem() const {
   return replay_ != nullptr ? replay_->problem() : std::string{};
+}
+
+std::string Session::summary() const {
+  return summary_ != nullptr ? summaryText(summary_->outcome()) : std::string{};
 }
 
 bool Session::replayStoppedByKey() const {

@@ -30,6 +30,8 @@ class ReplayPlatform;
 
 namespace kavrek::session {
 
+class SummaryPlatform;
+
 // Where a text the session writes as the game goes is sent: a file it opens
 // by name, a descriptor already open (taken over), or a function that is
 // handed the text (the browser has no files). None of them: not written.
@@ -52,6 +54,10 @@ struct Options {
   Text transcript;            // the game as plain text
   plain::WriterOptions text;  // how the transcripts are written
   Text keys;                  // the keys with their ticks (never during a replay)
+  bool summary = false;       // keep what the game did, for summary()
+  // Say where the player looks (the terminal's notice row, the window's
+  // title) that a paced replay is one: keys ignored, Esc ends it.
+  bool sayReplay = false;
 };
 
 // The game the session plays: on the platform and the sound output, with
@@ -95,6 +101,10 @@ class Session {
   std::string replayProblem() const;
   bool replayStoppedByKey() const;
 
+  // With Options::summary, after the game: what it did (see Summary.h), as
+  // lines for the player; empty without.
+  std::string summary() const;
+
   Platform& platform() { return *platform_; }
   SoundOutput& sound() { return *sound_; }
 
@@ -103,10 +113,12 @@ class Session {
   bool assist_;
   std::unique_ptr<SoundOutput> device_;  // outlives the platforms that play on it
   std::unique_ptr<Platform> platform_;
+  Platform* display_ = nullptr;  // the front end that shows the game
   SoundOutput* sound_ = nullptr;
   record::ReplayPlatform* replay_ = nullptr;
   plain::TranscriptPlatform* transcript_ = nullptr;
   record::RecordingPlatform* keys_ = nullptr;
+  SummaryPlatform* summary_ = nullptr;
   std::mutex noticeMutex_;
   std::string lastNotice_;
   Platform* shownOn_ = nullptr;  // where notices go, while the game plays

@@ -272,6 +272,8 @@ const MARGIN_MS = 12;
 let waking = false;
 function flush() {
   if (!speaker || waking) return;
+  // (Nothing to play: the device may sleep, as after the last sound.)
+  if (!pending.length) speakerIdle();
   while (pending.length) speaker.port.postMessage(pending.shift());
 }
 let sleeping = null;  // a suspend on its way
