@@ -59,8 +59,10 @@ const char* const kUsage = KAVREK_N_(
     "                      and print what the game did (its ending, the time\n"
     "                      played, a race's time left and presses); status 0\n"
     "                      only if the recording replays to its end\n"
-    "  --assist            a help for the refuelling race: any key but Esc\n"
-    "                      fills the tank as much as five presses of A and B do\n"
+    "  --assist            the refuelling race's help on from the start: any key\n"
+    "                      but Esc fills the tank as much as five presses of A\n"
+    "                      and B do (F2 switches the help at any time up to the\n"
+    "                      end of the race: stronger, then off)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n");
 

@@ -44,6 +44,15 @@ std::string number(float value, int decimals) {
   return out;
 }
 
+std::string secondsWords(float seconds) {
+  if (seconds < 0) return {};
+  if (seconds <= 0) return "die Zeit ist um";
+  if (seconds < 0.5f) return "noch weniger als 1 Sekunde";
+  const long whole = std::lround(static_cast<double>(seconds));
+  if (whole == 1) return "noch etwa 1 Sekunde";
+  return "noch etwa " + std::to_string(whole) + " Sekunden";
+}
+
 std::string fieldWords(const Field& field) {
   std::string out = utf8(field.name) + ": " + number(field.value);
   if (field.limit > 0) {
@@ -53,6 +62,7 @@ std::string fieldWords(const Field& field) {
   } else if (!field.unit.empty()) {
     out += " " + utf8(field.unit);
   }
+  if (const std::string left = secondsWords(field.seconds); !left.empty()) out += ", " + left;
   return out;
 }
 

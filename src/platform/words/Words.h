@@ -20,8 +20,13 @@ std::string pictureLine(const Picture& picture);
 // decimal comma, rounded as the game's screen rounds it ("12,3", "-0,5").
 std::string number(float value, int decimals = 1);
 
-// One field: "Tank: 12,3 von 50 Litern", "Zeit: 52,8". A value is never
-// told without its unit where it has one.
+// The real time a countdown has left, in words a listener takes in at once:
+// "noch etwa 107 Sekunden", "noch etwa 1 Sekunde", "noch weniger als 1
+// Sekunde", "die Zeit ist um"; empty for a field that counts none down.
+std::string secondsWords(float seconds);
+
+// One field: "Tank: 12,3 von 50 Litern", "Zeit: 52,8, noch etwa 87
+// Sekunden". A value is never told without its unit where it has one.
 std::string fieldWords(const Field& field);
 
 // All of them as one sentence: "Tank: 0,0 von 50 Litern. Zeit: 65,0".
