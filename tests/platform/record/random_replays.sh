@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Random games replay as they were played: a seeded generator makes scripts
 # of keys (the story's paths from the golden scripts, with keys of every
-# kind typed ahead, cut short anywhere, {Break} among them, some with the
+# kind typed ahead (F2 switching the race's help among them), cut short anywhere, {Break} among them, some with the
 # race's help), each game is recorded with --plain --mute --record and
 # replayed with --plain --replay, and the replay's text must be the live
 # game's byte for byte, with status 0 on both sides.
@@ -25,7 +25,7 @@ paths=("$scripts"/*.keys)
 }
 # Keys of every kind a keyboard gives, as a script writes them.
 keys=(1 2 3 4 5 9 0 a A B b x ä ß ' ' '{Enter}' '{Esc}' '{Up}' '{Down}' '{Left}' '{Right}' '{Home}' '{End}'
-  '{Backspace}' '{Del}' '{Ins}' '{Tab}' '{Shift+Tab}' '{Break}' '{Ctrl+C}' '{F1}' '{F10}' '{PgUp}' '{{' '}')
+  '{Backspace}' '{Del}' '{Ins}' '{Tab}' '{Shift+Tab}' '{Break}' '{Ctrl+C}' '{F1}' '{F2}' '{F10}' '{PgUp}' '{{' '}')
 
 # One random script: a path of the story with keys put in, or keys alone.
 makeScript() {
