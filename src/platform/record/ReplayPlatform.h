@@ -112,6 +112,7 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
 
   Nanos at(std::int64_t tick) const { return tickStart(recording_.startTick + tick); }
   Nanos lastCall() const;
+  void begin();
   bool advanceTo(Nanos t, bool untilWoken = true);
   bool sleepUntil(Nanos t);
   bool watch(std::vector<KeyEvent>& got, Nanos realDeadline);
