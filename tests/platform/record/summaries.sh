@@ -3,8 +3,9 @@
 # kavrek --replay FILE --summary: the golden recordings of real-time play
 # and recordings of scripted games, each summed up as the game went (its
 # losses, its ending, the time played, a race's time left and presses),
-# status 0; a recording that does not fit the game still says how far it
-# went, with status 1; --summary without a replay, or in a window, refused.
+# status 0; a recording that does not fit the game (cut short, a reply
+# changed) still says how far it went, with status 1; --summary without a
+# replay, or in a window, refused.
 # Usage: summaries.sh KAVREK GOLDEN_DIR SCRIPTS_DIR
 set -uo pipefail
 kavrek=$1
@@ -77,13 +78,21 @@ $out
 where it should begin
 $says"
 done
-# Two games lost: both losses, in order.
+# Two games lost, then Beenden: both losses, in order.
 printf '\n1\n  \n3\n1\n1\n  {Down}{Down}\n' >"$work/two.keys"
 timeout 60 "$kavrek" --plain --mute --record "$work/two.rec" <"$work/two.keys" >/dev/null 2>&1
 summarise "$work/two.rec"
-[[ $out == "lost at: Surrender
+[[ $status -eq 0 && $out == "lost at: Surrender
 lost at: RamRoadblock
-ending: "* ]] || fail "two games lost: $out"
+$quit
+time played: "* ]] || fail "two games lost: status $status, $out ($err)"
+# A reply changed in the middle: the game goes another way, the summary
+# says how far it went, and the status is 1.
+sed 's/^\([0-9]* [0-9]* \)3$/\12/' "$work/two.rec" >"$work/changed.rec"
+cmp -s "$work/two.rec" "$work/changed.rec" && fail "the reply 3 was not changed"
+summarise "$work/changed.rec"
+[[ $status -eq 1 && $err == *"the game went another way"* && $out == "lost at: Surrender
+ending: "* ]] || fail "a changed reply: status $status, $out ($err)"
 
 # Cut short: what it got to, and status 1 with the reason.
 head -n 40 "$golden/win.rec" >"$work/short.rec"
