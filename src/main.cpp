@@ -343,15 +343,10 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> said;
   int status = game.report(game.play(kavrek::playKavrek), said);
-  // The summary on standard output, what went wrong after it on standard
-  // error; it checks out only if the replay went to the recording's end.
-  if (opts.summary) {
-    std::fputs(game.summary().c_str(), stdout);
-    if (status == 0 && !game.replayCheckedOut()) {
-      said.push_back(msg::tr("the replay did not come to the recording's end"));
-      status = 1;
-    }
-  }
+  // The summary on standard output, what went wrong after it (the replay's
+  // report says every way it did not come to the recording's end) on
+  // standard error.
+  if (opts.summary) std::fputs(game.summary().c_str(), stdout);
   for (const std::string& message : said) say(message);
   if (keysRead != nullptr && !keysRead->scriptError().empty()) {
     say(msg::format("the script of keys is refused at %s", keysRead->scriptError().c_str()));

@@ -172,10 +172,6 @@ std::string Session::summary() const {
   return summary_ != nullptr ? summaryText(summary_->outcome()) : std::string{};
 }
 
-bool Session::replayCheckedOut() const {
-  return replay_ != nullptr && replay_->checkedOut();
-}
-
 const Outcome* Session::outcome() const {
   return summary_ != nullptr ? &summary_->outcome() : nullptr;
 }

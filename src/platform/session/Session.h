@@ -107,8 +107,6 @@ class Session {
   // did), and whether a key stopped it.
   std::string replayProblem() const;
   bool replayStoppedByKey() const;
-  // The replay went to the recording's end with every check passing.
-  bool replayCheckedOut() const;
 
   // With Options::summary, after the game: what it did (see Summary.h), as
   // lines for the player; empty without.
