@@ -11,7 +11,7 @@ set(KAVREK_CORE_GUARD ${PROJECT_SOURCE_DIR}/cmake/core-guard CACHE INTERNAL "")
 file(GLOB KAVREK_CORE_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/console/*.cpp ${PROJECT_SOURCE_DIR}/src/shell/*.cpp
   ${PROJECT_SOURCE_DIR}/src/story/*.cpp ${PROJECT_SOURCE_DIR}/src/refuel/*.cpp
-  ${PROJECT_SOURCE_DIR}/src/endings/*.cpp)
+  ${PROJECT_SOURCE_DIR}/src/endings/*.cpp ${PROJECT_SOURCE_DIR}/src/texts/*.cpp)
 add_library(kavrek_core STATIC ${KAVREK_CORE_SOURCES})
 target_include_directories(kavrek_core PUBLIC ${PROJECT_SOURCE_DIR}/src)
 set(KAVREK_CORE_RULES -I${KAVREK_CORE_GUARD} -include ${KAVREK_CORE_GUARD}/CoreRules.h CACHE INTERNAL "")

@@ -9,14 +9,14 @@ namespace kavrek {
 
 namespace {
 
-void drawBody(Game& game, const Scene& s) {
+void drawBody(Game& game, const Scene& s, const SceneText& text) {
   Console& con = game.console;
   con.clearScreen();
   if (s.setsUp) {
     con.showCursor(3, 5);
     con.setColours(7);
   }
-  for (std::string_view line : s.body) con.printLine(line);
+  for (std::string_view line : text.body) con.printLine(line);
 }
 
 // The screen the reply leads to; the same screen again for any other reply.
@@ -37,9 +37,10 @@ Next runStory(Game& game) {
       id = runCarPuzzle(game);
       continue;
     }
-    drawBody(game, s);
+    const SceneText& text = sceneText(game.text, id);
+    drawBody(game, s, text);
     if (s.ending == Scene::Ending::Question) {
-      id = answer(s, game.console.readLine(s.prompt));
+      id = answer(s, game.console.readLine(text.prompt));
       continue;
     }
     // A key that ends a wait stays in the keyboard buffer: it reaches the

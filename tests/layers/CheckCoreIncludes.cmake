@@ -9,7 +9,7 @@
 #    headers out of the game's own files as well.
 # Every other platform header (SDL, termios, poll, signals, ...) stops the
 # build where it is included, by its stand-in in cmake/core-guard.
-file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/*)
+file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/* ${SRC}/texts/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")
