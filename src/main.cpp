@@ -22,6 +22,7 @@
 #include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
 #include "shell/RunGame.h"
+#include "texts/GameText.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ namespace msg = kavrek::messages;
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]] [--transcript FILE]\n"
-    "              [--record FILE | --replay FILE] [--assist]\n"
+    "              [--record FILE | --replay FILE] [--assist] [--lang de|en]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -50,6 +51,8 @@ const char* const kUsage = KAVREK_N_(
     "                as fast as it can)\n"
     "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
     "                as much as five presses of A and B do\n"
+    "  --lang de|en  the game in German (its own language, the default) or English;\n"
+    "                the program's messages follow it (a replay: the recording's)\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n");
 
@@ -83,7 +86,34 @@ struct Options {
   bool assist = false;
   std::string record;
   std::string replay;
+  std::string language{kavrek::record::kGameLanguage};
 };
+
+// The tags of the game's languages, for a message: "de, en".
+std::string languageTags() {
+  std::string out;
+  for (const kavrek::GameText* text : kavrek::languages()) {
+    if (!out.empty()) out += ", ";
+    out += std::string(text->language);
+  }
+  return out;
+}
+
+// The value of a --lang given anywhere among the arguments (the last one
+// counts), so that every message, those about the other options too, is in
+// the chosen language; empty if none.
+std::string chosenLanguage(int argc, char** argv) {
+  std::string tag;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--lang" && i + 1 < argc) {
+      tag = argv[++i];
+    } else if (arg.rfind("--lang=", 0) == 0) {
+      tag = arg.substr(7);
+    }
+  }
+  return kavrek::findLanguage(tag) ? tag : std::string();
+}
 
 // The values of --plain=: "quiet", "pictures" or both, separated by a comma.
 bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
@@ -130,6 +160,8 @@ bool fileOption(const std::string& name, int argc, char** argv, int& i, std::str
 
 int main(int argc, char** argv) {
   kavrek::messages::setUp();
+  if (const std::string tag = chosenLanguage(argc, argv); !tag.empty())
+    kavrek::messages::useLanguage(tag.c_str());
   Options opts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -152,14 +184,23 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
+    } else if (fileOption("--lang", argc, argv, i, opts.language, missing)) {
+      if (!kavrek::findLanguage(opts.language)) {
+        say(msg::format("the game has no language '%s' (it has %s)", opts.language.c_str(),
+                        languageTags().c_str()));
+        std::fputs(usage(), stderr);
+        return 2;
+      }
     } else if (fileOption("--transcript", argc, argv, i, opts.transcript, missing) ||
                fileOption("--record", argc, argv, i, opts.record, missing) ||
                fileOption("--replay", argc, argv, i, opts.replay, missing) ||
                fileOption("--wav", argc, argv, i, opts.sound.wavPath, missing)) {
       continue;
     } else {
-      if (missing) {
-        const std::string name = arg.substr(0, arg.find('='));
+      const std::string name = arg.substr(0, arg.find('='));
+      if (missing && name == "--lang") {
+        say(msg::format("--lang needs a language (%s)", languageTags().c_str()));
+      } else if (missing) {
         say(msg::format("%s needs a file name", name.c_str()));
       } else {
         say(msg::format("unknown option '%s'", arg.c_str()));
@@ -201,9 +242,18 @@ int main(int argc, char** argv) {
       say(why);
       return 1;
     }
-    // The race's help changes the game: a replay has it as the game had it.
+    // The race's help and the language change the game: a replay has them
+    // as the game had them.
     opts.assist = recording.assist;
+    if (!kavrek::findLanguage(recording.language)) {
+      say(msg::format("the recording's game is in a language this kavrek does not have: '%s'",
+                      recording.language.c_str()));
+      return 1;
+    }
+    opts.language = recording.language;
   }
+  // Plain text's own words are in the game's language.
+  opts.text.language = opts.language;
   if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
     return 1;
@@ -296,7 +346,7 @@ int main(int argc, char** argv) {
     const int fd = kavrek::record::openRecordingFile(opts.record, error);
     if (fd < 0) return refuse(error);
     auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION,
-                                                                 opts.assist);
+                                                                 opts.assist, opts.language);
     recorder = r.get();
     platform = std::move(r);
   }
@@ -310,7 +360,7 @@ int main(int argc, char** argv) {
   if (opts.assist)
     platform->notice(
         msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
-  int status = kavrek::playKavrek(*platform, *sound, opts.assist);
+  int status = kavrek::playKavrek(*platform, *sound, opts.assist, *kavrek::findLanguage(opts.language));
   {
     std::lock_guard lock(noticeMutex);
     shownOn = nullptr;

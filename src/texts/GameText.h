@@ -59,9 +59,9 @@ struct MenuEntry {
 };
 
 struct TitleText {
-  std::string_view heading;             // above the menu
-  std::array<MenuEntry, 3> entries;     // start, info, quit
-  std::string_view pictureName;         // the title picture in words
+  std::string_view heading;          // above the menu
+  std::array<MenuEntry, 3> entries;  // start, info, quit
+  std::string_view pictureName;      // the title picture in words
 };
 
 struct InfoText {
@@ -76,8 +76,8 @@ struct RefuelText {
   std::string_view timeName;                // the countdown in words
   std::string_view tankName;                // the litres in words
   std::string_view litreUnit;
-  std::string_view stationName;             // the station picture in words
-  std::array<std::string_view, 2> chant;    // when the time is up
+  std::string_view stationName;           // the station picture in words
+  std::array<std::string_view, 2> chant;  // when the time is up
 };
 
 struct EndingText {

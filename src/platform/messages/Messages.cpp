@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace kavrek::messages {
 // In the browser the page says its own messages in the player's language;
 // the few the game's side has stay English there.
 void setUp() {}
+
+void useLanguage(const char* tag) {
+  (void)tag;
+}
 
 const char* tr(const char* english) {
   return english;
@@ -84,7 +89,22 @@ void setUp() {
   ::bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
+// The player chose English: the messages as written.
+static bool untranslated = false;
+
+void useLanguage(const char* tag) {
+  untranslated = std::strcmp(tag, "en") == 0;
+  if (untranslated) return;
+  // gettext takes LANGUAGE first, but not in the C locale, which knows no
+  // language at all: there the messages get one that does.
+  ::setenv("LANGUAGE", tag, 1);
+  const char* current = std::setlocale(LC_MESSAGES, nullptr);
+  if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0))
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+}
+
 const char* tr(const char* english) {
+  if (untranslated) return english;
   return ::dgettext(kDomain, english);
 }
 

@@ -112,7 +112,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
     if (started_) flushHeld(now, true, out);
     if (open_) lineStart(out);
     screenNumber_ = activity.screen;
-    fields_ = words::fieldsSentence(activity.fields);
+    fields_ = words::fieldsSentence(activity.fields, options_.language);
     printScreen(rows, activity, lineRows, now, out);
     started_ = true;
   } else {
@@ -124,7 +124,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
     }
     namePictures(activity, out);
     const bool news = printChanges(rows, lineRows, keyWait, now, out);
-    fields_ = words::fieldsSentence(activity.fields);
+    fields_ = words::fieldsSentence(activity.fields, options_.language);
     tellFields(now, news || keyWait, out);
   }
   latest_ = rows;
@@ -147,7 +147,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
     if (typedLine.taken) lineStart(out);
     return;
   }
-  const std::string_view cue = words::keyCue(activity.awaiting);
+  const std::string_view cue = words::keyCue(activity.awaiting, options_.language);
   if (options_.cues && !cue.empty() && !cueGiven_) {
     line(cue, out);
     cueGiven_ = true;
@@ -163,7 +163,7 @@ void PlainWriter::echo(const std::string& typed, std::string& out) {
     while (same < typed.size() && same < echoed_.size() && typed[same] == echoed_[same]) ++same;
     const std::string removed = echoed_.substr(same);
     const bool blanks = removed.find_first_not_of(' ') == std::string::npos;
-    put("[gelöscht: " + (blanks ? std::string("Leerzeichen") : rowUtf8(removed)) + "]", out);
+    put(words::deletedWords(blanks ? std::string() : rowUtf8(removed), blanks, options_.language), out);
     put(rowUtf8(std::string_view(typed).substr(same)), out);
   }
   echoed_ = typed;
@@ -227,7 +227,7 @@ void PlainWriter::printScreen(const Rows& rows, const Activity& activity, LineRo
     }
     if (in) {
       if (r + 1 == in->firstRow) {
-        items.push_back({words::pictureLine(*in)});
+        items.push_back({words::pictureLine(*in, options_.language)});
         named_.push_back(in->name);
       }
       const auto text = rows[i].find_first_not_of(' ');
@@ -269,7 +269,7 @@ void PlainWriter::namePictures(const Activity& activity, std::string& out) {
   });
   for (const Picture& p : activity.pictures) {
     if (std::find(named_.begin(), named_.end(), p.name) != named_.end()) continue;
-    line(words::pictureLine(p), out);
+    line(words::pictureLine(p, options_.language), out);
     named_.push_back(p.name);
   }
 }

@@ -134,9 +134,11 @@ std::string keyText(std::string_view code) {
   return out + "}";
 }
 
-std::string headerText(std::string_view version, std::int64_t startTick, bool assist) {
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist,
+                       std::string_view language) {
+  const std::string languageLine = language == kGameLanguage ? "" : "\nlanguage " + std::string(language);
   return std::string(kMagic) + std::to_string(kFormat) + "\nversion " + std::string(version) + "\nstart " +
-         std::to_string(startTick) + (assist ? "\nassist" : "") +
+         std::to_string(startTick) + (assist ? "\nassist" : "") + languageLine +
          "\n# ticks since the start, then the keys the game took then\n";
 }
 
@@ -152,7 +154,7 @@ std::string endText(Ending ending, std::int64_t tick) {
 }
 
 std::string recordingText(const Recording& recording) {
-  std::string text = headerText(recording.version, recording.startTick, recording.assist);
+  std::string text = headerText(recording.version, recording.startTick, recording.assist, recording.language);
   for (const Batch& b : recording.batches) text += batchText(b);
   return text + endText(recording.ending, recording.endTick);
 }
@@ -166,6 +168,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   enum { kMagicLine, kVersion, kStart, kBody, kAfterEnd } expect = kMagicLine;
   std::size_t lineNo = 0;
   std::size_t pos = 0;
+  bool languageSeen = false;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
@@ -233,6 +236,18 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         return false;
       }
       out.assist = true;
+      continue;
+    }
+    if (word == "language") {
+      const bool tag = rest.size() >= 2 && rest.size() <= 8 &&
+                       std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      if (!out.batches.empty() || languageSeen || !tag || rest == kGameLanguage) {
+        error = lineError(
+            lineNo, messages::tr("\"language\" and a language's tag belong before the first keys, once"));
+        return false;
+      }
+      languageSeen = true;
+      out.language = std::string(rest);
       continue;
     }
     const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;

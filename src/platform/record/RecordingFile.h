@@ -7,6 +7,7 @@
 //   version 1.0.0
 //   start 786520
 //   assist
+//   language en
 //   # ticks since the start, then the keys the game took then
 //   31 {Enter}
 //   64 3
@@ -20,7 +21,9 @@
 // one wait of the game took together. "end" gives the tick at which the game
 // ended, "gone" the tick at which the display went away (a closed window, a
 // hung-up terminal), which ends the game there. "assist", before the first
-// keys, says the refuelling race's help was on (it changes the game).
+// keys, says the refuelling race's help was on (it changes the game);
+// "language" and a tag, there too, the language the game was played in
+// where it was not German (the replay shows the same texts).
 #pragma once
 
 #include <cstdint>
@@ -35,6 +38,8 @@ constexpr int kFormat = 1;
 // A recording is never larger than this, nor a line longer.
 constexpr std::size_t kMaxBytes = 16u << 20;
 constexpr std::size_t kMaxLine = 64u << 10;
+// The game's own language, which a recording does not name.
+constexpr std::string_view kGameLanguage = "de";
 // Ticks are counted from the start; the start lies within one day.
 constexpr std::int64_t kTicksPerDay = 1'573'040;
 constexpr std::int64_t kMaxTicks = std::int64_t{1} << 40;
@@ -48,10 +53,11 @@ struct Batch {
 enum class Ending : std::uint8_t { kNone, kEnded, kGone };
 
 struct Recording {
-  std::string version;         // the program that made it
-  std::int64_t startTick = 0;  // the clock at the start, in ticks since midnight
-  bool assist = false;         // the refuelling race's help was on
-  std::vector<Batch> batches;  // in order, ticks never going back
+  std::string version;                  // the program that made it
+  std::int64_t startTick = 0;           // the clock at the start, in ticks since midnight
+  bool assist = false;                  // the refuelling race's help was on
+  std::string language{kGameLanguage};  // the game's texts ("de", "en")
+  std::vector<Batch> batches;           // in order, ticks never going back
   Ending ending = Ending::kNone;
   std::int64_t endTick = 0;
   friend bool operator==(const Recording&, const Recording&) = default;
@@ -60,7 +66,8 @@ struct Recording {
 // The text of one key code ("\r" gives "{Enter}").
 std::string keyText(std::string_view code);
 // The first lines of a file, up to the first batch.
-std::string headerText(std::string_view version, std::int64_t startTick, bool assist = false);
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist = false,
+                       std::string_view language = kGameLanguage);
 // One batch as a line, newline included.
 std::string batchText(const Batch& batch);
 // The last line.

@@ -16,12 +16,20 @@ int openRecordingFile(const std::string& path, std::string& error) {
 }
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
-                                     bool assist)
-    : inner_(std::move(inner)), file_(fd), version_(std::move(version)), assist_(assist) {}
+                                     bool assist, std::string language)
+    : inner_(std::move(inner)),
+      file_(fd),
+      version_(std::move(version)),
+      assist_(assist),
+      language_(std::move(language)) {}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
-                                     bool assist)
-    : inner_(std::move(inner)), file_(std::move(sink)), version_(std::move(version)), assist_(assist) {}
+                                     bool assist, std::string language)
+    : inner_(std::move(inner)),
+      file_(std::move(sink)),
+      version_(std::move(version)),
+      assist_(assist),
+      language_(std::move(language)) {}
 
 RecordingPlatform::~RecordingPlatform() {
   close();
@@ -32,7 +40,7 @@ void RecordingPlatform::begin() {
   begun_ = true;
   reading_ = inner_->now();
   startTick_ = tickAt(reading_);
-  write(headerText(version_, startTick_, assist_));
+  write(headerText(version_, startTick_, assist_, language_));
 }
 
 Nanos RecordingPlatform::now() {
