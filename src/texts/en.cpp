@@ -98,7 +98,7 @@ const GameText kEnglish = {
     .stolenCar = {{"Blue and red lights flicker behind you: the police are glued to your bumper."_cp,
                    "And Granny? You wonder whether she is even still alive."_cp,
                    ""_cp},
-                   "Do you want to keep straight on (1)  or take the exit on the right (2)? "_cp},
+                   "Keep straight on (1)  or take the exit on the right (2)? "_cp},
 
     .tyreShot = {{"You keep straight on and push the police car up to 190 km/h."_cp,
                   "You overtake four cars, one after the other."_cp,
