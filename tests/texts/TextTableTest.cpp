@@ -135,7 +135,8 @@ TEST_P(EveryLanguage, TheFixedFormsKeepTheirShape) {
   // The countdown: a label and the template's number where the German has it.
   EXPECT_EQ(t.refuel.timeTemplate.size(), de.refuel.timeTemplate.size());
   EXPECT_EQ(t.refuel.timeTemplate.substr(t.refuel.timeTemplate.size() - 5), "###.#");
-  EXPECT_EQ(t.refuel.timeTemplate.substr(0, t.refuel.timeName.size() + 2), std::string(t.refuel.timeName) + ": ");
+  EXPECT_EQ(t.refuel.timeTemplate.substr(0, t.refuel.timeName.size() + 2),
+            std::string(t.refuel.timeName) + ": ");
   for (std::string_view u : t.refuel.urgings) EXPECT_FALSE(u.empty());
   // Every prompt ends in a blank, so the reply stands apart.
   EXPECT_EQ(t.puzzle.questionPrompt.back(), ' ');
@@ -175,7 +176,8 @@ TEST_P(EveryLanguage, EveryQuestionOffersItsAnswersAndNoOther) {
         if (line[i] == '(' && line[i + 1] >= '1' && line[i + 1] <= '9' && line[i + 2] == ')')
           offered.push_back(line.substr(i + 1, 1));
       }
-      if (line.size() > 1 && line[0] >= '1' && line[0] <= '9' && line[1] == '.') offered.push_back(line.substr(0, 1));
+      if (line.size() > 1 && line[0] >= '1' && line[0] <= '9' && line[1] == '.')
+        offered.push_back(line.substr(0, 1));
     }
     std::vector<std::string> answers;
     for (const Answer& a : s.answers) answers.emplace_back(a.reply);
@@ -200,7 +202,8 @@ TEST_P(EveryLanguage, SpeechIsClosedOnItsScreen) {
     }
     return open == 0 && straight % 2 == 0;
   };
-  for (const Scene& s : allScenes()) EXPECT_TRUE(closed(all(sceneText(t, s.id).body))) << static_cast<int>(s.id);
+  for (const Scene& s : allScenes())
+    EXPECT_TRUE(closed(all(sceneText(t, s.id).body))) << static_cast<int>(s.id);
   EXPECT_TRUE(closed(all(t.endings.escape)));
 }
 
