@@ -5,7 +5,7 @@
 # manual page in section 6, the desktop entry, icons and AppStream metadata
 # under share/, and the README and the terminal notes as documentation.
 # (GNUInstallDirs and KAVREK_INSTALL_GAMESDIR: see the top CMakeLists.txt.)
-set(KAVREK_APP_ID io.github.kavrek.Kavrek)
+set(KAVREK_APP_ID io.github.kavrek.kavrek)
 
 install(TARGETS kavrek RUNTIME DESTINATION ${KAVREK_INSTALL_GAMESDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/kavrek.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

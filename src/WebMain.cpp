@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   // The race's help changes the game: it is said where the player looks,
   // and in the transcript, as the native game says it.
   if (assist) {
-    platform->notice(kavrek::messages::tr(
-        "help for the refuelling race is on: any key but Esc fills as much as five presses do"));
+    platform->notice(
+        kavrek::messages::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
   }
   const int status = kavrek::playKavrek(*platform, *sound, assist);
   if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);

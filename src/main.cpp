@@ -30,31 +30,37 @@ namespace msg = kavrek::messages;
 
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
-    "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]] [--transcript FILE]\n"
-    "              [--record FILE | --replay FILE] [--assist] [--lang de|en]\n"
+    "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
+    "              [--transcript FILE] [--record FILE | --replay FILE] [--assist]\n"
+    "              [--lang de|en]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
     "\n"
-    "  --mute        no sound (the game keeps its timing)\n"
-    "  --wav FILE    also record what the speaker plays to FILE (16-bit mono WAV)\n"
-    "  --window      play in a window instead of the terminal (Alt+Enter or F11: full screen)\n"
-    "  --plain       the game as plain lines of text, for screen readers and braille\n"
-    "                displays; keys from the terminal, or from a pipe or file as a\n"
-    "                script ({Esc}, {Up}, {Down}, ... for keys that type nothing)\n"
-    "  --plain=quiet the same without the [Taste] and [Enter] cues for the key that goes on\n"
-    "  --plain=pictures  the pictures drawn in characters instead of named in words\n"
-    "                (both: --plain=quiet,pictures)\n"
-    "  --transcript FILE  also write the game as plain text to FILE\n"
-    "  --record FILE also write the keys with their timing to FILE, to replay the game\n"
-    "  --replay FILE play the game of a recording again (Esc stops it; with --plain\n"
-    "                as fast as it can)\n"
-    "  --assist      a help for the refuelling race: any key but Esc fills the tank,\n"
-    "                as much as five presses of A and B do\n"
-    "  --lang de|en  the game in German (its own language, the default) or English;\n"
-    "                the program's messages follow it (a replay: the recording's)\n"
-    "  --help        show this help and exit\n"
-    "  --version     show the version and exit\n");
+    "  --mute              no sound (the game keeps its timing)\n"
+    "  --wav FILE          also record what the speaker plays to FILE (16-bit\n"
+    "                      mono WAV)\n"
+    "  --window            play in a window instead of the terminal (Alt+Enter\n"
+    "                      or F11: full screen)\n"
+    "  --plain             the game as plain lines of text, for screen readers\n"
+    "                      and braille displays; keys from the terminal, or from\n"
+    "                      a pipe or file as a script ({Esc}, {Up}, {Down}, ...\n"
+    "                      for keys that type nothing)\n"
+    "  --plain=quiet       the same without the [Taste] and [Enter] cues\n"
+    "  --plain=pictures    the pictures drawn in characters instead of named\n"
+    "                      (both: --plain=quiet,pictures)\n"
+    "  --transcript FILE   also write the game as plain text to FILE\n"
+    "  --record FILE       also write the keys with their timing to FILE, to\n"
+    "                      replay the game\n"
+    "  --replay FILE       play the game of a recording again (Esc stops it;\n"
+    "                      with --plain as fast as it can)\n"
+    "  --assist            a help for the refuelling race: any key but Esc\n"
+    "                      fills the tank as much as five presses of A and B do\n"
+    "  --lang de|en        the game in German (its own language, the default) or\n"
+    "                      English; the program's messages follow it (a replay:\n"
+    "                      the recording's)\n"
+    "  --help              show this help and exit\n"
+    "  --version           show the version and exit\n");
 
 const char* usage() {
   return msg::tr(kUsage);
@@ -315,7 +321,8 @@ int main(int argc, char** argv) {
   };
   int transcriptFd = -1;
   if (!opts.transcript.empty()) {
-    transcriptFd = kavrek::plain::openTranscriptFile(opts.transcript, error);
+    transcriptFd =
+        kavrek::outlet::openOutputFile(opts.transcript, kavrek::outlet::OutputFile::kTranscript, error);
     if (transcriptFd < 0) return refuse(error);
   }
   if (!scripted && !fastReplay) {
@@ -343,7 +350,8 @@ int main(int argc, char** argv) {
   }
   kavrek::record::RecordingPlatform* recorder = nullptr;
   if (!opts.record.empty()) {
-    const int fd = kavrek::record::openRecordingFile(opts.record, error);
+    const int fd =
+        kavrek::outlet::openOutputFile(opts.record, kavrek::outlet::OutputFile::kKeyRecording, error);
     if (fd < 0) return refuse(error);
     auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION,
                                                                  opts.assist, opts.language);
@@ -358,8 +366,7 @@ int main(int argc, char** argv) {
   // The race's help changes the game: it is said where the player looks, and
   // in the transcript.
   if (opts.assist)
-    platform->notice(
-        msg::tr("help for the refuelling race is on: any key but Esc fills as much as five presses do"));
+    platform->notice(msg::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
   int status = kavrek::playKavrek(*platform, *sound, opts.assist, *kavrek::findLanguage(opts.language));
   {
     std::lock_guard lock(noticeMutex);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/terminal/Renderer.h"
@@ -19,21 +20,14 @@ using namespace kavrek;
 
 namespace {
 
-class Recorder : public Platform {
+class Recorder : public Forwarding {
  public:
-  explicit Recorder(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
+  using Forwarding::Forwarding;
   void present(const Screen& s) override {
-    sim_.present(s);
+    inner().present(s);
     frames.push_back(s);
   }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return sim_.wait(deadline, out); }
-  void wake() override { sim_.wake(); }
-  void shutdown() override {}
   std::vector<Screen> frames;
-
- private:
-  SimPlatform& sim_;
 };
 
 int changedCells(const Screen& a, const Screen& b) {

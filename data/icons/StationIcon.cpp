@@ -7,7 +7,7 @@
 // cells of one colour; or, with --pixels SIZE, drawn as SIZE x SIZE pixels
 // into a C++ source file, which the window's build takes as its icon.
 //
-// Usage: station_icon > io.github.kavrek.Kavrek.svg   (see data/icons/update.sh)
+// Usage: station_icon > io.github.kavrek.kavrek.svg   (see data/icons/update.sh)
 //        station_icon --pixels 64 WindowIcon.cpp
 #include <algorithm>
 #include <cstdint>

@@ -6,13 +6,15 @@
 # changes; a test checks that the SVG is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-id=io.github.kavrek.Kavrek
+id=io.github.kavrek.kavrek
 cmake --preset default >/dev/null
 cmake --build --preset default --target station_icon >/dev/null
 svg=data/icons/hicolor/scalable/apps/$id.svg
 mkdir -p "$(dirname "$svg")"
 build/tests/icon/station_icon >"$svg"
-for size in 16 24 32 48 64 128 256; do
+# 16 and 24 pixels are drawn for their size (data/icons/small), not scaled.
+data/icons/small/draw.py
+for size in 32 48 64 128 256; do
   png=data/icons/hicolor/${size}x${size}/apps/$id.png
   mkdir -p "$(dirname "$png")"
   rsvg-convert --width "$size" --height "$size" "$svg" --output "$png"

@@ -277,7 +277,7 @@ std::string Console::pollKey() {
   std::size_t other = 0;
   std::string code = keyCode(buffer_.pop(), other);
   if (other > 0) otherCodes_.pop_front();
-  ++activity_.keysTaken;
+  platform_.happened(Event::kKeyTaken);
   return code;
 }
 
@@ -327,7 +327,7 @@ bool Console::waitForKeyDown(Nanos deadline) {
     if (platform_.now() >= deadline) return false;
     pumpUntil(deadline);
   }
-  ++activity_.keysTaken;
+  platform_.happened(Event::kKeyTaken);
   return true;
 }
 

@@ -142,8 +142,11 @@ class Console {
   // Line input's typed line (see TypedLine); a taken line is shown at once.
   void setTypedLine(const TypedLine& line);
   // The race's opt-in help is on (told to the platform; the race reads it).
-  void setAssist(bool on) { activity_.assist = on; }
-  bool assist() const { return activity_.assist; }
+  void setAssist(bool on) {
+    assist_ = on;
+    if (on) platform_.happened(Event::kAssistOn);
+  }
+  bool assist() const { return assist_; }
 
   // --- model access --------------------------------------------------------
   const Screen& screen() const { return screen_; }
@@ -205,6 +208,7 @@ class Console {
   std::uint64_t keyDowns_ = 0;
   std::vector<KeyEvent> incoming_;
   bool gone_ = false;
+  bool assist_ = false;
   Activity activity_;
 };
 

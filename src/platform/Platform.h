@@ -213,16 +213,23 @@ struct Activity {
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now
   std::vector<Passage> passages;  // those on the screen now
-  bool assist = false;            // the race's opt-in help is on
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).
   std::uint32_t screen = 0;
-  // One more each time the game takes a key: from its buffer, or a key going
-  // down that ends a wait for any key. The game takes keys in its own time,
-  // a clock step after one another, so this counts the same whether the key
-  // came early or late within the step it came in.
-  std::uint32_t keysTaken = 0;
   friend bool operator==(const Activity&, const Activity&) = default;
+};
+
+// What happens at a moment rather than lasting while the game waits: told
+// once, as it happens, and not repeated in every frame.
+enum class Event : std::uint8_t {
+  // The game took a key: from its buffer, or a key going down that ends a
+  // wait for any key. The game takes keys in its own time, a clock step
+  // after one another, so this comes at the same step whether the key came
+  // early or late within the step it came in.
+  kKeyTaken,
+  // The refuelling race's opt-in help is on for this game (told once,
+  // before the game begins).
+  kAssistOn,
 };
 
 class Platform {
@@ -242,6 +249,10 @@ class Platform {
   // The console presents the screen before every wait, and once more when
   // Enter takes a typed line (line.taken), with no wait after it.
   virtual void tell(const Activity& activity) { (void)activity; }
+
+  // Something happened (see Event). Told between the frames, on the game's
+  // thread.
+  virtual void happened(Event event) { (void)event; }
 
   // Block until a key event has arrived, the deadline has passed or wake()
   // has been called, whichever comes first; append every event that has

@@ -17,7 +17,7 @@ const GameText kGerman = {
               .entries = {{{"-- Start --   ", "Start            ", "Start"},
                            {"-- Info --    ", "Info             ", "Info"},
                            {"-- Beenden -- ", "Beenden            ", "Beenden"}}},
-              .pictureName = "Kavrek, Titel"},
+              .pictureName = "Titelschriftzug »Kavrek«"_cp},
 
     .info = {.heading = "INFO",
              .body = {"In diesem kleinen Textadventure musst du dich als Gejagter durchschlagen."_cp,

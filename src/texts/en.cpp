@@ -18,7 +18,7 @@ const GameText kEnglish = {
               .entries = {{{"-- Start --   ", "Start            ", "Start"},
                            {"-- Info --    ", "Info             ", "Info"},
                            {"-- Quit --    ", "Quit               ", "Quit"}}},
-              .pictureName = "Kavrek, title"},
+              .pictureName = "title lettering \"Kavrek\""_cp},
 
     .info = {.heading = "INFO",
              .body = {"In this little text adventure you are the one being hunted, and you have to"_cp,

@@ -11,6 +11,7 @@
 
 #include "console/Console.h"
 #include "console/GameClock.h"
+#include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -171,21 +172,14 @@ TEST(ClockMidnight, DelaySpanningMidnightEndsAfterItsLength) {
 // on a real platform.
 constexpr Nanos kDayStartNoon = 12 * 3600 * kSecond;
 
-class SleepCounter : public Platform {
+class SleepCounter : public Forwarding {
  public:
-  explicit SleepCounter(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override { sim_.present(s); }
+  using Forwarding::Forwarding;
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
-    if (deadline > sim_.now()) ++sleeps;
-    return sim_.wait(deadline, out);
+    if (deadline > inner().now()) ++sleeps;
+    return inner().wait(deadline, out);
   }
-  void wake() override { sim_.wake(); }
-  void shutdown() override {}
   long sleeps = 0;
-
- private:
-  SimPlatform& sim_;
 };
 
 struct WakeCase {

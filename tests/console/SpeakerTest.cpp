@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "platform/Forwarding.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
 
@@ -233,21 +234,14 @@ TEST_F(SpeakerTest, BeepWaitsForTheQueueToRunEmpty) {
 }
 
 // Counts the game's waits on the simulated platform.
-class CountingPlatform : public Platform {
+class CountingPlatform : public Forwarding {
  public:
-  explicit CountingPlatform(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void present(const Screen& s) override { sim_.present(s); }
+  using Forwarding::Forwarding;
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     ++waits;
-    return sim_.wait(deadline, out);
+    return inner().wait(deadline, out);
   }
-  void wake() override { sim_.wake(); }
-  void shutdown() override {}
   long waits = 0;
-
- private:
-  SimPlatform& sim_;
 };
 
 TEST(SpeakerWaits, AForegroundTuneWaitsOnlyWhenThePlayerHasMovedOn) {

@@ -160,7 +160,7 @@ TEST(EnterWait, OnlyEnterGoesOn) {
 // same step (a transcript played again from a recording, which keeps only
 // the steps, says the same).
 TEST(EnterWait, KeysTakenAreToldByTheStepTheGameTookThem) {
-  using Seen = std::vector<std::tuple<std::int64_t, Awaiting, std::uint32_t>>;
+  using Seen = std::vector<std::tuple<std::int64_t, Awaiting, long>>;
   const Nanos stepLength = tickStart(1) - tickStart(0);
   std::optional<Seen> first;
   for (Nanos within : {Nanos{1}, stepLength / 2, stepLength - 1}) {
@@ -176,7 +176,7 @@ TEST(EnterWait, KeysTakenAreToldByTheStepTheGameTookThem) {
     EXPECT_TRUE(rig.runEnding());
     Seen seen;
     for (const SimPlatform::Told& t : rig.sim.toldLog()) {
-      const auto entry = std::make_tuple(tickAt(t.at) - step, t.activity.awaiting, t.activity.keysTaken);
+      const auto entry = std::make_tuple(tickAt(t.at) - step, t.activity.awaiting, t.keysTaken);
       if (seen.empty() || std::get<1>(seen.back()) != std::get<1>(entry) ||
           std::get<2>(seen.back()) != std::get<2>(entry))
         seen.push_back(entry);
@@ -185,11 +185,11 @@ TEST(EnterWait, KeysTakenAreToldByTheStepTheGameTookThem) {
     // the credits' pauses once Enter is taken.
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(std::get<1>(seen[0]), Awaiting::kEnter);
-    EXPECT_EQ(std::get<2>(seen[0]), 0u);
+    EXPECT_EQ(std::get<2>(seen[0]), 0);
     EXPECT_EQ(std::get<1>(seen[1]), Awaiting::kEnter);
-    EXPECT_EQ(std::get<2>(seen[1]), 1u);
+    EXPECT_EQ(std::get<2>(seen[1]), 1);
     EXPECT_GE(std::get<0>(seen[1]), 10);
-    EXPECT_EQ(std::get<2>(seen[2]), 2u);
+    EXPECT_EQ(std::get<2>(seen[2]), 2);
     if (first) {
       EXPECT_EQ(seen, *first);
     } else {

@@ -101,9 +101,9 @@ echo "== in a terminal (tmux) too small for the game, and one that cannot show i
 # locale variables|TERM|what the screen shows
 cases=(
   "LANG=C.UTF-8|xterm-256color|This one has 60 x 20: please make the window larger."
-  "LANG=de_DE.UTF-8|xterm-256color|Dieses hat 60 x 20: Bitte vergrößere das Fenster."
+  "LANG=de_DE.UTF-8|xterm-256color|Dieses hat nur 60 × 20: Bitte vergrößere das Fenster."
   "LANG=C.UTF-8|dumb|kavrek: this terminal (TERM=dumb) cannot place the cursor, so it cannot show the game"
-  "LANG=de_DE.UTF-8|dumb|kavrek: dieses Terminal (TERM=dumb) kann den Cursor nicht setzen, kann also das Spiel"
+  "LANG=de_DE.UTF-8|dumb|kavrek: dieses Terminal (TERM=dumb) kann den Cursor nicht setzen; das Spiel lässt sich hier nicht zeigen"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r vars term shown <<<"$case"

@@ -13,7 +13,9 @@ function(expect what file regex)
 endfunction()
 # The first entry of the changelog is the newest; its upstream part counts.
 expect("newest Debian version" debian/changelog "^kavrek \\(([0-9.]+)(-[^)]*)?\\)")
-expect("newest release" data/io.github.kavrek.Kavrek.metainfo.xml "<release version=\"([^\"]+)\"")
+expect("newest release" data/io.github.kavrek.kavrek.metainfo.xml "<release version=\"([^\"]+)\"")
+# The screenshots software centres show are the release's, at its tag.
+expect("tag of the screenshots" data/io.github.kavrek.kavrek.metainfo.xml "/raw/v([^/]+)/docs/screenshots/")
 expect("version in .TH" docs/kavrek.6 "\n\\.TH KAVREK 6 [^ ]+ \"Kavrek ([^\"]+)\"")
 if(failed)
   message(FATAL_ERROR "The version is ${VERSION} (CMakeLists.txt), but:${failed}")

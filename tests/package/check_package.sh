@@ -14,7 +14,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel)
 commit=$(git -C "$repo" rev-parse HEAD)
-id=io.github.kavrek.Kavrek
+id=io.github.kavrek.kavrek
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -65,6 +65,13 @@ mkdir "$tmp/pkg"
   { echo "FAIL: dpkg-source -x"; sed 's/^/  | /' "$tmp/extract.log"; exit 1; }
 unpacked=$tmp/pkg/kavrek-$upstream
 
+# What the package build leaves in the tree is what .gitignore names: the
+# tree is tracked (from outside it) before the build and compared after it.
+track=(git --git-dir="$tmp/tree.git" --work-tree="$unpacked")
+"${track[@]}" init -q && "${track[@]}" add -A &&
+  "${track[@]}" -c user.name=check -c user.email=check@localhost commit -qm tree ||
+  { echo "FAIL: cannot track the unpacked source"; exit 1; }
+
 # The test-only packages, less debhelper and the manual-page tools it uses.
 mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
 echo "== dpkg-buildpackage -b -us -uc from the source package, without: ${hidden[*]}"
@@ -89,14 +96,24 @@ if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' >"$tmp/warning
   sed 's/^/  | /' "$tmp/warnings"
 fi
 
+left=$("${track[@]}" status --porcelain)
+[[ -z $left ]] && ok "the tree is as it was after the package build (what it leaves is ignored)" ||
+  { fail "the package build leaves files in the tree that .gitignore does not name:"; echo "$left" | sed 's/^/  | /'; }
+
 echo "== lintian"
-# Warnings are shown and explained in the README (Debian packaging); errors fail.
+# Every tag lintian has, to the pedantic ones and the experimental: only the
+# ones the README names (Debian source package), each with its reason there.
+expected_tags=(no-debian-changes initial-upload-closes-no-bugs)
+for tag in "${expected_tags[@]}"; do
+  grep -q "\`$tag\`" "$repo/README.md" || fail "the README does not explain lintian's $tag"
+done
 for what in "$dsc" "$tmp/pkg/kavrek_${version}_${arch}.changes"; do
-  lintian --fail-on error --display-info "$what" >"$tmp/lintian" 2>&1
+  lintian -I -E --pedantic "$what" >"$tmp/lintian" 2>&1
   status=$?
   grep -v 'running with root privileges' "$tmp/lintian" | sed 's/^/  | /'
-  if ((status == 0)); then ok "lintian reports no error on $(basename "$what")"; else
-    fail "lintian reports errors on $(basename "$what") (status $status)"
+  unexpected=$(sed -nE 's/^[A-Z]: [^:]+: ([^ ]+).*/\1/p' "$tmp/lintian" | sort -u | grep -vxF -f <(printf '%s\n' "${expected_tags[@]}"))
+  if ((status == 0)) && [[ -z $unexpected ]]; then ok "lintian -I -E --pedantic on $(basename "$what"): only the tags the README explains"; else
+    fail "lintian on $(basename "$what") (status $status): ${unexpected//$'\n'/ }"
   fi
 done
 
@@ -127,9 +144,22 @@ if ((${#missing[@]})); then fail "the package lacks: ${missing[*]}"; else ok "it
 desktop=$root/usr/share/applications/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 check "desktop-file-validate" desktop-file-validate "$desktop"
-check "appstreamcli validate --no-net" appstreamcli validate --no-net "$metainfo"
+# Pedantically: nothing but Debian 12's appstreamcli (0.16) not knowing
+# AppStream 1.0's <developer> yet (an info, "unknown-tag developer").
+appstreamcli validate --pedantic --no-net "$metainfo" >"$tmp/appstream" 2>&1
+status=$?
+if ((status == 0)) && ! grep -E '^[EWP]:|^I:' "$tmp/appstream" | grep -qv 'unknown-tag developer'; then
+  ok "appstreamcli validate --pedantic --no-net"
+else
+  fail "appstreamcli validate --pedantic (status $status)"
+  sed 's/^/  | /' "$tmp/appstream"
+fi
+built_using=$(dpkg-deb -f "$deb" Built-Using)
+font_package=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W console-data 2>/dev/null)
+[[ -n $built_using && $built_using == "$font_package" ]] && ok "Built-Using: $built_using (the window's font)" ||
+  fail "Built-Using is '$built_using', the font was built in from $font_package"
 # The game is German, and its content is rated (an empty rating says "unknown").
-tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang>de</lang> </languages>' &&
+tr -s ' \n' ' ' <"$metainfo" | grep -q '<languages> <lang percentage="[0-9]*">de</lang> </languages>' &&
   ok "the metadata says the game is German" || fail "the metadata's <languages> do not say de"
 rated=$(grep -c '<content_attribute id="[a-z-]*">\(mild\|moderate\|intense\)</content_attribute>' "$metainfo")
 grep -q '<content_attribute id="violence-realistic">mild</content_attribute>' "$metainfo" &&

@@ -3,7 +3,9 @@
 # scripts/play as on a machine without the test-only packages: their own
 # files are hidden (without_packages.sh; what they pulled in stays), and
 # scripts/play builds the game from a fresh clone of the current commit and
-# runs it with --version.
+# runs it with --version; then it answers a wrong option in German in a
+# German locale (its translations are built too), and cmake --install of
+# that build puts everything in place.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(git -C "$here" rev-parse --show-toplevel)
@@ -28,7 +30,9 @@ status=0
     echo "FAIL: the test packages are still visible"
     exit 1
   fi
-  ./scripts/play --version >"$2/out" 2>"$2/err"
+  ./scripts/play --version >"$2/out" 2>"$2/err" || exit
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 ./scripts/play --bogus >"$2/de" 2>&1
+  cmake --install build-play --prefix "$2/installed" >"$2/install" 2>&1 || { cat "$2/install" >>"$2/err"; exit 1; }
 ' bash "$tmp/kavrek" "$tmp" || status=$?
 if ((status == 77)); then
   echo "skipped: no private mount namespace here, so the test packages cannot be hidden"
@@ -40,4 +44,14 @@ if ((status != 0)) || ! grep -qx "kavrek [0-9.]*" "$tmp/out"; then
   tail -n 40 "$tmp/err" 2>/dev/null | sed 's/^/  err: /' || true
   exit 1
 fi
+if ! grep -q "unbekannte Option" "$tmp/de"; then
+  echo "FAIL: scripts/play does not answer in German in a German locale"
+  sed 's/^/  said: /' "$tmp/de"
+  exit 1
+fi
+if [[ ! -s $tmp/installed/share/locale/de/LC_MESSAGES/kavrek.mo ]]; then
+  echo "FAIL: cmake --install of scripts/play's build left out the German messages"
+  exit 1
+fi
 echo "ok: scripts/play builds and runs the game without the test packages: $(cat "$tmp/out")"
+echo "ok: it answers in the player's language, and its build installs"

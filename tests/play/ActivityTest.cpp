@@ -90,7 +90,7 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
   expectAt("-- Start --", Awaiting::kMenu);
   script.check("-- Start --", [](SimPlatform& s) {
     EXPECT_EQ(s.activity().highlight, "Start");
-    const Picture* title = pictureNamed(s.activity(), "Kavrek, Titel");
+    const Picture* title = pictureNamed(s.activity(), "Titelschriftzug »Kavrek«"_cp);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->firstRow, 1);
     EXPECT_EQ(title->lastRow, static_cast<int>(kBanner.size()));

@@ -23,6 +23,20 @@ check() {  # name, expected status, actual status, condition
 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--help prints the usage on stdout" 0 $st 'grep -q "^Usage: kavrek" "$tmp/out" && [[ ! -s $tmp/err ]]'
 
+# The help fits a terminal of 80 columns (79 and the cursor) in every
+# language the program speaks: English, and each translation in po/.
+help_languages=(C.UTF-8)
+locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && help_languages+=(de_DE.UTF-8) ||
+  echo "note: no de_DE.UTF-8 locale here: the German help is not measured"
+for lang in "${help_languages[@]}"; do
+  LANGUAGE= LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  check "--help in $lang fits 79 columns (its widest line: $(LC_ALL=C.UTF-8 wc -L <"$tmp/out"))" 0 $st \
+    '(($(LC_ALL=C.UTF-8 wc -L <"$tmp/out") <= 79)) && (($(wc -l <"$tmp/out") > 10))'
+done
+LANGUAGE= LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+[[ ${#help_languages[@]} -lt 2 ]] ||
+  check "--help in German is the German help" 0 $st 'grep -q "^Aufruf: kavrek" "$tmp/out"'
+
 "$bin" --version >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--version prints one line" 0 $st '[[ $(wc -l <"$tmp/out") -eq 1 ]] && grep -q "^kavrek [0-9]" "$tmp/out"'
 
@@ -36,7 +50,7 @@ for value in quiet pictures quiet,pictures pictures,quiet; do
   check "--plain=$value plays" 0 $st 'grep -q "Beenden" "$tmp/out"'
 done
 printf '\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
-check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Kavrek, Titel\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
+check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Titelschriftzug »Kavrek«\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
 printf '\n' | "$bin" --plain=pictures --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain=pictures draws it" 0 $st '! grep -q "Bild:" "$tmp/out" && grep -q "(_)" "$tmp/out"'
 for value in loud quiet, ,quiet "quiet,,pictures"; do
@@ -55,12 +69,12 @@ check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling race
 for form in "--lang en" "--lang=en" "--lang de --lang en"; do
   # shellcheck disable=SC2086
   printf '\n' | "$bin" --plain --mute $form >"$tmp/out" 2>"$tmp/err"; st=$?
-  check "$form plays in English" 0 $st 'grep -qx "\[Picture: Kavrek, title\]" "$tmp/out" && grep -q "^What now?" "$tmp/out"'
+  check "$form plays in English" 0 $st 'grep -qx "\[Picture: title lettering .Kavrek.\]" "$tmp/out" && grep -q "^What now?" "$tmp/out"'
 done
 for form in "" "--lang de" "--lang=de"; do
   # shellcheck disable=SC2086
   printf '\n' | "$bin" --plain --mute $form >"$tmp/out" 2>"$tmp/err"; st=$?
-  check "'$form' plays in German" 0 $st 'grep -qx "\[Bild: Kavrek, Titel\]" "$tmp/out" && grep -q "^Was nun?" "$tmp/out"'
+  check "'$form' plays in German" 0 $st 'grep -qx "\[Bild: Titelschriftzug »Kavrek«\]" "$tmp/out" && grep -q "^Was nun?" "$tmp/out"'
 done
 for form in "--lang fr" "--lang=EN" "--lang="; do
   # shellcheck disable=SC2086

@@ -88,7 +88,7 @@ TEST(Assist, TheHelpIsToldToTheFrontEnd) {
     rig.passInstructions();
     rig.sim.keyAt(rig.sim.now() + 2 * kSecond, keys::kEsc);
     (void)rig.runRefuel();
-    EXPECT_EQ(rig.sim.activity().assist, on);
+    EXPECT_EQ(rig.sim.assistOn(), on);
   }
 }
 

@@ -12,7 +12,7 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/Game.h"
 
@@ -25,16 +25,14 @@ constexpr Nanos kNoon = 12 * 3600 * kSecond;
 // sleep (a wait that could block: a wake-up of the game). A game polls once
 // at the start of each pass of its loops (the title menu, the refuelling
 // game), so the screens and times at the polls are the passes.
-class SimWatch : public Platform {
+class SimWatch : public Forwarding {
  public:
-  explicit SimWatch(SimPlatform& sim) : sim_(sim) {}
+  explicit SimWatch(SimPlatform& sim) : Forwarding(sim), sim_(sim) {}
 
-  Nanos now() override { return sim_.now(); }
   void present(const Screen& s) override {
     sim_.present(s);
     if (keepPasses && !passes.empty()) passes.back() = s;
   }
-  void tell(const Activity& activity) override { sim_.tell(activity); }
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
     if (deadline <= sim_.now()) {
       pollTimes.push_back(sim_.now());
@@ -46,9 +44,6 @@ class SimWatch : public Platform {
     }
     return sim_.wait(deadline, out);
   }
-  void wake() override { sim_.wake(); }
-  void shutdown() override { sim_.shutdown(); }
-  void notice(std::string_view text) override { sim_.notice(text); }
 
   // Called at each poll, before the platform answers it.
   std::function<void(SimPlatform&)> onPoll;

@@ -23,8 +23,7 @@ namespace {
 // What one wait was for, without its words.
 std::string toldShape(const Activity& a, Nanos now) {
   std::ostringstream out;
-  out << "t=" << now << " screen " << a.screen << " awaits " << static_cast<int>(a.awaiting) << " keys "
-      << a.keysTaken;
+  out << "t=" << now << " screen " << a.screen << " awaits " << static_cast<int>(a.awaiting);
   if (a.line.open || a.line.taken) {
     out << " line row " << a.line.row << (a.line.open ? " open" : "") << (a.line.taken ? " taken " : " ")
         << a.line.text.size() << " typed";
@@ -60,6 +59,10 @@ class ToldLog final : public Platform {
   void tell(const Activity& a) override {
     told.push_back(toldShape(a, p_.now()));
     p_.tell(a);
+  }
+  void happened(Event e) override {
+    told.push_back("t=" + std::to_string(p_.now()) + " event " + std::to_string(static_cast<int>(e)));
+    p_.happened(e);
   }
   [[nodiscard]] bool wait(Nanos d, std::vector<KeyEvent>& out) override { return p_.wait(d, out); }
   void wake() override { p_.wake(); }

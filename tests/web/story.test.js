@@ -168,7 +168,7 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   const long = said.filter((a) => !cue.test(a));
   assert.strictEqual(new Set(long).size, long.length,
     `said twice: ${long.filter((a, i) => long.indexOf(a) !== i).join(' | ')}`);
-  assert.ok(said.some((a) => a.includes('[Bild: Kavrek, Titel]')), 'the title picture by name');
+  assert.ok(said.some((a) => a.includes('[Bild: Titelschriftzug »Kavrek«]')), 'the title picture by name');
   assert.ok(said.some((a) => a.includes('[Bild: Tankstelle]')), 'the filling station by name');
   assert.ok(said.some((a) => /Tank: 0,0 von 50 Litern\. Zeit: \d+,\d/.test(a)), 'the station in words');
   assert.ok(said.some((a) => /Tank: (49,9|50,0) von 50 Litern/.test(a)), 'the full tank in words');

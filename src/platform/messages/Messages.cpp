@@ -31,6 +31,10 @@ const char* tr(const char* english) {
   return english;
 }
 
+const char* trCount(const char* one, const char* other, unsigned long count) {
+  return count == 1 ? one : other;
+}
+
 #else
 
 namespace {
@@ -106,6 +110,10 @@ void useLanguage(const char* tag) {
 const char* tr(const char* english) {
   if (untranslated) return english;
   return ::dgettext(kDomain, english);
+}
+
+const char* trCount(const char* one, const char* other, unsigned long count) {
+  return ::dngettext(kDomain, one, other, count);
 }
 
 #endif

@@ -29,6 +29,16 @@ const char* tr(const char* english);
 template <typename... Args>
 std::string format(const char* english, Args... args);
 
+// tr() of a message that counts something: `one` or `other`, in the
+// player's language by its rules for plurals (German and English: one for
+// 1, the other for every other number), chosen by `count`.
+const char* trCount(const char* one, const char* other, unsigned long count);
+
+// format() of a message that counts something: trCount(), filled in (the
+// count is among `args` where the message shows it).
+template <typename... Args>
+std::string formatCount(const char* one, const char* other, unsigned long count, Args... args);
+
 std::string formatTranslated(const char* translated, ...);
 
 template <typename... Args>
@@ -36,6 +46,13 @@ std::string format(const char* english, Args... args) {
   static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)&&...),
                 "pass strings as const char* (c_str())");
   return formatTranslated(tr(english), args...);
+}
+
+template <typename... Args>
+std::string formatCount(const char* one, const char* other, unsigned long count, Args... args) {
+  static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)&&...),
+                "pass strings as const char* (c_str())");
+  return formatTranslated(trCount(one, other, count), args...);
 }
 
 }  // namespace kavrek::messages

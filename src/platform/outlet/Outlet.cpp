@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/outlet/Outlet.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,33 @@
 #include "platform/messages/Messages.h"
 
 namespace kavrek::outlet {
+
+int openOutputFile(const std::string& path, OutputFile kind, std::string& error) {
+  // Non-blocking for the open only: a FIFO with nobody reading fails at once
+  // instead of holding up the start.
+  const int fd = ::open(path.c_str(),
+                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ELOOP) {
+      error =
+          kind == OutputFile::kTranscript
+              ? messages::format("will not write the transcript through the symbolic link %s", path.c_str())
+              : messages::format("will not write the key recording through the symbolic link %s",
+                                 path.c_str());
+    } else if (e == ENXIO) {
+      error = messages::format("nobody reads the FIFO %s", path.c_str());
+    } else {
+      error = kind == OutputFile::kTranscript
+                  ? messages::format("cannot write the transcript %s: %s", path.c_str(), std::strerror(e))
+                  : messages::format("cannot write the key recording %s: %s", path.c_str(), std::strerror(e));
+    }
+    return -1;
+  }
+  // Left non-blocking: a pipe's reader that is slow or stops reading holds
+  // up the game by one outlet budget at most (see write()).
+  return fd;
+}
 
 Waiting realWaiting() {
   return {[] {

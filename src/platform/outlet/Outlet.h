@@ -33,6 +33,14 @@ struct Waiting {
 };
 Waiting realWaiting();
 
+// The files the program writes as the game goes that it opens itself.
+enum class OutputFile { kTranscript, kKeyRecording };
+// Opens (creates or empties) such a file without following a symbolic link,
+// and without waiting for a reader should it be a FIFO; the descriptor is
+// left non-blocking, for an Outlet. Returns it, or -1 with a one-line reason
+// (naming the file's `kind`) in `error`.
+int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
+
 class Outlet {
  public:
   explicit Outlet(int fd = -1, Nanos budget = kBudget, Waiting waiting = realWaiting());

@@ -58,6 +58,11 @@ class LivePlainPlatform final : public Platform {
     activity_ = activity;
   }
 
+  void happened(Event event) override {
+    std::lock_guard lock(mutex_);
+    if (event == Event::kKeyTaken) writer_.keyTaken();
+  }
+
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
   void wake() override { waiter_.poke(); }

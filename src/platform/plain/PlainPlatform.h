@@ -37,6 +37,9 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
   void tell(const Activity& activity) override { activity_ = activity; }
+  void happened(Event event) override {
+    if (event == Event::kKeyTaken) writer_.keyTaken();
+  }
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override;

@@ -27,6 +27,13 @@ bool onlyTakenAway(const std::string& was, const std::string& is) {
   return was.find(std::string_view(is).substr(start)) != std::string::npos;
 }
 
+// A cell the screen shows as nothing but its background: its ink is the
+// colour of its paper (the station's black-on-black cells), so no glyph
+// stands there to see.
+bool shown(const Cell& cell) {
+  return cell.fg() != cell.bg();
+}
+
 }  // namespace
 
 std::string rowUtf8(std::string_view text) {
@@ -47,7 +54,13 @@ std::string rowUtf8(std::string_view text) {
 
 PlainWriter::Rows PlainWriter::textRows(const Screen& screen, const Activity& activity) const {
   std::array<std::uint8_t, static_cast<std::size_t>(kRows * kCols)> ch{};
-  for (std::size_t i = 0; i < ch.size(); ++i) ch[i] = screen.cells[i].ch;
+  for (std::size_t i = 0; i < ch.size(); ++i) {
+    // Ink on paper of its own colour shows nothing: drawn as nothing. Text
+    // so written is still said in words (the game wrote it to be read).
+    const Cell& cell = screen.cells[i];
+    const bool drawn = options_.pictures || !textual(static_cast<char>(cell.ch));
+    ch[i] = shown(cell) || !drawn ? cell.ch : static_cast<std::uint8_t>(' ');
+  }
   auto at = [&](int row, int col) -> std::uint8_t& {
     return ch[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
   };
@@ -87,10 +100,6 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       for (int r = std::max(p.firstRow, 1); r <= std::min(p.lastRow, kRows); ++r)
         inPicture_[static_cast<std::size_t>(r - 1)] = true;
     }
-  }
-  if (activity.keysTaken != keysTaken_) {
-    keysTaken_ = activity.keysTaken;
-    cueGiven_ = false;
   }
   const TypedLine& typedLine = activity.line;
   const bool typing = typedLine.open || typedLine.taken;

@@ -56,6 +56,9 @@ class PlainWriter {
   // The game shows `screen` at time `now`, doing `activity`. Appends the
   // text to write to `out`.
   void frame(const Screen& screen, const Activity& activity, Nanos now, std::string& out);
+  // The game took a key: the next wait for a key is cued again, even one
+  // that goes on as before (a key that was not the one it waits for).
+  void keyTaken() { cueGiven_ = false; }
   // When held-back changes are next due to be written (kForever: none are).
   Nanos due() const;
   // Writes the held-back changes that are due by `now`.
@@ -103,9 +106,6 @@ class PlainWriter {
   bool atLineStart_ = true;
   bool lastLineEmpty_ = true;  // nothing written yet counts as a break
   bool cueGiven_ = false;
-  // The keys the game had taken when the cue was last given: once it takes
-  // another, the next wait for a key is cued again.
-  std::uint32_t keysTaken_ = 0;
 
   // The pictures named so far on this screen.
   std::vector<std::string> named_;

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/plain/ScriptKeys.h"
 
-#include <cctype>
 #include <utility>
 
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
+#include "platform/KeyNames.h"
 
 namespace kavrek::plain {
 namespace {
@@ -13,63 +13,7 @@ namespace {
 // Longer than any name: a brace that runs on is no brace form.
 constexpr std::size_t kLongestBrace = 16;
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool namedKey(std::string_view name, std::string& code) {
-  static const std::pair<std::string_view, const std::string*> kNames[] = {
-      {"Esc", &keys::kEsc},
-      {"Enter", &keys::kEnter},
-      {"Tab", &keys::kTab},
-      {"Backspace", &keys::kBackspace},
-      {"Up", &keys::kUp},
-      {"Down", &keys::kDown},
-      {"Left", &keys::kLeft},
-      {"Right", &keys::kRight},
-      {"Home", &keys::kHome},
-      {"End", &keys::kEnd},
-      {"PgUp", &keys::kPageUp},
-      {"PgDn", &keys::kPageDown},
-      {"Ins", &keys::kIns},
-      {"Del", &keys::kDel},
-      {"Ctrl+Left", &keys::kCtrlLeft},
-      {"Ctrl+Right", &keys::kCtrlRight},
-      {"Ctrl+Home", &keys::kCtrlHome},
-      {"Ctrl+End", &keys::kCtrlEnd},
-      {"Shift+Tab", &keys::kShiftTab},
-      {"Ctrl+C", &keys::kCtrlC},
-      {"Break", &keys::kCtrlBreak},
-  };
-  for (const auto& [n, c] : kNames) {
-    if (sameName(name, n)) {
-      code = *c;
-      return true;
-    }
-  }
-  if (sameName(name, "Shift")) {  // a key that types nothing
-    code.clear();
-    return true;
-  }
-  if (name.size() >= 2 && name.size() <= 3 && (name[0] == 'F' || name[0] == 'f')) {
-    int n = 0;
-    for (char c : name.substr(1)) {
-      if (c < '0' || c > '9') return false;
-      n = n * 10 + (c - '0');
-    }
-    if (n < 1 || n > 12 || (name.size() == 3 && name[1] == '0')) return false;
-    code = keys::function(n);
-    return true;
-  }
-  return false;
-}
 
 void ScriptKeys::feed(std::string_view bytes, std::deque<std::string>& keys) {
   for (char c : bytes) byte(static_cast<unsigned char>(c), keys);
@@ -150,7 +94,7 @@ void ScriptKeys::character(char32_t cp, std::deque<std::string>& keys) {
 void ScriptKeys::closeBrace(std::deque<std::string>& keys) {
   inBrace_ = false;
   std::string code;
-  if (namedKey(std::string_view(brace_).substr(1), code)) {
+  if (keys::codeOfName(std::string_view(brace_).substr(1), code)) {
     keys.push_back(std::move(code));
   } else {
     for (char c : brace_) keys.emplace_back(1, c);

@@ -36,7 +36,4 @@ class ScriptKeys {
   int utf8Need_ = 0;
 };
 
-// The key code of a brace name such as "Up" or "F5"; false if there is none.
-bool namedKey(std::string_view name, std::string& code);
-
 }  // namespace kavrek::plain

@@ -2,6 +2,12 @@
 // A transcript: the game written as plain text to a file while it is played
 // on another front end. TranscriptPlatform passes every call on to the real
 // front end and tells the text writer what it presented.
+//
+// Only the game's thread (the one that makes the transcript) writes it. A
+// notice from another thread (the sound output's) is kept and written by the
+// game's thread at its next call, just where it would have stood: the thread
+// that gives it never waits for the file's reader, and holds nothing the
+// game needs while the game waits for that reader.
 #pragma once
 
 #include <functional>
@@ -9,23 +15,16 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/outlet/Outlet.h"
 #include "platform/plain/PlainWriter.h"
 
 namespace kavrek::plain {
 
-// Opens (creates or empties) the file for a transcript without following a
-// symbolic link, and without waiting for a reader should it be a FIFO.
-// Returns the descriptor, or -1 with a one-line reason in `error`.
-int openTranscriptFile(const std::string& path, std::string& error);
-// The same for the other file the program writes as it goes; `kind` names
-// it in the reason.
-enum class OutputFile { kTranscript, kKeyRecording };
-int openOutputFile(const std::string& path, OutputFile kind, std::string& error);
-
-class TranscriptPlatform final : public Platform {
+class TranscriptPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end). A slow reader of it may hold up the
   // game by outlet::kBudget in all; then the transcript ends there.
@@ -36,11 +35,10 @@ class TranscriptPlatform final : public Platform {
   TranscriptPlatform(std::unique_ptr<Platform> inner, Sink sink, WriterOptions options = {});
   ~TranscriptPlatform() override;
 
-  Nanos now() override { return inner_->now(); }
   void present(const Screen& screen) override;
   void tell(const Activity& activity) override;
+  void happened(Event event) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
-  void wake() override { inner_->wake(); }
   void shutdown() override;
   void notice(std::string_view text) override;
 
@@ -51,13 +49,20 @@ class TranscriptPlatform final : public Platform {
  private:
   void write(const std::string& text);
   void close();
+  // Writes the notices other threads gave since the game's last call.
+  void writeNotices();
+  void writeNotice(std::string_view text);
 
-  std::unique_ptr<Platform> inner_;
+  // The game's thread's alone:
   outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
-  mutable std::mutex mutex_;
   PlainWriter writer_;
   Activity activity_;
   bool finished_ = false;
+  const std::thread::id game_ = std::this_thread::get_id();
+  // Notices from other threads, not yet written; the lock is never held
+  // while anything is written.
+  std::mutex noticesMutex_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace kavrek::plain

@@ -5,19 +5,11 @@
 #include <charconv>
 
 #include "platform/Cp437.h"
+#include "platform/KeyNames.h"
 #include "platform/messages/Messages.h"
-#include "platform/plain/ScriptKeys.h"
 
 namespace kavrek::record {
 namespace {
-
-// The named keys, in the order a name is chosen for a code.
-constexpr std::string_view kNames[] = {
-    "Enter",     "Esc",    "Tab",   "Backspace", "Up",  "Down",      "Left",       "Right",     "Home",
-    "End",       "PgUp",   "PgDn",  "Ins",       "Del", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End",
-    "Shift+Tab", "Ctrl+C", "Break", "F1",        "F2",  "F3",        "F4",         "F5",        "F6",
-    "F7",        "F8",     "F9",    "F10",       "F11", "F12",
-};
 
 constexpr std::string_view kMagic = "kavrek recording ";
 
@@ -43,7 +35,7 @@ bool braceKey(std::string_view name, std::string& code) {
     code = " ";
     return true;
   }
-  if (plain::namedKey(name, code)) return true;
+  if (keys::codeOfName(name, code)) return true;
   if (name.substr(0, 5) != "Code ") return false;
   std::string bytes;
   std::string_view rest = name.substr(5);
@@ -117,10 +109,8 @@ bool parseKeys(std::string_view text, std::vector<std::string>& keys, std::strin
 
 std::string keyText(std::string_view code) {
   if (code.empty()) return "{Shift}";
-  for (std::string_view name : kNames) {
-    std::string named;
-    if (plain::namedKey(name, named) && named == code) return "{" + std::string(name) + "}";
-  }
+  if (const std::string_view name = keys::nameOfCode(code); !name.empty())
+    return "{" + std::string(name) + "}";
   if (code.size() == 1) {
     const auto b = static_cast<unsigned char>(code[0]);
     if (b == ' ') return "{Space}";

@@ -6,18 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/plain/Transcript.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
 
-int openRecordingFile(const std::string& path, std::string& error) {
-  return plain::openOutputFile(path, plain::OutputFile::kKeyRecording, error);
-}
-
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
                                      bool assist, std::string language)
-    : inner_(std::move(inner)),
+    : Forwarding(std::move(inner)),
       file_(fd),
       version_(std::move(version)),
       assist_(assist),
@@ -25,7 +20,7 @@ RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, st
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
                                      bool assist, std::string language)
-    : inner_(std::move(inner)),
+    : Forwarding(std::move(inner)),
       file_(std::move(sink)),
       version_(std::move(version)),
       assist_(assist),
@@ -38,7 +33,7 @@ RecordingPlatform::~RecordingPlatform() {
 void RecordingPlatform::begin() {
   if (begun_) return;
   begun_ = true;
-  reading_ = inner_->now();
+  reading_ = inner().now();
   startTick_ = tickAt(reading_);
   write(headerText(version_, startTick_, assist_, language_));
 }
@@ -51,8 +46,8 @@ Nanos RecordingPlatform::now() {
 bool RecordingPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   begin();
   const std::size_t before = out.size();
-  const bool alive = inner_->wait(deadline, out);
-  reading_ = std::max(reading_, inner_->now());
+  const bool alive = inner().wait(deadline, out);
+  reading_ = std::max(reading_, inner().now());
   if (out.size() > before) {
     Batch batch{sinceStart(), {}};
     for (std::size_t i = before; i < out.size(); ++i) batch.keys.push_back(out[i].code);
@@ -69,11 +64,11 @@ void RecordingPlatform::shutdown() {
   begin();
   if (!ended_) {
     ended_ = true;
-    reading_ = std::max(reading_, inner_->now());
+    reading_ = std::max(reading_, inner().now());
     write(endText(Ending::kEnded, sinceStart()));
   }
   close();
-  inner_->shutdown();
+  inner().shutdown();
 }
 
 void RecordingPlatform::write(const std::string& text) {

@@ -11,17 +11,13 @@
 #include <mutex>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/outlet/Outlet.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
 
-// Opens (creates or empties) the file for a recording, as a transcript's
-// is opened: no symbolic link followed, no waiting for a FIFO's reader.
-int openRecordingFile(const std::string& path, std::string& error);
-
-class RecordingPlatform final : public Platform {
+class RecordingPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end); `version` is the program's.
   // `assist`: the refuelling race's help is on; `language`: the game's texts.
@@ -35,12 +31,8 @@ class RecordingPlatform final : public Platform {
   ~RecordingPlatform() override;
 
   Nanos now() override;
-  void present(const Screen& screen) override { inner_->present(screen); }
-  void tell(const Activity& activity) override { inner_->tell(activity); }
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
-  void wake() override { inner_->wake(); }
   void shutdown() override;
-  void notice(std::string_view text) override { inner_->notice(text); }
 
   // After shutdown(): why the recording could not be written in full, or
   // empty when it was.
@@ -52,7 +44,6 @@ class RecordingPlatform final : public Platform {
   void write(const std::string& text);
   void close();
 
-  std::unique_ptr<Platform> inner_;
   outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   std::string version_;
   bool assist_;

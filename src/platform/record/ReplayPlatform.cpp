@@ -75,7 +75,7 @@ std::unique_ptr<Platform> noDisplay() {
 
 ReplayPlatform::ReplayPlatform(std::unique_ptr<Platform> inner, Recording recording, bool paced,
                                SoundOutput* heard)
-    : inner_(std::move(inner)),
+    : Forwarding(std::move(inner)),
       recording_(std::move(recording)),
       paced_(paced),
       heard_(heard),
@@ -89,7 +89,7 @@ Nanos ReplayPlatform::lastCall() const {
 
 bool ReplayPlatform::watch(std::vector<KeyEvent>& got, Nanos realDeadline) {
   got.clear();
-  const bool alive = inner_->wait(realDeadline, got);
+  const bool alive = inner().wait(realDeadline, got);
   for (const KeyEvent& e : got) {
     if (e.code == keys::kEsc) {
       stopped_ = true;
@@ -107,7 +107,7 @@ bool ReplayPlatform::sleepUntil(Nanos t) {
   std::vector<KeyEvent> got;
   do {
     if (!watch(got, real)) return false;
-  } while (inner_->now() < real);
+  } while (inner().now() < real);
   return true;
 }
 
@@ -135,7 +135,7 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (over_) return false;
   if (!begun_) {
     begun_ = true;
-    realStart_ = inner_->now();
+    realStart_ = inner().now();
     clockStart_ = now_;
   }
   woken_ = false;
@@ -184,13 +184,15 @@ void ReplayPlatform::shutdown() {
     shut_ = true;
     const std::vector<Batch>& batches = recording_.batches;
     if (!over_ && next_ < batches.size()) {
-      problem_ = messages::format(
+      const std::size_t left = batches.size() - next_;
+      problem_ = messages::formatCount(
+          "the game ended at tick %lld with %lld line of keys of the recording left (from tick %lld on)",
           "the game ended at tick %lld with %lld lines of keys of the recording left (from tick %lld on)",
-          static_cast<long long>(tickAt(now_) - recording_.startTick),
-          static_cast<long long>(batches.size() - next_), static_cast<long long>(batches[next_].tick));
+          left, static_cast<long long>(tickAt(now_) - recording_.startTick), static_cast<long long>(left),
+          static_cast<long long>(batches[next_].tick));
     }
   }
-  inner_->shutdown();
+  inner().shutdown();
 }
 
 void ReplayPlatform::attach(SoundSource* source) {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Platform.h"
+#include "platform/Forwarding.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
@@ -31,7 +31,7 @@ bool loadRecording(const std::string& path, const std::string& version, Recordin
 // plays on when only its transcript is wanted.
 std::unique_ptr<Platform> noDisplay();
 
-class ReplayPlatform final : public Platform, public SoundOutput {
+class ReplayPlatform final : public Forwarding, public SoundOutput {
  public:
   // How long the game may go on after the recording's last keys and its
   // end before the replay says it does not fit.
@@ -41,12 +41,9 @@ class ReplayPlatform final : public Platform, public SoundOutput {
                  SoundOutput* heard = nullptr);
 
   Nanos now() override { return now_; }
-  void present(const Screen& screen) override { inner_->present(screen); }
-  void tell(const Activity& activity) override { inner_->tell(activity); }
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override;
-  void notice(std::string_view text) override { inner_->notice(text); }
 
   void attach(SoundSource* source) override;
   void started() override;
@@ -75,7 +72,6 @@ class ReplayPlatform final : public Platform, public SoundOutput {
   bool watch(std::vector<KeyEvent>& got, Nanos realDeadline);
   bool end(std::string why);
 
-  std::unique_ptr<Platform> inner_;
   Recording recording_;
   bool paced_;
   SoundOutput* heard_;

@@ -27,9 +27,17 @@ void SimPlatform::present(const Screen& screen) {
 void SimPlatform::tell(const Activity& activity) {
   ++tells_;
   toldSinceFrame_ = true;
-  if (activity_ == activity && tells_ > 1) return;
+  if (activity_ == activity && keysTold_ == keysTaken_ && tells_ > 1) return;
   activity_ = activity;
-  if (keepLog_) told_.push_back({now_, activity});
+  keysTold_ = keysTaken_;
+  if (keepLog_) told_.push_back({now_, activity, keysTaken_});
+}
+
+void SimPlatform::happened(Event event) {
+  switch (event) {
+    case Event::kKeyTaken: ++keysTaken_; break;
+    case Event::kAssistOn: assistOn_ = true; break;
+  }
 }
 
 void SimPlatform::keyAt(Nanos at, std::string code) {

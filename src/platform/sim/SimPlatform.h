@@ -41,6 +41,7 @@ class SimPlatform : public Platform, public SoundOutput {
   Nanos now() override { return now_; }
   void present(const Screen& screen) override;
   void tell(const Activity& activity) override;
+  void happened(Event event) override;
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override { shutDown_ = true; }
@@ -93,13 +94,15 @@ class SimPlatform : public Platform, public SoundOutput {
   long frames() const { return frames_; }
   bool shutDown() const { return shutDown_; }
   bool soundClosed() const { return closed_; }
-  // What the game said it was doing, each time it changed (a poll that
-  // tells the same again is not repeated), with the virtual time. Kept only
-  // after keepToldLog(), so that a long run's memory stays flat.
+  // What the game said it was doing, each time it changed or the game had
+  // taken another key (a poll that tells the same again is not repeated),
+  // with the virtual time and the keys taken by then. Kept only after
+  // keepToldLog(), so that a long run's memory stays flat.
   void keepToldLog() { keepLog_ = true; }
   struct Told {
     Nanos at;
     Activity activity;
+    long keysTaken;
   };
   const std::vector<Told>& toldLog() const { return told_; }
   // The last thing told (kNothing before anything was).
@@ -108,6 +111,10 @@ class SimPlatform : public Platform, public SoundOutput {
   // without being told about first.
   long tells() const { return tells_; }
   long untoldFrames() const { return untoldFrames_; }
+  // What happened: how many keys the game has taken, and whether it said
+  // the race's help is on.
+  long keysTaken() const { return keysTaken_; }
+  bool assistOn() const { return assistOn_; }
 
   // Every notice given, in order.
   const std::vector<std::string>& notices() const { return notices_; }
@@ -141,6 +148,9 @@ class SimPlatform : public Platform, public SoundOutput {
   long tells_ = 0;
   long untoldFrames_ = 0;
   bool toldSinceFrame_ = false;
+  long keysTaken_ = 0;
+  long keysTold_ = 0;  // keysTaken_ when last told
+  bool assistOn_ = false;
   bool keepLog_ = false;
   bool woken_ = false;
   bool shutDown_ = false;

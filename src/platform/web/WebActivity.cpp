@@ -94,8 +94,6 @@ std::string toJson(const Activity& a) {
            ",\"row\":" + std::to_string(p.row) + "}";
   }
   out += "],\"screen\":" + std::to_string(a.screen);
-  out += ",\"assist\":";
-  out += a.assist ? "true" : "false";
   out += '}';
   return out;
 }

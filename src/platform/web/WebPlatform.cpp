@@ -212,9 +212,6 @@ void WebPlatform::takeKeys() {
 }
 
 void WebPlatform::tell(const Activity& activity) {
-  // The page is not sent the count of keys taken (the cues it says come
-  // from the transcript): a key taken alone changes nothing it is sent.
-  told_.keysTaken = activity.keysTaken;
   if (toldAny_ && activity == told_) return;
   told_ = activity;
   toldAny_ = true;

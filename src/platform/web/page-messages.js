@@ -37,6 +37,11 @@ function readPo(file) {
     } else if (line.startsWith('msgstr ')) {
       entry.str = unquote(line.slice(7));
       field = 'str';
+    } else if (/^(msgid_plural|msgstr\[\d+\]) /.test(line)) {
+      // A message that counts: the page's scripts have none, it is kept apart.
+      entry.counted = true;
+      entry.other = '';
+      field = 'other';
     } else if (line.startsWith('"') && field) {
       entry[field] += unquote(line);
     } else {
@@ -57,7 +62,7 @@ for (const file of poFiles) {
   const lang = path.basename(file, '.po');
   const table = {};
   for (const e of readPo(file)) {
-    if (e.id === '' || e.fuzzy || e.str === '') continue;
+    if (e.id === '' || e.fuzzy || e.counted || e.str === '') continue;
     if (!e.refs.some((r) => /(^|\/)site\/[^/]+\.js(:\d+)?$/.test(r))) continue;
     table[e.id] = e.str;
   }

@@ -33,7 +33,7 @@ bool showsNothing(const char* driver) {
 constexpr const char* kTitle = "Kavrek";
 // The window's class (X11) and application ID (Wayland): the desktop entry's
 // name, so that a task bar or dock puts the window under its launcher.
-constexpr const char* kAppId = "io.github.kavrek.Kavrek";
+constexpr const char* kAppId = "io.github.kavrek.kavrek";
 
 // The filling station, as in the icon theme.
 void setIcon(SDL_Window* window) {
@@ -50,6 +50,7 @@ void setIcon(SDL_Window* window) {
 WindowOptions windowOptionsFromEnvironment() {
   WindowOptions o;
   if (const char* a = std::getenv("KAVREK_ASPECT"); a && std::strcmp(a, "4:3") == 0) o.aspect43 = true;
+  if (const char* f = std::getenv("KAVREK_SCALE"); f && std::strcmp(f, "fill") == 0) o.fill = true;
   return o;
 }
 
@@ -230,7 +231,7 @@ void WindowPlatform::layout() {
                                vga::kWidth * scale, vga::kHeight * scale);
   textureScale_ = scale;
   if (texture_) {
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(texture_, options_.fill ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   }
   canvas_.invalidate();
@@ -240,13 +241,15 @@ void WindowPlatform::placePicture() {
   int w = 0;
   int h = 0;
   if (!outputSize(w, h)) return;
-  if (options_.aspect43) {
-    // The largest 4:3 picture that fits.
+  if (options_.aspect43 || options_.fill) {
+    // The largest picture of its shape (or of 4:3) that fits.
+    const int shapeW = options_.aspect43 ? 4 : vga::kWidth;
+    const int shapeH = options_.aspect43 ? 3 : vga::kHeight;
     int pw = w;
-    int ph = w * 3 / 4;
+    int ph = w * shapeH / shapeW;
     if (ph > h) {
       ph = h;
-      pw = h * 4 / 3;
+      pw = h * shapeW / shapeH;
     }
     dst_ = SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
     return;
@@ -341,7 +344,12 @@ void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool ev
                                              vga::kHeight, 32, vga::kWidth * 4, SDL_PIXELFORMAT_RGB888);
       if (picture) {
         SDL_Rect to = dst_;
-        SDL_BlitScaled(picture, nullptr, surface_, &to);
+        // Filling: smoothly, where the window's pixels are laid out as the
+        // picture's (the usual case); else, and for 4:3, the nearest pixel.
+        if (!options_.fill || surface_->format->format != SDL_PIXELFORMAT_RGB888 ||
+            SDL_SoftStretchLinear(picture, nullptr, surface_, &to) != 0) {
+          SDL_BlitScaled(picture, nullptr, surface_, &to);
+        }
         SDL_FreeSurface(picture);
       }
       SDL_UpdateWindowSurface(window_);

@@ -4,8 +4,10 @@
 //
 // The picture is 720 x 400 pixels, scaled by whole numbers and centred on
 // black; KAVREK_ASPECT=4:3 stretches it to the 4:3 shape of the monitors of
-// its day instead. Alt+Enter or F11 switch to full screen and back. Closing
-// the window ends the program as if the game had ended it.
+// its day instead, and KAVREK_SCALE=fill makes it as large as the window or
+// display allows in its shape, scaled smoothly (a display of 1280 x 800, too
+// small for twice the picture, is then filled from side to side). Alt+Enter or F11 switch to full screen and
+// back. Closing the window ends the program as if the game had ended it.
 #pragma once
 
 #include <SDL.h>
@@ -28,6 +30,7 @@ namespace kavrek {
 
 struct WindowOptions {
   bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
+  bool fill = false;      // the largest picture of its shape, smoothly scaled, instead of whole numbers
   bool fullscreen = false;
   bool hidden = false;  // for tests: no window on the screen
   // For tests only: accept a video driver that shows nothing (SDL's
@@ -44,7 +47,7 @@ struct WindowOptions {
   Drawing drawing = Drawing::Automatic;
 };
 
-// KAVREK_ASPECT=4:3 sets aspect43.
+// KAVREK_ASPECT=4:3 sets aspect43, KAVREK_SCALE=fill sets fill.
 WindowOptions windowOptionsFromEnvironment();
 
 class WindowPlatform : public Platform {

@@ -2,8 +2,10 @@
 // A target whose reader is slow, stopped or gone costs the game at most the
 // budget of waiting in all, and then ends with a reason; what it took before
 // is whole. A reader that keeps up, and a plain file, cost nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,6 +13,7 @@
 
 #include "platform/outlet/Outlet.h"
 #include "support/SlowReader.h"
+#include "support/TestTmp.h"
 
 namespace kavrek::outlet {
 namespace {
@@ -89,6 +92,55 @@ TEST(Outlet, AFileNeverWaitsAndAFreshTargetHasTheWholeBudget) {
   EXPECT_EQ(lseek(file, 0, SEEK_END), static_cast<off_t>(big.size()));
   ::close(pipe);
   ::close(file);
+}
+
+// The files the program opens to write as it goes: made or emptied, never
+// through a symbolic link, never waiting for a FIFO's reader; each refusal
+// names the file's kind.
+TEST(OutputFile, OpensARegularFileAndRefusesALinkAndAFifoNobodyReads) {
+  std::string dirName = testing::testTempTemplate("output-file");
+  ASSERT_NE(::mkdtemp(dirName.data()), nullptr);
+  const std::string dir = dirName + "/";
+  {
+    const int fd = ::open((dir + "old").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "old text", 8), 8);
+    ::close(fd);
+  }
+  ASSERT_EQ(::symlink((dir + "old").c_str(), (dir + "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* file;
+    OutputFile kind;
+    const char* error;  // the reason's start; empty: opened
+  };
+  const Case cases[] = {
+      {"new", OutputFile::kTranscript, ""},
+      {"old", OutputFile::kKeyRecording, ""},
+      {"link", OutputFile::kTranscript, "will not write the transcript through the symbolic link "},
+      {"link", OutputFile::kKeyRecording, "will not write the key recording through the symbolic link "},
+      {"fifo", OutputFile::kTranscript, "nobody reads the FIFO "},
+      {"none/x", OutputFile::kTranscript, "cannot write the transcript "},
+      {"none/x", OutputFile::kKeyRecording, "cannot write the key recording "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string error;
+    const int fd = openOutputFile(dir + c.file, c.kind, error);
+    if (*c.error == '\0') {
+      ASSERT_GE(fd, 0) << error;
+      struct stat st {};
+      ASSERT_EQ(::fstat(fd, &st), 0);
+      EXPECT_EQ(st.st_size, 0);  // made, or emptied
+      EXPECT_NE(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+      ::close(fd);
+    } else {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(error.rfind(c.error + dir, 0), 0u) << error;
+    }
+  }
+  for (const char* f : {"new", "old", "link", "fifo"}) ::unlink((dir + f).c_str());
+  ::rmdir(dirName.c_str());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // redrawn ten times a second, and of waits for a key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,53 @@ TEST(PlainWriter, APictureIsToldByItsNameAndTextOverItAsText) {
   }
 }
 
+// Cells whose ink has the colour of their paper show nothing: pictures
+// drawn in plain text leave them out (the station's black-on-black cells),
+// and text so written is still said in words.
+TEST(PlainWriter, WhatTheScreenDoesNotShowIsNotDrawn) {
+  const std::string blocks = "█████";
+  const std::string seen = std::string(37, ' ') + blocks + "    " + blocks;  // the field is said in words
+  const std::string unseen = std::string(46, ' ') + blocks;
+  struct Case {
+    const char* name;
+    bool pictures;
+    std::uint8_t attr;  // of row 9's first five blocks and of a word in row 11
+    bool blocksShown;
+    bool wordSaid;
+  };
+  const Case cases[] = {
+      {"pictures, grey on black", true, makeAttr(7, 0, false), true, true},
+      {"pictures, black on black", true, makeAttr(0, 0, false), false, false},
+      {"pictures, grey on grey", true, makeAttr(7, 7, false), false, false},
+      {"pictures, white on grey", true, makeAttr(15, 7, false), true, true},
+      {"pictures, dark grey on black", true, makeAttr(8, 0, false), true, true},
+      {"words, black on black", false, makeAttr(0, 0, false), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlainWriter w(WriterOptions{.pictures = c.pictures});
+    Station st;
+    for (int col = 38; col <= 42; ++col) st.screen.at(9, col).attr = c.attr;
+    put(st.screen, 11, 1, "Hallo");
+    for (int col = 1; col <= 5; ++col) st.screen.at(11, col).attr = c.attr;
+    std::string out;
+    w.frame(st.screen, st.activity, 0, out);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, nl; (nl = out.find('\n', start)) != std::string::npos; start = nl + 1)
+      lines.push_back(out.substr(start, nl - start));
+    const auto has = [&](const std::string& l) {
+      return std::find(lines.begin(), lines.end(), l) != lines.end();
+    };
+    EXPECT_EQ(has("Hallo"), c.wordSaid) << out;
+    if (c.pictures) {
+      EXPECT_EQ(has(seen), c.blocksShown) << out;
+      EXPECT_EQ(has(unseen), !c.blocksShown) << out;
+    } else {
+      EXPECT_EQ(out.find("█"), std::string::npos) << out;
+    }
+  }
+}
+
 // The race for `seconds`, a frame every 0.165 s with the time going down
 // and the litres going up; an urging message at `urgeAt` (a frame number),
 // then the next screen.
@@ -270,12 +318,11 @@ TEST(PlainWriter, AWaitForAKeyIsCuedWithTheKeyThatGoesOnOnceUnlessQuiet) {
       // game has taken it, cued again; a key that came but is not yet taken
       // changes nothing.
       out.clear();
-      Activity took = a;
-      ++took.keysTaken;
-      w.frame(s, took, 3 * kMs, out);
+      w.keyTaken();
+      w.frame(s, a, 3 * kMs, out);
       EXPECT_EQ(out, cue);
       out.clear();
-      w.frame(s, took, 4 * kMs, out);
+      w.frame(s, a, 4 * kMs, out);
       EXPECT_EQ(out, "");
     }
   }

@@ -12,6 +12,7 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "platform/Forwarding.h"
 #include "platform/plain/PlainWriter.h"
 #include "platform/sim/SimPlatform.h"
 #include "refuel/RefuelGame.h"
@@ -26,11 +27,17 @@ struct Line {
 };
 
 // Passes everything to the simulated platform and tells the writer.
-class Listener final : public Platform {
+class Listener final : public Forwarding {
  public:
-  explicit Listener(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
-  void tell(const Activity& a) override { activity_ = a; }
+  explicit Listener(SimPlatform& sim) : Forwarding(sim), sim_(sim) {}
+  void tell(const Activity& a) override {
+    activity_ = a;
+    sim_.tell(a);
+  }
+  void happened(Event e) override {
+    if (e == Event::kKeyTaken) writer_.keyTaken();
+    sim_.happened(e);
+  }
   void present(const Screen& s) override {
     sim_.present(s);
     std::string text;
@@ -43,11 +50,11 @@ class Listener final : public Platform {
     take(text);
     return sim_.wait(deadline, out);
   }
-  void wake() override { sim_.wake(); }
   void shutdown() override {
     std::string text;
     writer_.finish(text);
     take(text);
+    sim_.shutdown();
   }
 
   std::vector<Line> lines;

@@ -9,15 +9,13 @@
 #include <string>
 
 #include "console/Console.h"
+#include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
 #include "platform/plain/Transcript.h"
 #include "platform/sim/SimPlatform.h"
-#include "support/Borrowed.h"
 
 namespace kavrek::plain {
 namespace {
-
-using testing::Borrowed;
 
 std::string readAll(int fd) {
   std::string text;
@@ -34,7 +32,7 @@ std::string transcriptOf(SimPlatform& sim, Play play, WriterOptions options = {}
   const int fd = memfd_create("transcript", 0);
   const int reader = dup(fd);
   {
-    TranscriptPlatform t(std::make_unique<Borrowed>(sim), fd, options);
+    TranscriptPlatform t(std::make_unique<Forwarding>(sim), fd, options);
     Console con(t);
     con.showCursor(6, 7);
     play(con, t);

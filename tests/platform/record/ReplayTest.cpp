@@ -20,13 +20,13 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/EscapeEnding.h"
+#include "platform/Forwarding.h"
 #include "platform/plain/ScriptKeys.h"
 #include "platform/record/RecordingFile.h"
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/RunGame.h"
-#include "support/Borrowed.h"
 
 namespace kavrek::record {
 namespace {
@@ -38,21 +38,14 @@ struct Frame {
   friend bool operator==(const Frame&, const Frame&) = default;
 };
 
-class FrameLog final : public Platform {
+class FrameLog final : public Forwarding {
  public:
-  explicit FrameLog(Platform& inner) : inner_(inner) {}
-  Nanos now() override { return inner_.now(); }
+  using Forwarding::Forwarding;
   void present(const Screen& screen) override {
-    frames.push_back(Frame{tickAt(inner_.now()), screen});
-    inner_.present(screen);
+    frames.push_back(Frame{tickAt(inner().now()), screen});
+    inner().present(screen);
   }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return inner_.wait(deadline, out); }
-  void wake() override { inner_.wake(); }
-  void shutdown() override { inner_.shutdown(); }
   std::vector<Frame> frames;
-
- private:
-  Platform& inner_;
 };
 
 // Every change of the speaker's frequency, in order, as it is stepped.
@@ -77,8 +70,6 @@ class ToneLog final : public SoundOutput, public SoundSource {
   SoundOutput& out_;
   SoundSource* source_ = nullptr;
 };
-
-using testing::Borrowed;
 
 std::deque<std::string> scriptKeys(const std::string& name) {
   std::ifstream in(std::string(KAVREK_SCRIPTS) + "/" + name + ".keys", std::ios::binary);
@@ -140,7 +131,7 @@ Played playLive(const GameCase& c) {
   });
   FILE* file = std::tmpfile();
   const int fd = ::dup(fileno(file));
-  auto toFile = std::make_unique<RecordingPlatform>(std::make_unique<Borrowed>(sim), fd, "1.0.0");
+  auto toFile = std::make_unique<RecordingPlatform>(std::make_unique<Forwarding>(sim), fd, "1.0.0");
   RecordingPlatform& recorder = *toFile;
   // The browser keeps its recording as text handed over piece by piece: it
   // must come out the same as the file.
@@ -173,7 +164,7 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   EXPECT_EQ(rec.ending, GetParam().ends ? Ending::kEnded : Ending::kGone);
 
   SimPlatform display;
-  ReplayPlatform replay(std::make_unique<Borrowed>(display), rec, false, nullptr);
+  ReplayPlatform replay(std::make_unique<Forwarding>(display), rec, false, nullptr);
   FrameLog log(replay);
   ToneLog heard(replay);
   const int status = playKavrek(log, heard);
@@ -222,26 +213,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The ticks at which the game showed its screens, each with the keys it had
 // taken by then.
-class TakenLog final : public Platform {
+class TakenLog final : public Forwarding {
  public:
-  explicit TakenLog(Platform& inner) : inner_(inner) {}
-  Nanos now() override { return inner_.now(); }
-  void tell(const Activity& a) override {
-    taken_ = a.keysTaken;
-    inner_.tell(a);
+  using Forwarding::Forwarding;
+  void happened(Event e) override {
+    if (e == Event::kKeyTaken) ++taken_;
+    inner().happened(e);
   }
   void present(const Screen& screen) override {
-    const std::pair<std::int64_t, std::uint32_t> at{tickAt(inner_.now()), taken_};
+    const std::pair<std::int64_t, std::uint32_t> at{tickAt(inner().now()), taken_};
     if (seen.empty() || seen.back() != at) seen.push_back(at);
-    inner_.present(screen);
+    inner().present(screen);
   }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return inner_.wait(deadline, out); }
-  void wake() override { inner_.wake(); }
-  void shutdown() override { inner_.shutdown(); }
   std::vector<std::pair<std::int64_t, std::uint32_t>> seen;
 
  private:
-  Platform& inner_;
   std::uint32_t taken_ = 0;
 };
 
@@ -275,7 +261,7 @@ TEST(ReplayedKeys, AKeyWithinTheTickAStepEndsAtIsTakenAtTheSameStep) {
   FILE* file = std::tmpfile();
   std::vector<std::pair<std::int64_t, std::uint32_t>> live;
   {
-    RecordingPlatform recorder(std::make_unique<Borrowed>(sim), ::dup(fileno(file)), "1.0.0");
+    RecordingPlatform recorder(std::make_unique<Forwarding>(sim), ::dup(fileno(file)), "1.0.0");
     live = playEnding(recorder, sim);
     EXPECT_EQ(recorder.error(), "");
   }
@@ -290,7 +276,7 @@ TEST(ReplayedKeys, AKeyWithinTheTickAStepEndsAtIsTakenAtTheSameStep) {
   std::string error;
   ASSERT_TRUE(parseRecording(text, rec, error)) << error << "\n" << text;
   SimPlatform display;
-  ReplayPlatform replay(std::make_unique<Borrowed>(display), rec, false, nullptr);
+  ReplayPlatform replay(std::make_unique<Forwarding>(display), rec, false, nullptr);
   EXPECT_EQ(playEnding(replay, replay), live) << text;
   EXPECT_EQ(replay.problem(), "");
 }

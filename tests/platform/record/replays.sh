@@ -100,10 +100,27 @@ fi
 head -n 6 "$work/game.rec" >"$work/short.rec"
 play /dev/null --plain --replay "$work/short.rec"
 expect 1 "the replay does not fit the game: the game waits for a key at tick" "a recording cut short"
-# Keys left over when the game has ended.
-awk '/^end /{print $2 + 100 " 1{Enter}"; print "end " $2 + 100; next} {print}' "$work/game.rec" >"$work/more.rec"
-play /dev/null --plain --replay "$work/more.rec"
-expect 1 "with 1 lines of keys of the recording left" "keys after the game's end"
+# Keys left over when the game has ended: one line of them, or two, counted
+# in the plural rules of English and German.
+awk '/^end /{print $2 + 100 " 1{Enter}"; print "end " $2 + 100; next} {print}' "$work/game.rec" >"$work/more1.rec"
+awk '/^end /{print $2 + 100 " 1"; print $2 + 120 " {Enter}"; print "end " $2 + 120; next} {print}' \
+  "$work/game.rec" >"$work/more2.rec"
+# lines left|locale|what stderr says
+cases=(
+  "1|C.UTF-8|with 1 line of keys of the recording left"
+  "2|C.UTF-8|with 2 lines of keys of the recording left"
+  "1|de_DE.UTF-8|und 1 Zeile mit Tasten der Aufzeichnung blieb übrig"
+  "2|de_DE.UTF-8|und 2 Zeilen mit Tasten der Aufzeichnung blieben übrig"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r lines locale said <<<"$case"
+  if [[ $locale == de_* ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "note: no de_DE.UTF-8 locale here: the German plural is not tried"
+    continue
+  fi
+  LANGUAGE= LC_ALL=$locale play /dev/null --plain --replay "$work/more$lines.rec"
+  expect 1 "$said" "$lines line(s) of keys after the game's end, $locale"
+done
 # The title menu never waits for a key: without its last keys the replay
 # still ends, ten seconds of the game's time after the recording does.
 head -n -2 "$work/game.rec" >"$work/idle.rec"  # the menu's Enter and the end

@@ -9,6 +9,7 @@
 
 #include "console/Console.h"
 #include "console/Speaker.h"
+#include "platform/Forwarding.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sound/UnitStepper.h"
 
@@ -133,10 +134,10 @@ TEST(UnitStepper, StepsTheSpeakerAsTheSimulatedPlatformDoes) {
 
   // A sound output that hands the stepping to a UnitStepper driven from the
   // platform's waits, as the browser's front end does.
-  class SteppedSim : public Platform, public SoundOutput {
+  SimPlatform steppedOn;
+  class SteppedSim : public Forwarding, public SoundOutput {
    public:
-    Nanos now() override { return sim.now(); }
-    void present(const Screen& s) override { sim.present(s); }
+    explicit SteppedSim(SimPlatform& s) : Forwarding(s), sim(s) {}
     bool wait(Nanos deadline, std::vector<KeyEvent>& out) override {
       woken = false;
       for (;;) {
@@ -151,15 +152,14 @@ TEST(UnitStepper, StepsTheSpeakerAsTheSimulatedPlatformDoes) {
       }
     }
     void wake() override { woken = true; }
-    void shutdown() override {}
     void attach(SoundSource* s) override { stepper.attach(s); }
     void started() override { stepper.start(sim.now()); }
     void close() override {}
-    SimPlatform sim;
+    SimPlatform& sim;
     UnitStepper stepper{48000};
     std::vector<Segment> segments;
     bool woken = false;
-  } rig;
+  } rig{steppedOn};
   Console con(rig);
   Speaker sp(con, rig);
   sp.playMusic(kTune);

@@ -4,7 +4,8 @@
 # notice of two lines (why the game is silent, with where the recording
 # goes) is seen whole, below the game where there is room and on the
 # game's blank bottom rows where not, also on 24 rows, whose title may be
-# pinned by the terminal.
+# pinned by the terminal; and the race's help, said in one row, whole at 24
+# and 25 rows.
 # Usage: notice_rows.sh PATH/TO/kavrek
 set -uo pipefail
 kavrek=$1
@@ -38,5 +39,41 @@ for case in "${cases[@]}"; do
     failures=$((failures + 1))
   fi
   tmux -S "$socket" send-keys -t "r$rows" Down Down Enter
+done
+# The race's help (--assist) is said in one row, whole, in English and
+# German: on the row below the game at 25 rows, on its blank last row at 24.
+# rows|locale|the row|the notice
+cases=(
+  "24|C.UTF-8|24|help for the refuelling race is on: any key but Esc counts as five presses"
+  "25|C.UTF-8|25|help for the refuelling race is on: any key but Esc counts as five presses"
+  "24|de_DE.UTF-8|24|die Hilfe beim Tanken ist eingeschaltet: jede Taste außer Esc zählt fünffach"
+  "25|de_DE.UTF-8|25|die Hilfe beim Tanken ist eingeschaltet: jede Taste außer Esc zählt fünffach"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r rows lang at said <<<"$case"
+  if [[ $lang == de_* ]] && ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "note: no de_DE.UTF-8 locale here: the German notice is not tried"
+    continue
+  fi
+  name=assist$rows${lang%%[._]*}
+  tmux -S "$socket" -f /dev/null new-session -d -s "$name" -x 80 -y "$rows" \
+    "LANGUAGE= LC_ALL=$lang $kavrek --mute --assist; sleep 60"
+  ok=
+  for _ in $(seq 100); do
+    mapfile -t screen < <(tmux -S "$socket" capture-pane -p -t "$name")
+    if [[ ${screen[at - 1]:-} == "$said" && ${screen[6]:-} == *Men* ]]; then
+      ok=1
+      break
+    fi
+    sleep 0.1
+  done
+  if [[ -n $ok ]]; then
+    echo "ok: $rows rows, $lang: the --assist notice whole on row $at"
+  else
+    echo "FAIL: $rows rows, $lang: the --assist notice is not whole on row $at:"
+    printf '  | %s\n' "${screen[@]}"
+    failures=$((failures + 1))
+  fi
+  tmux -S "$socket" send-keys -t "$name" Down Down Enter
 done
 ((failures == 0))

@@ -41,7 +41,6 @@ TEST(WebActivity, TheRaceWithItsFieldsAndPicture) {
   a.pictures.push_back(Picture{"Tankstelle", 3, 17, ""});
   a.fields.push_back(Field{"Tank", 12.5f, 50, "Liter", 13, 43, 4});
   a.fields.push_back(Field{"Zeit", -0.25f, 0, "", 5, 75, 4});
-  a.assist = true;
   a.screen = 7;
   EXPECT_EQ(
       toJson(a),
@@ -50,7 +49,7 @@ TEST(WebActivity, TheRaceWithItsFieldsAndPicture) {
       "\"fields\":[{\"name\":\"Tank\",\"value\":12.5,\"limit\":50,\"unit\":\"Liter\",\"row\":13,"
       "\"column\":43,"
       "\"width\":4},{\"name\":\"Zeit\",\"value\":-0.25,\"limit\":0,\"unit\":\"\",\"row\":5,\"column\":75,"
-      "\"width\":4}],\"passages\":[],\"screen\":7,\"assist\":true}");
+      "\"width\":4}],\"passages\":[],\"screen\":7}");
 }
 
 TEST(WebActivity, ATypedLineInCodePage437) {

@@ -24,6 +24,7 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/GameOverScreen.h"
+#include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sound/SoundSynth.h"
@@ -36,21 +37,14 @@ namespace kavrek {
 namespace {
 
 // Passes the simulated platform through, keeping every screen shown.
-class Recorder : public Platform {
+class Recorder : public Forwarding {
  public:
-  explicit Recorder(SimPlatform& sim) : sim_(sim) {}
-  Nanos now() override { return sim_.now(); }
+  using Forwarding::Forwarding;
   void present(const Screen& s) override {
-    sim_.present(s);
+    inner().present(s);
     if (screens.empty() || !(screens.back() == s)) screens.push_back(s);
   }
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return sim_.wait(deadline, out); }
-  void wake() override { sim_.wake(); }
-  void shutdown() override { sim_.shutdown(); }
   std::vector<Screen> screens;
-
- private:
-  SimPlatform& sim_;
 };
 
 int title(const char* path) {

@@ -155,6 +155,50 @@ TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
   EXPECT_NEAR(static_cast<double>(lit) / static_cast<double>(litInPicture), 800.0 * 600 / (720.0 * 400), 0.1);
 }
 
+// Asked to fill (KAVREK_SCALE=fill), the picture is as large as the window
+// allows in its own shape: 1280 x 800, too small for twice the picture,
+// gets it from side to side (not 720 pixels, 56 % of the width), centred
+// between black bars, with as much of it lit as the picture has, stretched.
+TEST_P(WindowTest, FillTakesTheWholeWidthOrHeightInThePicturesShape) {
+  WindowOptions o;
+  o.fill = true;
+  open(o);
+  SDL_SetWindowSize(window->sdlWindow(), 1280, 800);
+  waitOnce(0);
+  const SDL_Rect r = window->pictureRect();
+  EXPECT_EQ(r.w, 1280);
+  EXPECT_EQ(r.h, 1280 * 400 / 720);
+  EXPECT_EQ(r.x, 0);
+  EXPECT_EQ(r.y, (800 - r.h) / 2);
+  const Screen title = vgatest::titleScreen();
+  window->present(title);
+  double litInPicture = 0;
+  for (std::uint32_t p : vga::render(title, vgatest::font(), vga::Phases{})) {
+    litInPicture += static_cast<double>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));
+  }
+  int w = 0;
+  int h = 0;
+  const auto px = window->readPixels(w, h);
+  ASSERT_EQ(w, 1280);
+  double lit = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = px[static_cast<std::size_t>(y) * w + x];
+      if (y < r.y || y >= r.y + r.h) {
+        ASSERT_EQ(p & 0xFFFFFF, 0u) << x << "," << y;
+      }
+      lit += static_cast<double>((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF));
+    }
+  }
+  // The light of the picture, spread over (1280 / 720)^2 times the pixels.
+  EXPECT_NEAR(lit / litInPicture, 1280.0 * r.h / (720.0 * 400), 0.1);
+  // Small windows are filled the same way, never by whole numbers.
+  SDL_SetWindowSize(window->sdlWindow(), 1000, 900);
+  waitOnce(0);
+  EXPECT_EQ(window->pictureRect().w, 1000);
+  EXPECT_EQ(window->pictureRect().y, (900 - 1000 * 400 / 720) / 2);
+}
+
 TEST_P(WindowTest, PauseEndsOnShiftAloneAndKeepsEarlierKeys) {
   Console con{*window};
   GameClock clock{con};

@@ -6,7 +6,7 @@
 # manager reads; the window carries the filling station as its icon; and its
 # class is the desktop entry's StartupWMClass, so that a task bar puts the
 # window under its launcher.
-# Usage: xvfb_desktop.sh PATH/TO/kavrek PATH/TO/io.github.kavrek.Kavrek.desktop
+# Usage: xvfb_desktop.sh PATH/TO/kavrek PATH/TO/io.github.kavrek.kavrek.desktop
 set -uo pipefail
 kavrek=$1
 desktop=$2
