@@ -19,6 +19,7 @@
 #include "platform/record/ReplayPlatform.h"
 #include "platform/web/WebPlatform.h"
 #include "shell/RunGame.h"
+#include "texts/GameText.h"
 
 // The recording file the player gave the page, as bytes: its size, and a
 // copy of it into `size` bytes at `to`.
@@ -28,6 +29,9 @@ EM_JS(double, kavrek_js_replay_size, (), {
 });
 EM_JS(void, kavrek_js_replay_copy, (char* to, double size),
       { HEAPU8.set(Module['page'].replayBytes().subarray(0, size), to); });
+// Tells the page the language the game is played in (a replay's is the
+// recording's), before its first screen.
+EM_JS(void, kavrek_js_game_language, (const char* tag), { Module['page'].gameLanguage(UTF8ToString(tag)); });
 // Tells the page that a replay is over: why it did not fit the game (empty
 // when it did), and whether Esc ended it.
 EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
@@ -79,13 +83,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_check_replay() {
 }
 
 int main(int argc, char** argv) {
-  // The page's setting for the race's help, and a replay, come as the same
-  // options as on the command line.
+  // The page's setting for the race's help, its language, and a replay,
+  // come as the same options as on the command line.
   bool assist = false;
   bool replaying = false;
+  std::string language(kavrek::record::kGameLanguage);
   for (int i = 1; i < argc; ++i) {
-    assist = assist || std::string(argv[i]) == "--assist";
-    replaying = replaying || std::string(argv[i]) == "--replay";
+    const std::string arg = argv[i];
+    assist = assist || arg == "--assist";
+    replaying = replaying || arg == "--replay";
+    if (arg == "--lang" && i + 1 < argc && kavrek::findLanguage(argv[i + 1])) language = argv[++i];
   }
   std::string error;
   kavrek::record::Recording recording;
@@ -94,9 +101,17 @@ int main(int argc, char** argv) {
       kavrek_js_replay_over(error.c_str(), 0);
       return 1;
     }
-    // The race's help changes the game: a replay has it as the game had it.
+    // The race's help and the language change the game: a replay has them
+    // as the game had them.
     assist = recording.assist;
+    if (!kavrek::findLanguage(recording.language)) {
+      error = "the recording's game is in a language this kavrek does not have: '" + recording.language + "'";
+      kavrek_js_replay_over(error.c_str(), 0);
+      return 1;
+    }
+    language = recording.language;
   }
+  kavrek_js_game_language(language.c_str());
   auto page = kavrek::openWebPage(error);
   if (!page) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
@@ -115,11 +130,14 @@ int main(int argc, char** argv) {
     sound = r.get();
     shown = std::move(r);
   }
+  kavrek::plain::WriterOptions words;
+  words.language = language;
   std::unique_ptr<kavrek::Platform> platform = std::make_unique<kavrek::plain::TranscriptPlatform>(
-      std::move(shown), [&web](const std::string& text) { web.write(text); });
+      std::move(shown), [&web](const std::string& text) { web.write(text); }, words);
   if (!replaying) {
     platform = std::make_unique<kavrek::record::RecordingPlatform>(
-        std::move(platform), [](const std::string& text) { theRecording += text; }, KAVREK_VERSION, assist);
+        std::move(platform), [](const std::string& text) { theRecording += text; }, KAVREK_VERSION, assist,
+        language);
   }
   // The race's help changes the game: it is said where the player looks,
   // and in the transcript, as the native game says it.
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
     platform->notice(
         kavrek::messages::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
   }
-  const int status = kavrek::playKavrek(*platform, *sound, assist);
+  const int status = kavrek::playKavrek(*platform, *sound, assist, *kavrek::findLanguage(language));
   if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
   theGame = std::move(platform);
   return status;

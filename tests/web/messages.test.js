@@ -33,9 +33,9 @@ test('the first of the browser\'s languages that the page speaks is chosen', asy
   assert.strictEqual(messagesFor(['de'])('no such message'), 'no such message');
 });
 
-for (const [locale, want] of [
-  ['de-DE', 'Kein Ton: Der Browser kann keinen Ton ausgeben.'],
-  ['en-US', 'No sound: the browser cannot play sound.'],
+for (const [locale, want, menu] of [
+  ['de-DE', 'Kein Ton: Der Browser kann keinen Ton ausgeben.', '-- Menü --'],
+  ['en-US', 'No sound: the browser cannot play sound.', '-- Menu --'],
 ]) {
   test(`a browser in ${locale} without audio says so in its language`, async () => {
     const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
@@ -47,7 +47,8 @@ for (const [locale, want] of [
     await page.waitForFunction(() => document.getElementById('kavrek-notice').textContent !== '', null,
       { timeout: 20000 });
     assert.strictEqual(await page.textContent('#kavrek-notice'), want);
-    await s.waitFor(page, ['-- Menü --']);
+    // The game is offered in the browser's language too.
+    await s.waitFor(page, [menu]);
     assert.deepStrictEqual(errors, []);
     await context.close();
   });

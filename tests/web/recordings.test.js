@@ -32,14 +32,15 @@ async function download(page, button, file) {
 }
 
 // Opens a fresh page and hands it a recording through the file picker, or
-// drops it on the page (`file`: { name, buffer }).
+// drops it on the page (`file`: { name, buffer }). The page is an English
+// browser's: its messages are English, the game the recording's.
 async function replayIn(recording) {
-  const opened = await s.openPage(web.browser, web.server);
+  const opened = await s.openPage(web.browser, web.server, { locale: 'en-US' });
   await opened.page.setInputFiles('#kavrek-replay', recording);
   return opened;
 }
 async function dropIn(file) {
-  const opened = await s.openPage(web.browser, web.server);
+  const opened = await s.openPage(web.browser, web.server, { locale: 'en-US' });
   const bytes = [...file.buffer];
   const handle = await opened.page.evaluateHandle(({ name, bytes }) => {
     const dt = new DataTransfer();
