@@ -51,7 +51,8 @@ deb=$tmp/pkg/kavrek_${version}_$arch.deb
 echo "== the upstream tarball and the source package"
 orig=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/src" "$commit") || { echo "FAIL: scripts/orig-tarball"; exit 1; }
 ok "upstream tarball $(basename "$orig") ($(stat -c %s "$orig") bytes)"
-again=$(mkdir "$tmp/again" && "$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again" "$commit")
+# (into a folder that is not there yet: the script makes it)
+again=$("$tmp/src/kavrek/scripts/orig-tarball" "$tmp/again/deeper" "$commit")
 cmp -s "$orig" "$again" && ok "the same commit gives the same tarball" || fail "two tarballs of one commit differ"
 (cd "$tmp/src" && tar xf "$orig" && dpkg-source -b "kavrek-$upstream" >"$tmp/source.log" 2>&1) ||
   { echo "FAIL: dpkg-source -b"; sed 's/^/  | /' "$tmp/source.log"; exit 1; }
@@ -153,6 +154,20 @@ if ((status == 0)) && ! grep -E '^[EWP]:|^I:' "$tmp/appstream" | grep -qv 'unkno
 else
   fail "appstreamcli validate --pedantic (status $status)"
   sed 's/^/  | /' "$tmp/appstream"
+fi
+# What a distribution's catalog makes of it (appstreamcli compose): the
+# developer named, and German at the share the metadata gives.
+if appstreamcli compose --no-net --origin kavrek --result-root="$tmp/compose" --prefix=/usr "$root" \
+  >"$tmp/compose.log" 2>&1; then
+  catalog=$(zcat "$tmp/compose/usr/share/swcatalog/xml/kavrek.xml.gz" | tr -s ' \n' ' ')
+  said=$(sed -n 's|.*<lang percentage="\([0-9]*\)">de</lang>.*|\1|p' "$metainfo")
+  [[ $catalog == *"<lang percentage=\"$said\">de</lang>"* && -n $said ]] &&
+    ok "the composed catalog has German at $said %" || fail "the composed catalog does not have German at '$said' %"
+  [[ $catalog == *"The Kavrek developers"* ]] && ok "the composed catalog names the developer" ||
+    fail "the composed catalog names no developer"
+else
+  fail "appstreamcli compose"
+  sed 's/^/  | /' "$tmp/compose.log"
 fi
 built_using=$(dpkg-deb -f "$deb" Built-Using)
 font_package=$(dpkg-query -f '${source:Package} (= ${source:Version})' -W console-data 2>/dev/null)

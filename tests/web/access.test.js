@@ -172,12 +172,14 @@ test('a hidden tab draws nothing and picks up when shown', async () => {
     };
   });
   await s.toTheStory(page);
-  await page.waitForTimeout(300);
+  await s.settled(page);
   const counts = () => page.evaluate(() => ({ draws: kavrekProbe.draws, sleeps: kavrekProbe.sleeps }));
   const seen = await counts();
   await page.evaluate(() => window.hideTab(true));
   const hidden0 = await counts();
-  await page.waitForTimeout(1500);
+  // Hidden, the game waits for a key with no time set: nothing but a key
+  // can wake it.
+  await page.waitForFunction(() => kavrekProbe.asleep && kavrekProbe.sleepMs >= 1e9, null, { polling: 20, timeout: 5000 });
   const hidden1 = await counts();
   assert.strictEqual(hidden1.draws, hidden0.draws, 'drawn while hidden');
   assert.ok(hidden1.sleeps - hidden0.sleeps <= 1, `woke ${hidden1.sleeps - hidden0.sleeps} times while hidden`);
@@ -200,7 +202,7 @@ test('the transcript download is what kavrek --transcript writes', async () => {
   await page.keyboard.type('1');
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['Du bleibst stehen']);
-  await page.waitForTimeout(300);
+  await s.settled(page);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#kavrek-transcript')]);
   assert.strictEqual(download.suggestedFilename(), 'kavrek.txt');
   const got = fs.readFileSync(await download.path(), 'utf8');

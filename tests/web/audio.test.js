@@ -54,18 +54,13 @@ test('the game-over tune sounds with the right pitches and lengths', { timeout: 
     for (let i = 0; i < 10; i++) {
       const rows = (await s.rows(page)).join('\n');
       if (rows.includes('Game Over!')) break;
-      await page.keyboard.press('Shift');
-      await page.waitForTimeout(300);
+      await s.pressTaken(page, 'Shift');
     }
     await s.waitFor(page, ['Game Over!']);
-    // The tune has ended once nothing more is sent for a while.
-    let n = -1;
-    for (;;) {
-      const now = await page.evaluate(() => kavrekProbe.soundLog.length);
-      if (now === n && now > from) break;
-      n = now;
-      await page.waitForTimeout(400);
-    }
+    // The tune has ended once the speaker has played all the game sent and
+    // the game waits for a key.
+    await page.waitForFunction((f) => kavrekProbe.soundLog.length > f && kavrekProbe.idleAt === kavrekProbe.soundLog.length &&
+      kavrekProbe.asleep && kavrekProbe.page.activity.awaiting === 'key', from, { polling: 20, timeout: 20000 });
     const segments = await page.evaluate((f) => kavrekProbe.soundLog.slice(f), from);
     // One stretch of play: back to back, every length exact to the sample.
     for (let i = 0; i < segments.length; i++) {

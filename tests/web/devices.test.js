@@ -48,7 +48,7 @@ for (const d of devices) {
     const { width, height } = d.viewport;
     await page.tap('#kavrek-start');
     await s.waitFor(page, ['-- Start --', 'Beenden']);
-    await page.waitForTimeout(200);
+    await s.settled(page);
     const pageWidth = await page.evaluate(() => Math.max(document.documentElement.scrollWidth, document.body.scrollWidth));
     assert.ok(pageWidth <= width, `the page is ${pageWidth} px wide on a screen of ${width}`);
     const { box, lit } = await shown(page);
@@ -107,14 +107,15 @@ test('browser zoom and "fill the window" make the game larger', async () => {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setDeviceMetricsOverride', { width: 960, height: 540, deviceScaleFactor: 2, mobile: false });
   await page.waitForFunction(() => devicePixelRatio === 2);
-  await page.waitForTimeout(100);
+  await s.frames(page);
   const zoomed = await deviceWidth(page);
   assert.ok(zoomed > before, `zoomed in, the screen is ${zoomed} device pixels wide, was ${before}`);
   await cdp.send('Emulation.clearDeviceMetricsOverride');
 
   // A laptop's window: whole-number 1x, or filled (smoothly) when asked.
   await page.setViewportSize({ width: 1366, height: 768 });
-  await page.waitForTimeout(100);
+  await page.waitForFunction(() => innerWidth === 1366);
+  await s.frames(page);
   const plain = await deviceWidth(page);
   assert.strictEqual(plain, 720);
   await page.click('#kavrek-fill');
@@ -129,30 +130,33 @@ test('with reduced motion, the title menu and a prompt stand still', async () =>
   const { page, context, errors } = await s.openPage(web.browser, web.server, { reducedMotion: 'reduce' });
   assert.strictEqual(await page.getAttribute('#kavrek-steady', 'aria-pressed'), 'true');
   const clip = await page.evaluate(() => document.getElementById('kavrek-screen').getBoundingClientRect().toJSON());
-  // The title's word would change colour, the cursor blink, within any
-  // 240 ms: pairs of pictures 120 ms apart, a few times at each.
+  // The title's word would change colour, the cursor blink, each time the
+  // game wakes to redraw: pairs of pictures with two of its wakes between
+  // (or none, where it waits for a key with no time set), a few times at each.
   const still = async (where) => {
     for (let i = 0; i < 4; i++) {
       const a = await page.screenshot({ clip });
-      await page.waitForTimeout(120);
+      await s.woken(page, await page.evaluate(() => kavrekProbe.sleeps));
+      await s.frames(page);
       const b = await page.screenshot({ clip });
-      assert.ok(a.equals(b), `${where}: the screen changed within 120 ms (pair ${i + 1})`);
+      assert.ok(a.equals(b), `${where}: the screen changed between two of the game's wakes (pair ${i + 1})`);
     }
   };
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['-- Start --']);
-  await page.waitForTimeout(200);
+  await s.settled(page);
   await still('the title menu');
   await page.keyboard.press('Enter');
   await s.waitFor(page, ['Was nun?']);
-  await page.waitForTimeout(200);
+  await s.settled(page);
   await still('a prompt');
   // The switch turns motion back on: the cursor blinks again.
   await page.click('#kavrek-steady');
   let moved = false;
   const first = await page.screenshot({ clip });
   for (let i = 0; i < 10 && !moved; i++) {
-    await page.waitForTimeout(60);
+    await s.woken(page, await page.evaluate(() => kavrekProbe.sleeps), 1);
+    await s.frames(page);
     moved = !(await page.screenshot({ clip })).equals(first);
   }
   assert.ok(moved, 'with the switch off the cursor blinks');

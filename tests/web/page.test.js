@@ -48,7 +48,8 @@ test('the title screen is drawn exactly as the window draws it', async () => {
       best = Math.min(best, differ);
     }
     assert.strictEqual(best, 0, `the canvas differs from every rendering of the title screen in ${best} pixels or more`);
-    await page.waitForTimeout(170);
+    // The next picture the page draws.
+    await page.waitForFunction((n) => kavrekProbe.draws > n, await page.evaluate(() => kavrekProbe.draws), { polling: 10 });
   }
 
   // Crisp and whole-number scaled, on a dark page.
@@ -104,7 +105,7 @@ async function shownPicture(page) {
 test('the cursor blinks on the page as the window draws it', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
   await s.toTheStory(page);
-  await page.waitForTimeout(300);
+  await s.settled(page);
   // Pictures of the page until both phases of the cursor were seen.
   const seen = new Map();
   for (let i = 0; i < 60 && seen.size < 2; i++) {

@@ -11,16 +11,28 @@
 //    started (the first key or press after that), first drew, and when the
 //    page opened its audio device;
 //  - sleeps: how often the game gave control back to the page, draws: how
-//    often it drew; said, announcements(): what the announcer said, in order,
-//    and logged(): what its log holds now.
+//    often it drew; asleep: whether the game is in one of its waits now,
+//    sleepMs: how long it asked that wait to last (1e9 and more: until a
+//    key); pressed, taken: how many keys were pressed for the game, and how
+//    many of them it has taken; idleAt: the length of soundLog when the
+//    speaker last said it had played everything;
+//  - said, announcements(): what the announcer said, in order, and
+//    logged(): what its log holds now;
+//  - errors: the page's script errors and console errors, in any engine.
 'use strict';
 
 (() => {
   const probe = {
     page: null, recordSound: false, soundLog: [], latencies: [], gaps: [],
     readyAt: 0, startedAt: 0, firstFrame: 0, sleeps: 0, draws: 0,
+    asleep: false, sleepMs: 0, taken: 0, idleAt: -1,
   };
   window.kavrekProbe = probe;
+  probe.errors = [];
+  window.addEventListener('error', (e) => probe.errors.push(String(e.message || e)));
+  window.addEventListener('unhandledrejection', (e) => probe.errors.push('unhandled: ' + String(e.reason)));
+  const consoleError = console.error;
+  console.error = (...args) => { probe.errors.push(args.map(String).join(' ')); consoleError.apply(console, args); };
   const sentAt = new Map();
   let lastEnd = -1;
   let hooked = null;
@@ -29,6 +41,7 @@
     if (!node || hooked === node) return;
     hooked = node;
     node.port.addEventListener('message', (e) => {
+      if (e.data === 'idle') probe.idleAt = probe.soundLog.length;
       if (e.data[0] === 'gap') probe.gaps.push((e.data[2] / context.sampleRate) * 1000);
       if (e.data[0] !== 'heard') return;
       const sent = sentAt.get(e.data[1]);
@@ -37,6 +50,7 @@
       const ts = context.getOutputTimestamp();
       probe.latencies.push([sent, ts.performanceTime + (e.data[2] / context.sampleRate - ts.contextTime) * 1000]);
     });
+    node.port.start();
   }
   window.addEventListener('kavrek:page', (e) => {
     const page = e.detail;
@@ -49,7 +63,15 @@
     };
     page.sleep = function (ms) {
       probe.sleeps++;
-      return sleep.call(this, ms);
+      probe.asleep = true;
+      probe.sleepMs = ms;
+      return sleep.call(this, ms).finally(() => { probe.asleep = false; });
+    };
+    const { takeKey } = page;
+    page.takeKey = function () {
+      const key = takeKey.call(this);
+      if (key) probe.taken++;
+      return key;
     };
     page.sound = function (data) {
       if (probe.recordSound) {
@@ -74,6 +96,12 @@
     window.AudioContext.prototype = Original.prototype;
   }
   const started = () => { if (probe.readyAt && !probe.startedAt) probe.startedAt = performance.now(); };
+  // Keys pressed for the game (pressed: all the game has had a chance to
+  // take once taken reaches it).
+  probe.pressed = 0;
+  window.addEventListener('keydown', (e) => {
+    if (probe.page && probe.page.started && !probe.page.ended && !/^F[67]$/.test(e.key)) probe.pressed++;
+  }, true);
   window.addEventListener('keydown', started, true);
   window.addEventListener('pointerdown', started, true);
   probe.pixels = () => probe.page.canvasContext.getImageData(0, 0, 720, 400).data;

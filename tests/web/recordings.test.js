@@ -62,8 +62,9 @@ test('a game played in the page replays natively and in the page to its transcri
   await page.waitForSelector('#kavrek-start:not([hidden])');
   await s.playToTheRace(page);
   // Keys the race's help counts five times over; then giving up ends the game.
+  const before = await s.taken(page);
   for (let i = 0; i < 4; i++) await page.keyboard.press('x');
-  await page.waitForTimeout(400);
+  await s.keysTaken(page, before, 4);
   await page.keyboard.press('Escape');
   await ended(page, 10000);
   const rec = await download(page, '#kavrek-recording', path.join(work, 'page.rec'));

@@ -18,7 +18,7 @@ async function main() {
     await desk.page.screenshot({ path: out('web-start.png') });
     await desk.page.keyboard.press('Enter');
     await s.waitFor(desk.page, ['-- Start --', 'Beenden']);
-    await desk.page.waitForTimeout(300);
+    await s.settled(desk.page);
     await desk.page.screenshot({ path: out('web-title.png') });
     await desk.context.close();
 
@@ -45,8 +45,10 @@ async function main() {
     await s.waitUntilGone(p, 'Bär steht vor euch');
     for (let i = 0; i < 7; i++) await p.keyboard.press('Shift');
     await s.waitFor(p, ['Zeit:']);
+    const before = await s.taken(p);
     for (let i = 0; i < 120; i++) await p.tap(i % 2 ? '#kavrek-key-b' : '#kavrek-key-a');
-    await p.waitForTimeout(200);
+    await s.keysTaken(p, before, 120);
+    await s.frames(p);
     await p.screenshot({ path: out('web-phone-station.png') });
     await phone.context.close();
   } finally {

@@ -47,8 +47,7 @@ async function textMatchesCanvas(page) {
 
 async function twoWaits(page, key = 'Space') {
   const before = (await s.rows(page)).join('\n');
-  await page.keyboard.press(key);
-  await page.waitForTimeout(150);
+  await s.pressTaken(page, key);
   assert.strictEqual((await s.rows(page)).join('\n'), before, 'one key press left the screen');
   await page.keyboard.press(key);
   await page.waitForFunction((b) => [...document.querySelectorAll('#kavrek-text > div')]
@@ -139,15 +138,27 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   // screen stays.
   await page.keyboard.press('Enter');
   let last = '';
-  for (let i = 0; i < 12 && !(await page.evaluate(() => kavrekProbe.page.ended)); i++) {
-    await page.waitForTimeout(400);
+  // Each time the game waits, the key it waits for (Enter at "Return...",
+  // any key elsewhere), taken before the next.
+  for (const end = Date.now() + 60000; !(await page.evaluate(() => kavrekProbe.page.ended)) && Date.now() < end;) {
+    const awaiting = await page.evaluate(() => new Promise((resolve) => {
+      const check = () => {
+        if (kavrekProbe.page.ended) resolve('ended');
+        else if (kavrekProbe.asleep && kavrekProbe.page.activity.awaiting !== 'nothing') resolve(kavrekProbe.page.activity.awaiting);
+        else setTimeout(check, 20);
+      };
+      check();
+    }));
+    if (awaiting === 'ended') break;
     last = (await s.rows(page)).join('\n');
-    await page.keyboard.press('Space');
+    const taken = await s.taken(page);
+    await page.keyboard.press(awaiting === 'enter' ? 'Enter' : 'Space');
+    await page.waitForFunction((t) => kavrekProbe.page.ended || kavrekProbe.taken > t, taken, { polling: 20, timeout: 10000 });
   }
   await page.waitForSelector('#kavrek-end:not([hidden])', { timeout: 10000 });
   const final = (await s.rows(page)).join('\n');
   assert.ok(final.trim().length > 0, 'the final screen stays');
-  await page.waitForTimeout(300);
+  await s.frames(page, 10);
   assert.strictEqual((await s.rows(page)).join('\n'), final);
   assert.deepStrictEqual(await textMatchesCanvas(page), []);
   assert.ok(last.length > 0);
@@ -195,16 +206,14 @@ for (const { help, added } of [{ help: true, added: 2.5 }, { help: false, added:
     assert.strictEqual((await page.textContent('#kavrek-notice')).includes('help for the refuelling race is on'), help);
     // The litres once the keys typed ahead on the way have been counted.
     const litres = () => page.evaluate(() => Number(document.querySelectorAll('#kavrek-text > div')[12].textContent.slice(42, 46)));
-    let before = -1;
-    for (let now = await litres(); now !== before; now = await litres()) {
-      before = now;
-      await page.waitForTimeout(300);
-    }
+    await page.waitForFunction(() => kavrekProbe.asleep && kavrekProbe.taken >= kavrekProbe.pressed, null, { polling: 20 });
+    const before = await litres();
+    const taken = await s.taken(page);
     // Ten presses of one key, never A then B.
     for (let i = 0; i < 10; i++) await page.keyboard.press('x');
     await page.waitForFunction((want) => Math.abs(Number(document.querySelectorAll('#kavrek-text > div')[12]
       .textContent.slice(42, 46)) - want) < 0.01, before + added, { polling: 20, timeout: 5000 });
-    await page.waitForTimeout(300);
+    await s.keysTaken(page, taken, 10);
     assert.ok(Math.abs((await litres()) - (before + added)) < 0.01, `${before} + ${added}: ${await litres()}`);
     const text = await page.evaluate(() => kavrekProbe.page.transcript());
     assert.strictEqual(text.includes('help for the refuelling race is on'), help);

@@ -20,10 +20,17 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
+// The page with the probe in its head, before the page's own scripts (for
+// engines whose driver cannot add a script to every page itself).
+function withProbe(html) {
+  const probe = fs.readFileSync(probeScript, 'utf8');
+  return html.replace('<head>', () => `<head>\n<script>${probe}</script>`);
+}
+
 // Serves the site folder (or `dir`) as any static server would; resolves to
 // its URL. `close` stops it at once, open connections and all (as a server
-// that goes away does).
-function serve(dir = site) {
+// that goes away does). `probe`: the HTML pages carry the probe.
+function serve(dir = site, { probe = false } = {}) {
   const server = http.createServer((req, res) => {
     let name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (name.endsWith('/')) name += 'index.html';
@@ -34,7 +41,8 @@ function serve(dir = site) {
       return;
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+    if (probe && file.endsWith('.html')) res.end(withProbe(fs.readFileSync(file, 'utf8')));
+    else fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -100,6 +108,47 @@ async function waitUntilGone(page, text, timeout = 20000) {
     const all = [...document.querySelectorAll('#kavrek-text > div')].map((d) => d.textContent).join('\n');
     return !all.includes(t);
   }, text, { timeout, polling: 20 });
+}
+
+// Waits until the game has taken `keys` keys more than `taken` (the probe's
+// count) and is back in one of its waits: what those keys did is done.
+async function keysTaken(page, taken, keys = 1, timeout = 20000) {
+  await page.waitForFunction(([t, k]) => kavrekProbe.taken >= t + k && kavrekProbe.asleep, [taken, keys],
+    { timeout, polling: 20 });
+}
+const taken = (page) => page.evaluate(() => kavrekProbe.taken);
+
+// Presses `key` and waits until the game has taken it and waits again.
+async function pressTaken(page, key) {
+  const before = await taken(page);
+  await page.keyboard.press(key);
+  await keysTaken(page, before);
+}
+
+// Waits until the game waits for the player (not in a pause of its own) and
+// has drawn what it shows, with the browser's next frame painted.
+async function settled(page, timeout = 20000) {
+  await page.waitForFunction(() => {
+    const a = kavrekProbe.page && kavrekProbe.page.activity;
+    return a && a.awaiting !== 'nothing' && kavrekProbe.asleep && kavrekProbe.draws > 0;
+  }, null, { timeout, polling: 20 });
+  await frames(page);
+}
+
+// Waits for `n` frames of the browser to be painted.
+async function frames(page, n = 2) {
+  await page.evaluate((count) => new Promise((resolve) => {
+    const next = (left) => (left ? requestAnimationFrame(() => next(left - 1)) : resolve());
+    next(count);
+  }), n);
+}
+
+// Waits until the game has had its chance to change the screen: it woke
+// `wakes` times more than it had at `sleeps` and went back to its wait, or it
+// waits for a key with no time set (nothing but a key can change it then).
+async function woken(page, sleeps, wakes = 2, timeout = 20000) {
+  await page.waitForFunction(([n, w]) => kavrekProbe.asleep &&
+    (kavrekProbe.sleeps >= n + w || kavrekProbe.sleepMs >= 1e9), [sleeps, wakes], { timeout, polling: 10 });
 }
 
 // Types a reply and Enter, then waits for the screen it leads to.
@@ -192,4 +241,4 @@ function sharedBrowser(test) {
   return web;
 }
 
-module.exports = { nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };
+module.exports = { keysTaken, taken, pressTaken, settled, frames, woken, withProbe, nativeBuildDir: nativeBuild, probeScript, toTheStory, playToTheRace, languageMarks, serve, launch, chromiumPath, sharedBrowser, openPage, rows, waitFor, waitUntilGone, reply, nativeTool, site, root };

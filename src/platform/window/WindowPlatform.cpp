@@ -50,7 +50,10 @@ void setIcon(SDL_Window* window) {
 WindowOptions windowOptionsFromEnvironment() {
   WindowOptions o;
   if (const char* a = std::getenv("KAVREK_ASPECT"); a && std::strcmp(a, "4:3") == 0) o.aspect43 = true;
-  if (const char* f = std::getenv("KAVREK_SCALE"); f && std::strcmp(f, "fill") == 0) o.fill = true;
+  if (const char* f = std::getenv("KAVREK_SCALE")) {
+    if (std::strcmp(f, "fill") == 0) o.scaling = WindowOptions::Scaling::Fill;
+    if (std::strcmp(f, "whole") == 0) o.scaling = WindowOptions::Scaling::Whole;
+  }
   return o;
 }
 
@@ -223,6 +226,7 @@ void WindowPlatform::layout() {
     scale = std::max(
         1, std::min({scale, info.max_texture_width / vga::kWidth, info.max_texture_height / vga::kHeight}));
   }
+  if (texture_) SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (texture_ && scale == textureScale_) return;
   if (texture_) SDL_DestroyTexture(texture_);
   // Opaque pixels in the layout of the usual window surface, copied without
@@ -231,43 +235,48 @@ void WindowPlatform::layout() {
                                vga::kWidth * scale, vga::kHeight * scale);
   textureScale_ = scale;
   if (texture_) {
-    SDL_SetTextureScaleMode(texture_, options_.fill ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(texture_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   }
   canvas_.invalidate();
 }
 
-void WindowPlatform::placePicture() {
-  int w = 0;
-  int h = 0;
-  if (!outputSize(w, h)) return;
-  if (options_.aspect43 || options_.fill) {
-    // The largest picture of its shape (or of 4:3) that fits.
-    const int shapeW = options_.aspect43 ? 4 : vga::kWidth;
-    const int shapeH = options_.aspect43 ? 3 : vga::kHeight;
+SDL_Rect picturePlace(int w, int h, const WindowOptions& options, bool fullscreen, bool& smooth) {
+  smooth = false;
+  // The largest picture of a shape that fits, centred.
+  const auto largest = [&](int shapeW, int shapeH) {
     int pw = w;
     int ph = w * shapeH / shapeW;
     if (ph > h) {
       ph = h;
       pw = h * shapeW / shapeH;
     }
-    dst_ = SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
-    return;
-  }
+    return SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  };
+  if (options.aspect43) return largest(4, 3);
+  const SDL_Rect filled = largest(vga::kWidth, vga::kHeight);
   const int scale = std::min(w / vga::kWidth, h / vga::kHeight);
+  using Scaling = WindowOptions::Scaling;
+  const bool fill =
+      options.scaling == Scaling::Fill ||
+      (options.scaling == Scaling::Automatic && fullscreen && scale * vga::kWidth * 4 < filled.w * 3);
+  if (fill) {
+    smooth = true;
+    return filled;
+  }
   if (scale >= 1) {
-    dst_ = SDL_Rect{(w - vga::kWidth * scale) / 2, (h - vga::kHeight * scale) / 2, vga::kWidth * scale,
+    return SDL_Rect{(w - vga::kWidth * scale) / 2, (h - vga::kHeight * scale) / 2, vga::kWidth * scale,
                     vga::kHeight * scale};
-    return;
   }
   // A window smaller than the picture: shrink it, keeping its shape.
-  int pw = w;
-  int ph = w * vga::kHeight / vga::kWidth;
-  if (ph > h) {
-    ph = h;
-    pw = h * vga::kWidth / vga::kHeight;
-  }
-  dst_ = SDL_Rect{(w - pw) / 2, (h - ph) / 2, pw, ph};
+  return filled;
+}
+
+void WindowPlatform::placePicture() {
+  int w = 0;
+  int h = 0;
+  if (!outputSize(w, h)) return;
+  dst_ = picturePlace(w, h, options_, fullscreen(), smooth_);
 }
 
 void WindowPlatform::refresh(bool force) {
@@ -346,7 +355,7 @@ void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool ev
         SDL_Rect to = dst_;
         // Filling: smoothly, where the window's pixels are laid out as the
         // picture's (the usual case); else, and for 4:3, the nearest pixel.
-        if (!options_.fill || surface_->format->format != SDL_PIXELFORMAT_RGB888 ||
+        if (!smooth_ || surface_->format->format != SDL_PIXELFORMAT_RGB888 ||
             SDL_SoftStretchLinear(picture, nullptr, surface_, &to) != 0) {
           SDL_BlitScaled(picture, nullptr, surface_, &to);
         }

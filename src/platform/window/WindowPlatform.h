@@ -4,9 +4,12 @@
 //
 // The picture is 720 x 400 pixels, scaled by whole numbers and centred on
 // black; KAVREK_ASPECT=4:3 stretches it to the 4:3 shape of the monitors of
-// its day instead, and KAVREK_SCALE=fill makes it as large as the window or
-// display allows in its shape, scaled smoothly (a display of 1280 x 800, too
-// small for twice the picture, is then filled from side to side). Alt+Enter or F11 switch to full screen and
+// its day instead. Full screen fills the display in the picture's shape,
+// scaled smoothly, where whole numbers would leave the picture less than
+// three quarters of that size (a display of 1280 x 800, too small for twice
+// the picture, is filled from side to side instead of showing it at 56 % of
+// the width). KAVREK_SCALE=fill fills the window too, KAVREK_SCALE=whole
+// keeps whole numbers in full screen as well. Alt+Enter or F11 switch to full screen and
 // back. Closing the window ends the program as if the game had ended it.
 #pragma once
 
@@ -30,7 +33,10 @@ namespace kavrek {
 
 struct WindowOptions {
   bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
-  bool fill = false;      // the largest picture of its shape, smoothly scaled, instead of whole numbers
+  // Whole numbers, or the largest picture of its shape, smoothly scaled:
+  // Automatic fills in full screen where whole numbers fall short.
+  enum class Scaling { Automatic, Whole, Fill };
+  Scaling scaling = Scaling::Automatic;
   bool fullscreen = false;
   bool hidden = false;  // for tests: no window on the screen
   // For tests only: accept a video driver that shows nothing (SDL's
@@ -47,8 +53,12 @@ struct WindowOptions {
   Drawing drawing = Drawing::Automatic;
 };
 
-// KAVREK_ASPECT=4:3 sets aspect43, KAVREK_SCALE=fill sets fill.
+// KAVREK_ASPECT=4:3 sets aspect43, KAVREK_SCALE=fill or whole the scaling.
 WindowOptions windowOptionsFromEnvironment();
+
+// Where the picture goes in a window (or display) of w x h pixels; `smooth`
+// says it is filled, to be scaled smoothly rather than by whole pixels.
+SDL_Rect picturePlace(int w, int h, const WindowOptions& options, bool fullscreen, bool& smooth);
 
 class WindowPlatform : public Platform {
  public:
@@ -121,6 +131,7 @@ class WindowPlatform : public Platform {
   bool direct_ = false;
   int textureScale_ = 0;
   SDL_Rect dst_{0, 0, vga::kWidth, vga::kHeight};
+  bool smooth_ = false;  // the picture is filled: scaled smoothly
   Uint32 wakeEvent_ = 0;
   std::atomic<bool> wakePending_{false};
   std::atomic<bool> open_{false};

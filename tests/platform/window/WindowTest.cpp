@@ -161,7 +161,7 @@ TEST_P(WindowTest, FourToThreeFillsTheLargest4To3Rectangle) {
 // between black bars, with as much of it lit as the picture has, stretched.
 TEST_P(WindowTest, FillTakesTheWholeWidthOrHeightInThePicturesShape) {
   WindowOptions o;
-  o.fill = true;
+  o.scaling = WindowOptions::Scaling::Fill;
   open(o);
   SDL_SetWindowSize(window->sdlWindow(), 1280, 800);
   waitOnce(0);
@@ -197,6 +197,46 @@ TEST_P(WindowTest, FillTakesTheWholeWidthOrHeightInThePicturesShape) {
   waitOnce(0);
   EXPECT_EQ(window->pictureRect().w, 1000);
   EXPECT_EQ(window->pictureRect().y, (900 - 1000 * 400 / 720) / 2);
+}
+
+// Where the picture goes: by whole numbers in a window; in full screen
+// filled in its shape where whole numbers leave it under three quarters of
+// that (1280 x 800, 1366 x 768), by whole numbers where they do not
+// (1920 x 1080 at twice, 2560 x 1440 at three times); KAVREK_SCALE says
+// otherwise where asked.
+TEST(PicturePlace, FullScreenFillsWhereWholeNumbersFallShort) {
+  using Scaling = WindowOptions::Scaling;
+  struct Case {
+    int w, h;
+    Scaling scaling;
+    bool fullscreen, aspect43;
+    SDL_Rect want;
+    bool smooth;
+  };
+  const Case cases[] = {
+      {1280, 800, Scaling::Automatic, true, false, {0, 44, 1280, 711}, true},
+      {1280, 800, Scaling::Automatic, false, false, {280, 200, 720, 400}, false},
+      {1366, 768, Scaling::Automatic, true, false, {0, 5, 1366, 758}, true},
+      {1920, 1080, Scaling::Automatic, true, false, {240, 140, 1440, 800}, false},
+      {2560, 1440, Scaling::Automatic, true, false, {200, 120, 2160, 1200}, false},
+      {1280, 800, Scaling::Whole, true, false, {280, 200, 720, 400}, false},
+      {1920, 1080, Scaling::Fill, false, false, {0, 7, 1920, 1066}, true},
+      {1000, 600, Scaling::Automatic, true, true, {100, 0, 800, 600}, false},
+      {500, 300, Scaling::Automatic, false, false, {0, 11, 500, 277}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.fullscreen ? ", full screen" : ", window"));
+    WindowOptions o;
+    o.scaling = c.scaling;
+    o.aspect43 = c.aspect43;
+    bool smooth = !c.smooth;
+    const SDL_Rect got = picturePlace(c.w, c.h, o, c.fullscreen, smooth);
+    EXPECT_EQ(got.x, c.want.x);
+    EXPECT_EQ(got.y, c.want.y);
+    EXPECT_EQ(got.w, c.want.w);
+    EXPECT_EQ(got.h, c.want.h);
+    EXPECT_EQ(smooth, c.smooth);
+  }
 }
 
 TEST_P(WindowTest, PauseEndsOnShiftAloneAndKeepsEarlierKeys) {
@@ -281,6 +321,31 @@ TEST_P(WindowTest, AWakeUpBetweenAKeyAndItsTextChangesNothing) {
     for (const KeyEvent& k : waitOnce(0)) got.push_back(k.code);
     EXPECT_EQ(got, c.codes) << c.name;
   }
+}
+
+// Switched to full screen, the picture is placed for full screen on the
+// display's size (filled where whole numbers fall short), and back in the
+// window by whole numbers again.
+TEST_P(WindowTest, FullScreenPlacesThePictureForTheDisplay) {
+  SDL_Event f11 = keyDown(SDLK_F11, SDL_SCANCODE_F11);
+  SDL_PushEvent(&f11);
+  waitOnce(0);
+  ASSERT_TRUE(window->fullscreen());
+  waitOnce(0);
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+  bool smooth = false;
+  const SDL_Rect want = picturePlace(w, h, WindowOptions{}, true, smooth);
+  const SDL_Rect got = window->pictureRect();
+  EXPECT_EQ(got.w, want.w) << w << " x " << h;
+  EXPECT_EQ(got.h, want.h);
+  SDL_PushEvent(&f11);
+  waitOnce(0);
+  ASSERT_FALSE(window->fullscreen());
+  waitOnce(0);
+  SDL_GetWindowSize(window->sdlWindow(), &w, &h);
+  EXPECT_EQ(window->pictureRect().w % vga::kWidth, 0) << w << " x " << h;
 }
 
 TEST_P(WindowTest, FullScreenKeysAreTakenByTheWindow) {

@@ -22,12 +22,12 @@ const tr = (message, ...args) => messages(message, ...args);
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('kavrek-screen');
-// Drawn through an OffscreenCanvas where the browser has one: each change
-// (a cursor blink) then goes to the screen as the canvas's own frame,
-// without a round of the page's layout, paint and compositing (in
-// Chromium about a third of what a blink costs the browser).
-const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
-const ctx = surface.getContext('2d', { alpha: false, willReadFrequently: true });
+// Drawn on the canvas itself, in every browser. (A canvas handed over to an
+// OffscreenCanvas saves Chromium a part of what a blink costs, but whether
+// its frames reach the screen depends on how the browser composites, which
+// no script can ask: with some switches it stays black; and WebKit scales
+// it smoothly whatever the page's style says.)
+const ctx = canvas.getContext('2d', { alpha: false, willReadFrequently: true });
 const frame = $('kavrek-frame');
 const startButton = $('kavrek-start');
 const loading = $('kavrek-loading');
@@ -273,7 +273,7 @@ function sayAgain() {
 
 // --- the speaker -----------------------------------------------------------
 // The page's audio rate, fixed: the game steps its speaker at this rate from
-// the start, and the audio device is opened only after the first frame.
+// the start.
 const RATE = 48000;
 let audio = null;
 let speaker = null;
@@ -282,19 +282,28 @@ let muted = false;
 const pending = [];
 function openAudio() {
   const Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) {
+  // (Older browsers have Web Audio but no worklets to play the game's
+  // speaker with.)
+  if (!Context || !window.AudioWorkletNode) {
     page.notice(tr('No sound: the browser cannot play sound.'));
     return;
   }
+  // A phone plays it as it plays music, with its ringer switched off too.
+  try {
+    if (navigator.audioSession) navigator.audioSession.type = 'playback';
+  } catch { /* the session keeps its own type */ }
   try {
     audio = new Context({ latencyHint: 'interactive', sampleRate: RATE });
+    if (!audio.audioWorklet) throw new Error('AudioWorklet');
   } catch (e) {
+    audio = null;
     page.notice(tr('No sound: %s', e));
     return;
   }
   gain = audio.createGain();
   gain.gain.value = muted ? 0 : 1;
   gain.connect(audio.destination);
+  timeResume();
   audio.audioWorklet.addModule('speaker-worklet.js').then(() => {
     speaker = new AudioWorkletNode(audio, 'kavrek-speaker', {
       outputChannelCount: [1],
@@ -307,38 +316,59 @@ function openAudio() {
     flush();
   }, (e) => page.notice(tr('No sound: %s', e)));
 }
-// The audio device runs only while there is something to play: the worklet
-// says when it has played everything, and a second later the context is
-// suspended (a running context costs CPU all the time).
+// A running audio device costs CPU all the time, silent or not (in
+// Chromium some 3 % of a core). Where it starts again at once (Chromium,
+// a few milliseconds), it is suspended a second after the worklet has
+// played everything; where starting again takes long (Firefox: most of a
+// second, longer than a tone may wait), it runs all the time the game is
+// played and the page is seen. Which one the browser is, the page learns by
+// suspending and resuming the new device once, before the game has anything
+// to play. Out of sight, and once the game has ended, the device is
+// suspended; every key and tap starts it again if it is not running (a
+// phone's browser stops it during a call).
 const SUSPEND_AFTER_MS = 1000;
+const QUICK_RESUME_MS = 20;
+let quickResume = false;
+let suspendTimer = null;
 // How far behind its arrival the worklet plays a new stretch of play, so
 // that the game's next segments are always there in time (the game steps
 // its player in its waits, which the page's timers may wake a few
 // milliseconds late).
 const MARGIN_MS = 12;
-let suspendTimer = null;
 // A context that wakes up renders ahead at once to fill the device's
 // buffer, eating the margin: what the game plays meanwhile waits until it
 // runs, and the stretch starts with those segments in hand.
 let waking = false;
 function flush() {
   if (!speaker || waking) return;
-  if (!pending.length) speakerIdle();
   while (pending.length) speaker.port.postMessage(pending.shift());
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
   clearTimeout(suspendTimer);
   suspendTimer = null;
-  if (waking || (audio.state !== 'suspended' && !sleeping)) return;
+  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
+  // At once, inside the key or tap that called: a phone's browser starts
+  // sound nowhere else.
+  if (!sleeping) audio.resume().catch(() => {});
+  if (waking) return;
   waking = true;
-  Promise.resolve(sleeping).then(() => audio.resume()).finally(() => { waking = false; flush(); });
+  Promise.resolve(sleeping).then(() => audio.resume()).catch(() => {}).finally(() => { waking = false; flush(); });
+}
+function timeResume() {
+  waking = true;
+  const from = performance.now();
+  // (Asked for together: the resume waits for the suspend.)
+  Promise.all([audio.suspend(), audio.resume()]).then(() => {
+    quickResume = performance.now() - from < QUICK_RESUME_MS;
+  }, () => {}).finally(() => { waking = false; flush(); });
 }
 function speakerIdle() {
   clearTimeout(suspendTimer);
-  suspendTimer = setTimeout(() => {
-    if (audio.state === 'running') sleeping = audio.suspend().finally(() => { sleeping = null; });
-  }, SUSPEND_AFTER_MS);
+  suspendTimer = quickResume ? setTimeout(sleepAudio, SUSPEND_AFTER_MS) : null;
+}
+function sleepAudio() {
+  if (audio && audio.state === 'running' && !sleeping) sleeping = audio.suspend().finally(() => { sleeping = null; });
 }
 // The button's name stays; aria-pressed says whether the sound is off.
 function setMuted(m) {
@@ -367,6 +397,7 @@ function focusControls() {
   if (first) first.focus();
 }
 function pressed(e) {
+  if (e.type === 'pointerdown' && started) wakeAudio();
   if (pad.contains(e.target) || digits.contains(e.target)) return;
   // A control clicked with the mouse or a tap gives the keys back to the
   // game at once (the next key is meant for it, not for the button); one
@@ -437,6 +468,7 @@ document.addEventListener('keydown', (e) => {
     return;
   }
   if (ended) return;
+  wakeAudio();
   // Typing on a touch screen's keyboard: the characters come with the
   // input event.
   if (e.isComposing || e.key === 'Unidentified' || e.key === 'Process') return;
@@ -495,6 +527,8 @@ function updateControls() {
 // on the machine it was written for: a running race keeps counting down.
 // Shown again, the game is woken to bring the canvas up to date.
 document.addEventListener('visibilitychange', () => {
+  if (document.hidden) sleepAudio();
+  else wakeAudio();
   if (!document.hidden && wakeSleep) wakeSleep();
 });
 
@@ -627,7 +661,8 @@ function start(replay = false) {
   focusGame();
   game.callMain(replay ? ['--replay'] : ['--lang', language, ...(assist() ? ['--assist'] : [])]);
   // The audio device once the first frame is on its way: opening it can
-  // take a tenth of a second.
+  // take a tenth of a second. (A browser that lets sound start only inside a
+  // key or tap keeps it suspended: the player's next key starts it.)
   requestAnimationFrame(() => setTimeout(openAudio, 0));
 }
 startButton.addEventListener('click', () => start());
