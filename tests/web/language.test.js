@@ -57,6 +57,18 @@ test('the switch: offered in the browser\'s language, kept, the page\'s words wi
     assert.deepStrictEqual(errors, []);
     await context.close();
   }
+  // A link naming the language (as a game host may link the page): offered,
+  // but the player's own choice wins once made.
+  {
+    const { page, context, errors } = await s.openPage(web.browser, web.server, {}, { url: web.server.url + '?lang=en' });
+    expectShown(await shown(page), ENGLISH, 'offered by the link');
+    await page.click('#kavrek-lang-de');
+    await page.reload();
+    await page.waitForSelector('#kavrek-start:not([hidden])');
+    expectShown(await shown(page), GERMAN, 'the choice wins over the link');
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  }
   // A browser in French: English offered (the page has no French).
   {
     const { page, context, errors } = await s.openPage(web.browser, web.server, { locale: 'fr-FR' });

@@ -80,11 +80,14 @@ const assist = toggle($('kavrek-assist'), 'assist', stored('assist') === '1', (o
 
 // --- the game's language ----------------------------------------------------
 // German, the game's own, or English: chosen with the switch before the
-// start, and kept. Where the player has not chosen yet, a browser whose
-// first language is not German is offered English.
+// start, and kept. Where the player has not chosen yet, the language the
+// page's link names (?lang=en, as a game host may link it) is offered, or
+// else English to a browser whose first language is not German.
 const LANGUAGES = ['de', 'en'];
 const storedLanguage = stored('language');
-const offered = String(browserLanguages[0] || '').toLowerCase().startsWith('de') ? 'de' : 'en';
+const linked = new URLSearchParams(location.search).get('lang');
+const offered = LANGUAGES.includes(linked) ? linked
+  : String(browserLanguages[0] || '').toLowerCase().startsWith('de') ? 'de' : 'en';
 let language = LANGUAGES.includes(storedLanguage) ? storedLanguage : offered;
 // The page's own words in English; the German ones are those of index.html.
 const ENGLISH = {
