@@ -13,5 +13,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/${KAVREK_APP_ID}.desktop DESTINATION ${
 install(FILES ${PROJECT_SOURCE_DIR}/data/${KAVREK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         FILES_MATCHING PATTERN "*.png" PATTERN "*.svg")
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/terminal.md ${PROJECT_SOURCE_DIR}/LICENSE
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/terminal.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The licence beside them, unless the packaging carries it itself (a Debian
+# package has it in its copyright file).
+if(KAVREK_INSTALL_LICENSE)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "platform/messages/Messages.h"
-#include "platform/plain/Transcript.h"
-#include "platform/record/RecordingPlatform.h"
-#include "platform/record/ReplayPlatform.h"
+#include "platform/record/RecordingFile.h"
+#include "platform/session/Session.h"
 #include "platform/web/WebPlatform.h"
-#include "shell/RunGame.h"
 #include "texts/GameText.h"
+#include "top/RunGame.h"
 
 // The recording file the player gave the page, as bytes: its size, and a
 // copy of it into `size` bytes at `to`.
@@ -40,9 +39,9 @@ EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
 namespace {
 
 kavrek::WebPlatform* thePage = nullptr;
-// The page and what wraps it, kept once the game is over: the page's
-// buttons still download its transcript then.
-std::unique_ptr<kavrek::Platform> theGame;
+// The session on the page, kept once the game is over: the page's buttons
+// still download its transcript then.
+std::unique_ptr<kavrek::session::Session> theGame;
 std::string theRecording;
 
 // Reads the page's recording file; false with the reason if it is none this
@@ -85,33 +84,36 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_check_replay() {
 int main(int argc, char** argv) {
   // The page's setting for the race's help, its language, and a replay,
   // come as the same options as on the command line.
-  bool assist = false;
+  kavrek::session::Options options;
+  options.version = KAVREK_VERSION;
   bool replaying = false;
-  std::string language(kavrek::record::kGameLanguage);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    assist = assist || arg == "--assist";
+    options.assist = options.assist || arg == "--assist";
     replaying = replaying || arg == "--replay";
-    if (arg == "--lang" && i + 1 < argc && kavrek::findLanguage(argv[i + 1])) language = argv[++i];
+    if (arg == "--lang" && i + 1 < argc && kavrek::findLanguage(argv[i + 1])) options.language = argv[++i];
   }
   std::string error;
-  kavrek::record::Recording recording;
   if (replaying) {
-    if (!pageRecording(recording, error)) {
+    // Watched at the pace it was played, the speaker heard as it plays.
+    if (!pageRecording(options.replay.emplace(), error)) {
       kavrek_js_replay_over(error.c_str(), 0);
       return 1;
     }
-    // The race's help and the language change the game: a replay has them
-    // as the game had them.
-    assist = recording.assist;
-    if (!kavrek::findLanguage(recording.language)) {
-      error = "the recording's game is in a language this kavrek does not have: '" + recording.language + "'";
+    // The language changes the game: a replay has its recording's.
+    if (!kavrek::findLanguage(options.replay->language)) {
+      error = "the recording's game is in a language this kavrek does not have: '" +
+              options.replay->language + "'";
       kavrek_js_replay_over(error.c_str(), 0);
       return 1;
     }
-    language = recording.language;
+    options.language = options.replay->language;
+  } else {
+    options.keys.sink = [](const std::string& text) { theRecording += text; };
   }
-  kavrek_js_game_language(language.c_str());
+  options.text.language = options.language;
+  const kavrek::GameText& text = *kavrek::findLanguage(options.language);
+  kavrek_js_game_language(options.language.c_str());
   auto page = kavrek::openWebPage(error);
   if (!page) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
@@ -119,34 +121,17 @@ int main(int argc, char** argv) {
   }
   kavrek::WebPlatform& web = *page;
   thePage = &web;
-  std::unique_ptr<kavrek::Platform> shown = std::move(page);
-  kavrek::SoundOutput* sound = &web;
-  kavrek::record::ReplayPlatform* replay = nullptr;
-  if (replaying) {
-    // Watched at the pace it was played, the speaker heard as it plays.
-    auto r =
-        std::make_unique<kavrek::record::ReplayPlatform>(std::move(shown), std::move(recording), true, &web);
-    replay = r.get();
-    sound = r.get();
-    shown = std::move(r);
+  options.transcript.sink = [&web](const std::string& text) { web.write(text); };
+  theGame = std::make_unique<kavrek::session::Session>(std::move(options));
+  if (!theGame->assemble(std::move(page), nullptr, &web, error)) {
+    std::fprintf(stderr, "kavrek: %s\n", error.c_str());
+    return 1;
   }
-  kavrek::plain::WriterOptions words;
-  words.language = language;
-  std::unique_ptr<kavrek::Platform> platform = std::make_unique<kavrek::plain::TranscriptPlatform>(
-      std::move(shown), [&web](const std::string& text) { web.write(text); }, words);
-  if (!replaying) {
-    platform = std::make_unique<kavrek::record::RecordingPlatform>(
-        std::move(platform), [](const std::string& text) { theRecording += text; }, KAVREK_VERSION, assist,
-        language);
-  }
-  // The race's help changes the game: it is said where the player looks,
-  // and in the transcript, as the native game says it.
-  if (assist) {
-    platform->notice(
-        kavrek::messages::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
-  }
-  const int status = kavrek::playKavrek(*platform, *sound, assist, *kavrek::findLanguage(language));
-  if (replay != nullptr) kavrek_js_replay_over(replay->problem().c_str(), replay->stoppedByKey() ? 1 : 0);
-  theGame = std::move(platform);
+  const int status =
+      theGame->play([&text](kavrek::Platform& platform, kavrek::SoundOutput& sound, bool assist) {
+        return kavrek::playKavrek(platform, sound, assist, text);
+      });
+  if (replaying)
+    kavrek_js_replay_over(theGame->replayProblem().c_str(), theGame->replayStoppedByKey() ? 1 : 0);
   return status;
 }

@@ -9,20 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/audio/OpenSound.h"
 #include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
-#include "platform/plain/Transcript.h"
-#include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
+#include "platform/session/Session.h"
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
-#include "shell/RunGame.h"
 #include "texts/GameText.h"
+#include "top/RunGame.h"
 
 namespace {
 
@@ -31,8 +30,8 @@ namespace msg = kavrek::messages;
 // The usage, in the player's language (usage()).
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
-    "              [--transcript FILE] [--record FILE | --replay FILE] [--assist]\n"
-    "              [--lang de|en]\n"
+    "              [--transcript FILE] [--record FILE | --replay FILE [--summary]]\n"
+    "              [--assist] [--lang de|en]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -54,6 +53,10 @@ const char* const kUsage = KAVREK_N_(
     "                      replay the game\n"
     "  --replay FILE       play the game of a recording again (Esc stops it;\n"
     "                      with --plain as fast as it can)\n"
+    "  --summary           with --replay: replay as fast as it can, show nothing,\n"
+    "                      and print what the game did (its ending, the time\n"
+    "                      played, a race's time left and presses); status 0\n"
+    "                      only if the recording replays to its end\n"
     "  --assist            a help for the refuelling race: any key but Esc\n"
     "                      fills the tank as much as five presses of A and B do\n"
     "  --lang de|en        the game in German (its own language, the default) or\n"
@@ -90,6 +93,7 @@ struct Options {
   kavrek::plain::WriterOptions text;
   std::string transcript;
   bool assist = false;
+  bool summary = false;
   std::string record;
   std::string replay;
   std::string language{kavrek::record::kGameLanguage};
@@ -190,6 +194,8 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
+    } else if (arg == "--summary") {
+      opts.summary = true;
     } else if (fileOption("--lang", argc, argv, i, opts.language, missing)) {
       if (!kavrek::findLanguage(opts.language)) {
         say(msg::format("the game has no language '%s' (it has %s)", opts.language.c_str(),
@@ -227,8 +233,19 @@ int main(int argc, char** argv) {
     std::fputs(usage(), stderr);
     return 2;
   }
+  if (opts.summary && opts.replay.empty()) {
+    say(msg::tr("--summary needs --replay FILE"));
+    std::fputs(usage(), stderr);
+    return 2;
+  }
+  if (opts.summary && opts.window) {
+    say(msg::tr("--summary shows no window: it cannot be used with --window"));
+    std::fputs(usage(), stderr);
+    return 2;
+  }
   const bool replaying = !opts.replay.empty();
-  const bool fastReplay = replaying && opts.plain;
+  // A summary replays as fast as it can, as plain text does, and shows nothing.
+  const bool fastReplay = replaying && (opts.plain || opts.summary);
   // Plain text may go anywhere; the screen of the default front end needs a terminal.
   const bool scripted = opts.plain && !replaying && !isatty(STDIN_FILENO);
   if (scripted && !opts.sound.wavPath.empty()) {
@@ -241,16 +258,24 @@ int main(int argc, char** argv) {
   }
   // A recording is read, and refused if it cannot be replayed, before
   // anything else is set up.
-  kavrek::record::Recording recording;
+  kavrek::session::Options session;
+  session.version = KAVREK_VERSION;
+  session.assist = opts.assist;
+  session.text = opts.text;
+  session.transcript.path = opts.transcript;
+  session.keys.path = opts.record;
+  session.summary = opts.summary;
+  session.sayReplay = true;
   if (replaying) {
     std::string why;
+    auto& recording = session.replay.emplace();
     if (!kavrek::record::loadRecording(opts.replay, KAVREK_VERSION, recording, why)) {
       say(why);
       return 1;
     }
-    // The race's help and the language change the game: a replay has them
-    // as the game had them.
-    opts.assist = recording.assist;
+    // Watched at the pace it was played; in plain text as fast as it can.
+    session.paced = !fastReplay;
+    // The language changes the game: a replay has its recording's.
     if (!kavrek::findLanguage(recording.language)) {
       say(msg::format("the recording's game is in a language this kavrek does not have: '%s'",
                       recording.language.c_str()));
@@ -260,22 +285,25 @@ int main(int argc, char** argv) {
   }
   // Plain text's own words are in the game's language.
   opts.text.language = opts.language;
-  if (!opts.window && !opts.plain && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
+  session.text.language = opts.language;
+  session.language = opts.language;
+  const kavrek::GameText& text = *kavrek::findLanguage(opts.language);
+  if (!opts.window && !opts.plain && !opts.summary && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
     return 1;
   }
-
-  // Messages about the sound go beside the game once it is on screen, and
-  // the last one is said again once the display is given back. They come
-  // from the sound output's thread, which starts with the game.
-  std::mutex noticeMutex;
-  std::string notice;
-  kavrek::Platform* shownOn = nullptr;
-  opts.sound.notice = [&](const std::string& text) {
-    std::lock_guard lock(noticeMutex);
-    notice = text;
-    if (shownOn) shownOn->notice(text);
-  };
+  if (fastReplay && !opts.summary) {
+    // The text goes to standard output as a transcript would.
+    session.shown.fd = dup(STDOUT_FILENO);
+    if (session.shown.fd < 0) {
+      say(msg::format("cannot write to standard output: %s", std::strerror(errno)));
+      return 1;
+    }
+  }
+  kavrek::session::Session game(std::move(session));
+  // Messages about the sound go beside the game once it is on screen; they
+  // come from the sound output's thread, which starts with the game.
+  opts.sound.notice = game.noticeSink();
   // A write to a pipe whose reader has gone (plain text, a transcript, a
   // recording) fails and is reported; it never kills the game.
   signal(SIGPIPE, SIG_IGN);
@@ -283,117 +311,46 @@ int main(int argc, char** argv) {
   // The display first: a terminal or window that cannot show the game is
   // refused before any file named on the command line is created or emptied.
   std::string error;
-  std::unique_ptr<kavrek::SoundOutput> device;
-  std::unique_ptr<kavrek::Platform> platform;
+  std::unique_ptr<kavrek::Platform> display;
   kavrek::SoundOutput* sound = nullptr;
-  kavrek::record::ReplayPlatform* replay = nullptr;
   if (fastReplay) {
-    // As fast as it can, on the recording's clock; the text goes to
-    // standard output as a transcript would.
-    const int out = dup(STDOUT_FILENO);
-    if (out < 0) {
-      say(msg::format("cannot write to standard output: %s", std::strerror(errno)));
-      return 1;
-    }
-    auto r = std::make_unique<kavrek::record::ReplayPlatform>(kavrek::record::noDisplay(),
-                                                              std::move(recording), false);
-    replay = r.get();
-    sound = r.get();
-    platform = std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(r), out, opts.text);
+    display = kavrek::record::noDisplay();
   } else if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
     sound = script.get();
-    platform = std::move(script);
+    display = std::move(script);
   } else {
-    platform = opts.window  ? kavrek::openWindow(error)
-               : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
-                            : kavrek::openTerminal(error);
-    if (!platform) {
+    display = opts.window  ? kavrek::openWindow(error)
+              : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
+                           : kavrek::openTerminal(error);
+    if (!display) {
       say(error);
       return 1;
     }
   }
-  const auto refuse = [&](const std::string& why) {
-    platform->shutdown();
-    say(why);
-    return 1;
-  };
-  int transcriptFd = -1;
-  if (!opts.transcript.empty()) {
-    transcriptFd =
-        kavrek::outlet::openOutputFile(opts.transcript, kavrek::outlet::OutputFile::kTranscript, error);
-    if (transcriptFd < 0) return refuse(error);
-  }
+  std::unique_ptr<kavrek::SoundOutput> device;
   if (!scripted && !fastReplay) {
     device = kavrek::openSoundOutput(opts.sound, error);
     if (!device) {
-      if (transcriptFd >= 0) close(transcriptFd);
-      return refuse(error);
-    }
-    sound = device.get();
-    if (replaying) {
-      // Watched at the pace it was played, the speaker heard as it plays.
-      auto r = std::make_unique<kavrek::record::ReplayPlatform>(std::move(platform), std::move(recording),
-                                                                true, device.get());
-      replay = r.get();
-      sound = r.get();
-      platform = std::move(r);
+      display->shutdown();
+      say(error);
+      return 1;
     }
   }
-  kavrek::plain::TranscriptPlatform* transcript = nullptr;
-  if (transcriptFd >= 0) {
-    auto t =
-        std::make_unique<kavrek::plain::TranscriptPlatform>(std::move(platform), transcriptFd, opts.text);
-    transcript = t.get();
-    platform = std::move(t);
+  if (!game.assemble(std::move(display), std::move(device), sound, error)) {
+    say(error);
+    return 1;
   }
-  kavrek::record::RecordingPlatform* recorder = nullptr;
-  if (!opts.record.empty()) {
-    const int fd =
-        kavrek::outlet::openOutputFile(opts.record, kavrek::outlet::OutputFile::kKeyRecording, error);
-    if (fd < 0) return refuse(error);
-    auto r = std::make_unique<kavrek::record::RecordingPlatform>(std::move(platform), fd, KAVREK_VERSION,
-                                                                 opts.assist, opts.language);
-    recorder = r.get();
-    platform = std::move(r);
-  }
-  {
-    std::lock_guard lock(noticeMutex);
-    shownOn = platform.get();
-  }
-
-  // The race's help changes the game: it is said where the player looks, and
-  // in the transcript.
-  if (opts.assist)
-    platform->notice(msg::tr("help for the refuelling race is on: any key but Esc counts as five presses"));
-  int status = kavrek::playKavrek(*platform, *sound, opts.assist, *kavrek::findLanguage(opts.language));
-  {
-    std::lock_guard lock(noticeMutex);
-    shownOn = nullptr;
-    // Said once the terminal is given back, so that it reads as one line.
-    if (!notice.empty()) say(notice);
-  }
-  if (const std::string failed = sound->recordingError(); !failed.empty()) {
-    say(msg::format("the recording is incomplete: %s", failed.c_str()));
-    if (status == 0) status = 1;
-  }
-  if (transcript != nullptr) {
-    if (const std::string failed = transcript->error(); !failed.empty()) {
-      say(msg::format("the transcript is incomplete: %s", failed.c_str()));
-      if (status == 0) status = 1;
-    }
-  }
-  if (recorder != nullptr) {
-    if (const std::string failed = recorder->error(); !failed.empty()) {
-      say(msg::format("the key recording is incomplete: %s", failed.c_str()));
-      if (status == 0) status = 1;
-    }
-  }
-  if (replay != nullptr && !replay->problem().empty()) {
-    say(msg::format("the replay does not fit the game: %s", replay->problem().c_str()));
-    if (status == 0) status = 1;
-  }
+  std::vector<std::string> said;
+  const int status =
+      game.report(game.play([&text](kavrek::Platform& platform, kavrek::SoundOutput& output, bool assist) {
+        return kavrek::playKavrek(platform, output, assist, text);
+      }),
+                  said);
+  // The summary on standard output, what went wrong after it on standard error.
+  if (opts.summary) std::fputs(game.summary().c_str(), stdout);
+  for (const std::string& message : said) say(message);
   // Asked to end by a signal: everything is closed, and the program ends by
   // that signal, as whoever sent it expects.
   kavrek::tty::endAsAsked();

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/plain/PlainPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 extern char** environ;
 

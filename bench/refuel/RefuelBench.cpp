@@ -19,8 +19,8 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ class BenchPlatform : public kavrek::Platform, public kavrek::SoundOutput {
   }
   void shutdown() override {}
   void attach(kavrek::SoundSource*) override {}
-  void started() override {}
+  void started(Nanos) override {}
   void close() override {}
 
   long frames = 0;

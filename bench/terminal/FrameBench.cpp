@@ -9,26 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/Forwarding.h"
 #include "platform/KeyCodes.h"
+#include "platform/sim/ScreenLog.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/terminal/Renderer.h"
 #include "refuel/StationPicture.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 using namespace kavrek;
 
 namespace {
-
-class Recorder : public Forwarding {
- public:
-  using Forwarding::Forwarding;
-  void present(const Screen& s) override {
-    inner().present(s);
-    frames.push_back(s);
-  }
-  std::vector<Screen> frames;
-};
 
 int changedCells(const Screen& a, const Screen& b) {
   int n = 0;
@@ -40,7 +30,7 @@ int changedCells(const Screen& a, const Screen& b) {
 
 int main() {
   SimPlatform sim;
-  Recorder rec(sim);
+  ScreenLog rec(sim);
   Console con(rec);
   GameClock clock(con);
   Speaker speaker(con, sim);
@@ -52,7 +42,7 @@ int main() {
   const Nanos start = sim.now();
   for (const auto& [at, key] : script) sim.keyAt(start + at, key);
   runGame(game);
-  std::printf("%zu frames presented by the title menu and the Info screen\n\n", rec.frames.size());
+  std::printf("%zu frames presented by the title menu and the Info screen\n\n", rec.screens.size());
 
   const std::pair<const char*, term::ColourMode> modes[] = {{"24-bit", term::ColourMode::TrueColour},
                                                             {"256", term::ColourMode::Palette256},
@@ -64,18 +54,18 @@ int main() {
   std::map<std::string, int> counts;
   std::vector<term::TerminalColours> kept(3);
   for (int m = 0; m < 3; ++m) {
-    term::renderFrame(nullptr, true, rec.frames[0], true, {modes[m].second},
+    term::renderFrame(nullptr, true, rec.screens[0], true, {modes[m].second},
                       &kept[static_cast<std::size_t>(m)]);
   }
-  for (std::size_t i = 1; i < rec.frames.size(); ++i) {
-    const int cells = changedCells(rec.frames[i - 1], rec.frames[i]);
+  for (std::size_t i = 1; i < rec.screens.size(); ++i) {
+    const int cells = changedCells(rec.screens[i - 1], rec.screens[i]);
     std::string kind = cells == 0 ? "unchanged frame" : "changed frame, " + std::to_string(cells) + " cells";
     if (cells == 6) kind = "title word flashes (6 cells)";
     auto& s = sums[kind];
     s.resize(3);
     for (int m = 0; m < 3; ++m) {
       s[static_cast<std::size_t>(m)] +=
-          static_cast<double>(term::renderFrame(&rec.frames[i - 1], true, rec.frames[i], true,
+          static_cast<double>(term::renderFrame(&rec.screens[i - 1], true, rec.screens[i], true,
                                                 {modes[m].second}, &kept[static_cast<std::size_t>(m)])
                                   .size());
     }
@@ -86,7 +76,7 @@ int main() {
     std::printf("%-42s x%-4d %10.1f %10.1f %10.1f\n", kind.c_str(), counts[kind], s[0] / n, s[1] / n,
                 s[2] / n);
   }
-  const Screen& title = rec.frames[5];
+  const Screen& title = rec.screens[5];
   std::printf("%-48s", "full redraw of the title menu");
   for (const auto& m : modes)
     std::printf(" %10zu", term::renderFrame(nullptr, true, title, true, {m.second}).size());

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Figures of the browser build, printed, never asserted:
 //  - the size of the site and of the game in one file, kavrek.html (and
-//    gzipped, as a server would send them);
+//    gzipped, as a server would send them), the site's beside its goal;
 //  - time from navigation until the page can start, and from the start
 //    (a key press) to the first frame drawn;
 //  - the CPU the whole browser uses while the game waits: at the title menu,
-//    at the story's first prompt, in a hidden tab, at a pause and in the
-//    race (from /proc, all of
+//    at the story's first prompt, in a hidden tab, at a pause, in the
+//    race and at the title menu with reduced motion (from /proc, all of
 //    Chromium's processes together, and the page's main thread's share of
 //    it as DevTools counts it), beside what the browser costs for an empty
 //    page and for one that only blinks a box (on an ordinary canvas and on an
@@ -33,7 +33,7 @@ function siteSize() {
     gz += zlib.gzipSync(data, { level: 9 }).length;
     console.log(`  ${name.padEnd(22)} ${(data.length / 1024).toFixed(1).padStart(8)} KiB`);
   }
-  console.log(`site: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzipped (goal: under 1 MB)`);
+  console.log(`site: ${(raw / 1024).toFixed(1)} KiB, ${(gz / 1024).toFixed(1)} KiB gzipped (goal: under 300 KB)`);
   const oneFile = path.join(path.dirname(s.site), 'kavrek.html');
   if (fs.existsSync(oneFile)) {
     const data = fs.readFileSync(oneFile);
@@ -89,7 +89,7 @@ async function cpuWhile(label, browserPid, seconds, cdp = null) {
     const share = (k) => (((m1[k] - m0[k]) / wall) * 100).toFixed(2);
     own = `; the page's main thread ${share('task')} %, of which script ${share('script')} %`;
   }
-  console.log(`cpu ${label}: ${pct.toFixed(2)} % of one core over ${wall.toFixed(1)} s (goal: under 1 %)${own}`);
+  console.log(`cpu ${label}: ${pct.toFixed(2)} % of one core over ${wall.toFixed(1)} s${own}`);
 }
 
 async function main() {
@@ -118,15 +118,14 @@ async function main() {
     }
     for (const [i, t] of times.entries()) {
       console.log(`start-up ${i + 1}: page ready ${t.ready.toFixed(0)} ms after navigation; first frame ` +
-        `${(t.frame - t.start).toFixed(1)} ms after the start key, ${t.frame.toFixed(0)} ms after navigation ` +
-        `(goal: under 300 ms)`);
+        `${(t.frame - t.start).toFixed(1)} ms after the start key, ${t.frame.toFixed(0)} ms after navigation`);
     }
 
     // What the browser costs with nothing to do (an empty page: the floor
     // of every figure below), and what any page costs that changes a few
     // pixels as often as the cursor blinks (every 8 frames of 70 Hz): the
     // browser's own cost of a frame, with the box drawn on an ordinary canvas
-    // and on one handed to an OffscreenCanvas (as the game's page draws).
+    // (as the game's page draws) and on one handed to an OffscreenCanvas.
     const blinker = (offscreen) => `<body style="background:#111"><canvas id=c width=720 height=400></canvas><script>
       const c = document.getElementById('c');
       const ctx = (${offscreen} ? c.transferControlToOffscreen() : c).getContext('2d'); let on = false;
@@ -143,6 +142,7 @@ async function main() {
     }
 
     const { page, context } = await s.openPage(browser, server);
+    await page.evaluate(() => { kavrekProbe.recordSound = true; });
     const pid = browserPid;
     const cdp = await context.newCDPSession(page);
     await cdp.send('Performance.enable');
@@ -158,7 +158,7 @@ async function main() {
     await cpuWhile('at the first prompt (cursor blinking)', pid, 10, cdp);
     const c1 = await counts();
     console.log(`timer wakes at the prompt: ${c1.sleeps - c0.sleeps} for ${c1.draws - c0.draws} frames drawn ` +
-      `(${((c1.sleeps - c0.sleeps) / Math.max(c1.draws - c0.draws, 1)).toFixed(2)} per frame; goal: 1)`);
+      `(${((c1.sleeps - c0.sleeps) / Math.max(c1.draws - c0.draws, 1)).toFixed(2)} per frame)`);
     // A hidden tab, as the page learns it from the browser (headless Chromium
     // never hides one by itself: the page is told so, as a background tab's
     // would be; the browser's own throttling of such a tab comes on top).
@@ -189,14 +189,15 @@ async function main() {
     // slept through the pause and wakes for it).
     for (let i = 0; i < 10; i++) {
       if ((await s.rows(page)).join('\n').includes('Game Over!')) break;
-      await page.keyboard.press('Shift');
-      await page.waitForTimeout(300);
+      await s.pressTaken(page, 'Shift');
     }
     await s.waitFor(page, ['Game Over!']);
     await page.waitForFunction(() => kavrekProbe.latencies.length > 0, null, { timeout: 10000 }).catch(() => {});
     const lat = await page.evaluate(() => kavrekProbe.latencies.map(([a, b]) => b - a));
-    // The whole tune: let it play out (it lasts a few seconds).
-    await page.waitForTimeout(8000);
+    // The whole tune: until the speaker has played all the game sent and the
+    // game waits for a key (it lasts a few seconds).
+    await page.waitForFunction(() => kavrekProbe.idleAt === kavrekProbe.soundLog.length &&
+      kavrekProbe.asleep && kavrekProbe.page.activity.awaiting === 'key', null, { polling: 50, timeout: 20000 });
     const out = await page.evaluate(() => kavrekProbe.audioFacts());
     const gaps = await page.evaluate(() => kavrekProbe.gaps);
     const segs = await page.evaluate(() => kavrekProbe.soundLog.length);
@@ -210,6 +211,17 @@ async function main() {
       console.log('tone latency: no audio output here');
     }
     await context.close();
+
+    // The title menu with reduced motion asked for: nothing moves there.
+    const still = await s.openPage(browser, server, { reducedMotion: 'reduce' });
+    const scdp = await still.context.newCDPSession(still.page);
+    await scdp.send('Performance.enable');
+    await still.page.keyboard.press('Enter');
+    await s.waitFor(still.page, ['-- Start --']);
+    const w0 = await still.page.evaluate(() => kavrekProbe.sleeps);
+    await cpuWhile('at the title menu, reduced motion', pid, 10, scdp);
+    console.log(`reduced motion: ${(await still.page.evaluate(() => kavrekProbe.sleeps)) - w0} wakes at the title in 10 s`);
+    await still.context.close();
 
     // The race, waiting for the first press (the game polls its keys).
     const race = await s.openPage(browser, server);

@@ -20,10 +20,10 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaRender.h"
 #include "platform/window/WindowPlatform.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaRender.h"
-#include "shell/RunGame.h"
 #include "support/SimGame.h"
+#include "top/RunGame.h"
 
 namespace {
 

@@ -132,6 +132,9 @@ class Console {
     Console& console_;
     Awaiting before_;
   };
+  // Names the screen now shown (see Activity::scene); clearing the screen
+  // takes the name away.
+  void nameScreen(std::string_view name) { activity_.scene = name; }
   // The title menu's chosen entry, as its text.
   void setHighlight(std::string_view entry) { activity_.highlight = entry; }
   // Names the drawing now in rows firstRow-lastRow (drawn just before, before

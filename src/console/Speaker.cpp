@@ -177,7 +177,7 @@ void Speaker::queueEntry(Entry entry) {
     }
     return true;
   });
-  if (start) output_.started();
+  if (start) output_.started(platform_.now());
 }
 
 void Speaker::tone(int frequency, float ticks) {

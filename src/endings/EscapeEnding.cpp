@@ -11,6 +11,7 @@ Next runEscapeEnding(Game& game) {
 
   con.showCursor(3, 5);
   con.clearScreen();
+  con.nameScreen("EscapeEnding");
   // All in the game's language but the last line, the English cue for Enter.
   const auto& lines = game.text.endings.escape;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i) con.printLine(lines[i]);
@@ -31,6 +32,7 @@ Next runEscapeEnding(Game& game) {
   for (int i = 0; i < 5; ++i) clock.pause(3);
 
   con.clearScreen();
+  con.nameScreen("Credits");
   con.setColours(28);
   con.moveCursor(1, 1);
   con.printLineIn("en", game.text.endings.thanks);

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

@@ -25,6 +25,7 @@ int pickGameOverTune(GameClock& clock) {
 Next showGameOverScreen(Game& game) {
   Console& con = game.console;
   con.clearScreen();
+  con.nameScreen("GameOver");
   con.printLineIn("en", game.text.endings.gameOver);
   con.printLine("");
   con.printLine("");

@@ -2,7 +2,7 @@
 // The game-over screen: the loss announced, one of three tunes, back to the menu.
 #pragma once
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

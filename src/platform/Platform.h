@@ -116,6 +116,11 @@ class SoundSource {
   // is in its last unit and the queue is empty. An output that steps ahead
   // of what is heard gives the game a moment to queue its next tone then.
   virtual bool endsNext() const { return false; }
+  // False while the next step is not known yet: a player whose steps were
+  // taken elsewhere (a replay steps the game's speaker on its own clock and
+  // hands the steps on) and the next has not come. An output never steps
+  // it then, but waits: what it plays and records is the steps as taken.
+  virtual bool ready() const { return true; }
 };
 
 // Where the speaker's square wave goes: an audio device, a silent timer, the
@@ -125,8 +130,10 @@ class SoundOutput {
   virtual ~SoundOutput() = default;
   // Called once at start-up, before anything is played.
   virtual void attach(SoundSource* source) = 0;
-  // The player went from idle to busy: start stepping it (any thread).
-  virtual void started() = 0;
+  // The player went from idle to busy at `now` on the game's clock (the
+  // platform's now()): start stepping it, on the boundary of the unit grid
+  // after `now` (any thread).
+  virtual void started(Nanos now) = 0;
   // The program is ending: stop stepping and close the device (and a
   // recording, with its header brought up to date).
   virtual void close() = 0;
@@ -216,6 +223,13 @@ struct Activity {
   // One more each time the screen is cleared: a new number is a new screen
   // (even one that looks like the last, as a scene shown again).
   std::uint32_t screen = 0;
+  // Which of the game's screens this is, by the name the game gives it
+  // (ASCII, as the code names it: "TitleMenu", "InfoScreen", a story
+  // screen such as "Opening" or "WrongCar", "CarPuzzle", "GameOver",
+  // "Instructions", "Refuel", "PoliceArrive", "EscapeEnding", "Credits").
+  // Empty on a cleared screen the game has not named yet. A front end that
+  // says where the game went (a replay's summary) uses this, never the text.
+  std::string scene;
   friend bool operator==(const Activity&, const Activity&) = default;
 };
 
@@ -232,6 +246,8 @@ enum class Event : std::uint8_t {
   kAssistOn,
 };
 
+// A call added here is passed on in Forwarding.h too (the layers test
+// checks), so that every decorator and test platform gets it.
 class Platform {
  public:
   virtual ~Platform() = default;

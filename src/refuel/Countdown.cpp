@@ -100,6 +100,7 @@ void policeSequence(Game& game) {
 
 void showChantScreen(Console& con, const RefuelText& text) {
   con.clearScreen();
+  con.nameScreen("PoliceArrive");
   con.setColours(9);
   con.printLine(text.chant[0]);
   con.setColours(4);

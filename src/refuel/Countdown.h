@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "console/GameClock.h"
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

@@ -29,6 +29,8 @@ void tellLitres(Console& con, const RefuelText& text, float litres) {
 
 void showInstructions(Game& game) {
   Console& con = game.console;
+  // Printed below the filling station's screen, which the story cleared.
+  con.nameScreen("Instructions");
   for (std::string_view line : game.text.refuel.instructions) con.printLine(line);
   for (int i = 0; i < 3; ++i) game.clock.pause(0);
 }
@@ -68,6 +70,7 @@ Next runRefuelGame(Game& game) {
   con.hideCursor();
   st.expectedKey = 1;
   con.clearScreen();
+  con.nameScreen("Refuel");
   drawStation(con);
   con.namePicture(game.text.refuel.stationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;

@@ -2,7 +2,7 @@
 // The refuelling game: press A and B alternately until the tank holds enough.
 #pragma once
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

@@ -5,6 +5,7 @@ namespace kavrek {
 
 Next showInfoScreen(Game& game) {
   Console& con = game.console;
+  con.nameScreen("InfoScreen");
   con.setColours(14);
   con.printLine(game.text.info.heading);
   con.printLine("");

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

@@ -40,6 +40,7 @@ void drawTitleWord(Console& con, int colour) {
 Next runTitleMenu(Game& game) {
   Console& con = game.console;
   con.clearScreen();
+  con.nameScreen("TitleMenu");
   con.hideCursor();
   int menuSelection = 1;
 

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Cp437.h"
+#include "story/Scenes.h"
 
 namespace kavrek {
 
@@ -27,6 +28,7 @@ SceneId runCarPuzzle(Game& game) {
   bool hints = false;
   for (;;) {
     con.clearScreen();
+    con.nameScreen(sceneName(SceneId::CarPuzzle));
     printLines(con, text.question);
     const std::string reply = con.readLine(text.questionPrompt);
     // The question goes at once, whatever was answered.

@@ -4,7 +4,7 @@
 // number is wiped from its row and asked for again in place.
 #pragma once
 
-#include "shell/Game.h"
+#include "game/Game.h"
 #include "story/Scenes.h"
 
 namespace kavrek {

@@ -154,6 +154,39 @@ const SceneText& sceneText(const GameText& text, SceneId id) {
   return member ? text.story.*member : kNone;
 }
 
+std::string_view sceneName(SceneId id) {
+  switch (id) {
+    case S::Opening: return "Opening";
+    case S::SideStreet: return "SideStreet";
+    case S::Roadblock: return "Roadblock";
+    case S::Braking: return "Braking";
+    case S::OtherCarriageway: return "OtherCarriageway";
+    case S::CarPuzzle: return "CarPuzzle";
+    case S::PuzzleSolved: return "PuzzleSolved";
+    case S::StolenCar: return "StolenCar";
+    case S::TyreShot: return "TyreShot";
+    case S::RearMirror: return "RearMirror";
+    case S::WhoIsIt: return "WhoIsIt";
+    case S::OldLadyRescue: return "OldLadyRescue";
+    case S::NearMiss: return "NearMiss";
+    case S::Bear: return "Bear";
+    case S::OldLadyObjects: return "OldLadyObjects";
+    case S::BearAnswers: return "BearAnswers";
+    case S::FillingStation: return "FillingStation";
+    case S::Surrender: return "Surrender";
+    case S::RunToStation: return "RunToStation";
+    case S::ClingToRearBar: return "ClingToRearBar";
+    case S::RamRoadblock: return "RamRoadblock";
+    case S::AskAboutFlight: return "AskAboutFlight";
+    case S::CrawlOn: return "CrawlOn";
+    case S::StraightOnShot: return "StraightOnShot";
+    case S::OldLadyDeadEnd: return "OldLadyDeadEnd";
+    case S::WrongCar: return "WrongCar";
+    case S::ExitDeadEnd: return "ExitDeadEnd";
+  }
+  return {};
+}
+
 const Scene& scene(SceneId id) {
   return kScenes[static_cast<std::size_t>(id)];
 }

@@ -68,6 +68,8 @@ struct Scene {
   bool setsUp = false;
 };
 
+// The screen's name as the game tells it to its front ends (its id's name).
+std::string_view sceneName(SceneId id);
 // The screen with the given id.
 const Scene& scene(SceneId id);
 // The screen's lines and prompt in the given language, in code page 437,

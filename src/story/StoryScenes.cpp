@@ -12,6 +12,7 @@ namespace {
 void drawBody(Game& game, const Scene& s, const SceneText& text) {
   Console& con = game.console;
   con.clearScreen();
+  con.nameScreen(sceneName(s.id));
   if (s.setsUp) {
     con.showCursor(3, 5);
     con.setColours(7);

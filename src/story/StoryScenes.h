@@ -2,7 +2,7 @@
 // The chase: the story's screens from the first one to the filling station.
 #pragma once
 
-#include "shell/Game.h"
+#include "game/Game.h"
 
 namespace kavrek {
 

@@ -9,9 +9,9 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/Forwarding.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 
 namespace kavrek {
 namespace {
@@ -259,6 +259,7 @@ TEST(SpeakerWaits, AForegroundTuneWaitsOnlyWhenThePlayerHasMovedOn) {
 
 // Strings that sound the same: case, blanks, unknown characters, clamping.
 struct SameSound {
+  const char* name;
   const char* music;
   const char* plain;
 };
@@ -290,10 +291,15 @@ TEST_P(MusicStringTest, SoundsLikeItsPlainForm) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, MusicStringTest,
-    ::testing::Values(SameSound{"MF T 120 O 4 L 8 c D e", "mft120o4l8cde"}, SameSound{"o4 x c ? # d", "o4cd"},
-                      SameSound{"o9 c o6 c", "o6cc"}, SameSound{"o0 < c", "o0c"},
-                      SameSound{"t999 c t1 c", "t255 c t32 c"}, SameSound{"l0 c l99 c", "l1 c l64 c"},
-                      SameSound{"l4 c8 c", "l8 c l4 c"}, SameSound{"mn c ml c ms c", "ccc"}));
+    ::testing::Values(SameSound{"CaseAndBlanks", "MF T 120 O 4 L 8 c D e", "mft120o4l8cde"},
+                      SameSound{"UnknownCharacters", "o4 x c ? # d", "o4cd"},
+                      SameSound{"OctaveAboveSix", "o9 c o6 c", "o6cc"},
+                      SameSound{"OctaveBelowZero", "o0 < c", "o0c"},
+                      SameSound{"TempoOutOfRange", "t999 c t1 c", "t255 c t32 c"},
+                      SameSound{"LengthOutOfRange", "l0 c l99 c", "l1 c l64 c"},
+                      SameSound{"LengthOfOneNote", "l4 c8 c", "l8 c l4 c"},
+                      SameSound{"Modes", "mn c ml c ms c", "ccc"}),
+    [](const ::testing::TestParamInfo<SameSound>& p) { return std::string(p.param.name); });
 
 TEST(MusicLengths, NoteAndToneUnits) {
   struct Case {
@@ -319,7 +325,7 @@ TEST(MusicLengths, NoteAndToneUnits) {
 class HandSteppedOutput : public SoundOutput {
  public:
   void attach(SoundSource*) override {}
-  void started() override {}
+  void started(Nanos) override {}
   void close() override {}
 };
 

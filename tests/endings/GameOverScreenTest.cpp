@@ -10,9 +10,9 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/GameOverScreen.h"
+#include "game/Game.h"
 #include "platform/Cp437.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 #include "support/SimGame.h"
 
@@ -102,7 +102,10 @@ TEST_P(GameOverTune, PlaysItsTuneAndTheMenuFlashesFromItsNumber) {
 INSTANTIATE_TEST_SUITE_P(Tunes, GameOverTune,
                          ::testing::Values(TuneCase{1, 73, true, {9, 9, 4, 9, 9, 4}},
                                            TuneCase{2, 294, false, {9, 4, 9, 9, 4, 9}},
-                                           TuneCase{3, 2093, true, {9, 4, 9, 9, 4, 9}}));
+                                           TuneCase{3, 2093, true, {9, 4, 9, 9, 4, 9}}),
+                         [](const ::testing::TestParamInfo<TuneCase>& p) {
+                           return "Tune" + std::to_string(p.param.tune);
+                         });
 
 TEST(GameOverScreen, KeysDuringTheFirstTuneWaitUntilItsClosingNote) {
   const Nanos start = startForTune(1);

@@ -4,10 +4,10 @@
 // screen to screen, so the stack at each menu entry and the memory in use
 // stay where they were.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,31 +20,40 @@
 #include "console/Speaker.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace {
 std::atomic<long> liveBlocks{0};
 std::atomic<long> liveBytes{0};
 }  // namespace
 
-// Every allocation of this test program is counted. (The replacements pair
-// malloc with free themselves; the compiler cannot see that.)
+// Every allocation of this test program is counted, by the bytes it asked
+// for: kept in a header before the block, since what malloc hands out
+// beyond that depends on the heap's layout (a large block mapped on its own
+// is rounded up to whole pages, and whether one is depends on the run).
+// (The replacements pair malloc with free themselves; the compiler cannot
+// see that.)
+constexpr std::size_t kHeader = alignof(std::max_align_t);
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  void* p = std::malloc(n ? n : 1);
+  char* p = static_cast<char*>(std::malloc(kHeader + n));
   if (!p) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(p) = n;
   liveBlocks.fetch_add(1, std::memory_order_relaxed);
-  liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  return p;
+  liveBytes.fetch_add(static_cast<long>(n), std::memory_order_relaxed);
+  return p + kHeader;
 }
 void* operator new[](std::size_t n) {
   return operator new(n);
 }
-void operator delete(void* p) noexcept {
+// (Not inlined: where the compiler sees a block from operator new given
+// back, it takes the header before it for memory outside the block.)
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (!p) return;
+  char* block = static_cast<char*>(p) - kHeader;
   liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-  liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
-  std::free(p);
+  liveBytes.fetch_sub(static_cast<long>(*reinterpret_cast<std::size_t*>(block)), std::memory_order_relaxed);
+  std::free(block);
 }
 void operator delete[](void* p) noexcept {
   operator delete(p);
@@ -62,7 +71,7 @@ namespace {
 struct MenuEntry {
   std::uintptr_t stack;  // address of a local in the wait at the menu's first pass
   long blocks;
-  long bytes;  // the simulated platform's tone log left out
+  long bytes;  // asked for; the simulated platform's tone log left out
 };
 
 TEST(LosingLoop, AThousandLossesLeaveStackAndMemoryFlat) {

@@ -5,11 +5,13 @@
 #  - the POSIX headers the standard library itself includes (unistd.h,
 #    pthread.h, sys/...), which therefore can have no stand-in that stops the
 #    build. The calls that matter in them (write, _exit, sleeping, clocks)
-#    are refused by name in cmake/core-guard/CoreRules.h; this keeps the
-#    headers out of the game's own files as well.
+#    are refused as calls in cmake/core-guard/CoreRules.h and as symbols in
+#    the core's objects (CheckCoreSymbols.cmake); this keeps the headers out
+#    of the game's own files as well.
 # Every other platform header (SDL, termios, poll, signals, ...) stops the
 # build where it is included, by its stand-in in cmake/core-guard.
-file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/* ${SRC}/endings/* ${SRC}/texts/*)
+file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/game/* ${SRC}/top/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/*
+     ${SRC}/endings/* ${SRC}/texts/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")

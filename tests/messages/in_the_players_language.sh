@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # The program's own messages in the player's language, chosen by LANGUAGE,
 # LC_ALL, LC_MESSAGES and LANG: on the command line, beside the game in a
 # real terminal (tmux), in live plain text, and on standard error after the
@@ -10,10 +13,17 @@ kavrek=$1
 locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' ||
   { echo "the de_DE.UTF-8 locale is missing (scripts/deps test generates it)"; exit 1; }
 work=$(mktemp -d -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
+# The tmux server's socket beside the rest, unless that path is too long for
+# a socket (a clone at a long path): then in a short folder in /tmp.
 socket="$work/tmux.sock"
+socket_dir=
+if ((${#socket} >= 107)); then
+  socket_dir=$(mktemp -d /tmp/kavrek-tmux-XXXXXX)
+  socket=$socket_dir/tmux.sock
+fi
 cleanup() {
   tmux -S "$socket" kill-server 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" ${socket_dir:+"$socket_dir"}
 }
 trap cleanup EXIT
 failures=0
@@ -36,10 +46,10 @@ echo "== the command line"
 cases=(
   "LANG=C.UTF-8|kavrek: unknown option '--bogus'|Usage: kavrek"
   "LANG=C|kavrek: unknown option '--bogus'|Usage: kavrek"
-  "LANG=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
-  "LANG=C.UTF-8 LC_MESSAGES=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
+  'LANG=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek'
+  'LANG=C.UTF-8 LC_MESSAGES=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek'
   "LANG=de_DE.UTF-8 LANGUAGE=en|kavrek: unknown option '--bogus'|Usage: kavrek"
-  "LANG=C.UTF-8 LC_ALL=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek"
+  'LANG=C.UTF-8 LC_ALL=de_DE.UTF-8|kavrek: unbekannte Option „--bogus“|Aufruf: kavrek'
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r vars first usage <<<"$case"
@@ -85,7 +95,7 @@ for case in "${cases[@]}"; do
   done
   if [[ $screen == *"$shown"* ]]; then echo "ok: $vars $options: shows '$shown…'"; else
     fail "$vars $options: the screen does not show '$shown':"
-    echo "$screen" | sed 's/^/  | /'
+    while IFS= read -r line; do echo "  | $line"; done <<<"$screen"
   fi
   # The title menu: Down, Down, Enter is Beenden.
   tmux -S "$socket" send-keys -t "s$n" Down Down Enter
@@ -118,7 +128,7 @@ for case in "${cases[@]}"; do
   done
   if [[ $screen == *"$shown"* ]]; then echo "ok: $vars TERM=$term: '$shown'"; else
     fail "$vars TERM=$term: the screen does not show '$shown':"
-    echo "$screen" | sed 's/^/  | /'
+    while IFS= read -r line; do echo "  | $line"; done <<<"$screen"
   fi
   tmux -S "$socket" kill-session -t "s$n"
 done

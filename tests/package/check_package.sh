@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # The Debian package, built as a packager would build it: the upstream
 # tarball made from a fresh clone of the current commit (scripts/orig-tarball),
 # the source package built from it in the 3.0 (quilt) format, unpacked again
-# with dpkg-source -x and the binary package built from that with the
-# test-only libraries hidden (the package build must not need them); lintian
+# with dpkg-source -x and the binary package built from that twice: with
+# DEB_BUILD_OPTIONS=nocheck and every test-only package hidden (the game alone
+# needs none of them, and no test is built), then with the hermetic tests run,
+# every test-only package hidden but those Build-Depends names for them; lintian
 # on both (errors fail); the .deb unpacked into a temporary folder (nothing is
 # installed): what it must hold, the desktop entry, metadata (with its
 # languages and content rating) and manual page validated, the package's own
@@ -73,33 +78,74 @@ track=(git --git-dir="$tmp/tree.git" --work-tree="$unpacked")
   "${track[@]}" -c user.name=check -c user.email=check@localhost commit -qm tree ||
   { echo "FAIL: cannot track the unpacked source"; exit 1; }
 
-# The test-only packages, less debhelper and the manual-page tools it uses.
-mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
-echo "== dpkg-buildpackage -b -us -uc from the source package, without: ${hidden[*]}"
+# The packages a build may see: those the source package's Build-Depends
+# name (with <!nocheck>, those its tests need), and debhelper with the
+# manual-page tools it uses. Every other test-only package is hidden.
+mapfile -t build_deps < <(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/{s/^Build-Depends://;/^[A-Z][A-Za-z-]*:/d;p}' \
+  "$unpacked/debian/control" | tr ',' '\n' | sed -n 's/^[[:space:]]*\([a-z0-9][a-z0-9.+-]*\).*/\1/p')
+mapfile -t test_deps < <(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/{s/^Build-Depends://;/^[A-Z][A-Za-z-]*:/d;p}' \
+  "$unpacked/debian/control" | tr ',' '\n' | grep '<!nocheck>' | sed -n 's/^[[:space:]]*\([a-z0-9][a-z0-9.+-]*\).*/\1/p')
+keep=$(printf '%s|' debhelper man-db groff-base "${build_deps[@]}")
+mapfile -t hidden < <("$repo/scripts/deps" --list test-only | grep -vxE "${keep%|}")
+mapfile -t hidden_nocheck < <("$repo/scripts/deps" --list test-only | grep -vxE 'debhelper|man-db|groff-base')
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-build=(bash -c 'cd "$1" && DEB_BUILD_OPTIONS="parallel=$2" dpkg-buildpackage -b -us -uc >"$3" 2>&1'
-  bash "$unpacked" "$jobs" "$tmp/build.log")
-"$here/without_packages.sh" "${hidden[@]}" -- "${build[@]}"
+# options, log, packages to hide...: builds the binary package in the
+# unpacked source with DEB_BUILD_OPTIONS (and the same build profiles);
+# the status is dpkg-buildpackage's.
+package_build() {
+  local options=$1 log=$2
+  shift 2
+  local build=(bash -c 'cd "$1" && DEB_BUILD_OPTIONS="$2" DEB_BUILD_PROFILES="${2//parallel=*/}" \
+    dpkg-buildpackage -b -us -uc >"$3" 2>&1' bash "$unpacked" "$options" "$log")
+  "$here/without_packages.sh" "$@" -- "${build[@]}"
+  local status=$?
+  if ((status == 77)); then
+    echo "note: no private mount namespace here: building with the test packages in sight"
+    "${build[@]}"
+    status=$?
+  fi
+  return "$status"
+}
+# The hermetic tests' summary in a build log ("100% tests passed, 0 tests
+# failed out of N"), or nothing.
+tests_summary() { grep -E '^[0-9]+% tests passed' "$1" | tail -n 1; }
+
+echo "== dpkg-buildpackage -b -us -uc with DEB_BUILD_OPTIONS=nocheck, without: ${hidden_nocheck[*]}"
+package_build "nocheck parallel=$jobs" "$tmp/build-nocheck.log" "${hidden_nocheck[@]}"
 status=$?
-if ((status == 77)); then
-  echo "note: no private mount namespace here: building with the test packages in sight"
-  "${build[@]}"
-  status=$?
+if ((status != 0)) || [[ ! -f $deb ]]; then
+  fail "the package did not build with nocheck (status $status); the end of the log:"
+  tail -n 40 "$tmp/build-nocheck.log" | sed 's/^/  | /'
+elif [[ -n $(tests_summary "$tmp/build-nocheck.log") ]] || grep -q 'BUILD_TESTING=ON' "$tmp/build-nocheck.log"; then
+  fail "nocheck built or ran the tests: $(tests_summary "$tmp/build-nocheck.log")"
+else
+  ok "with nocheck the game builds without any test-only package, and no test is built or run"
 fi
+rm -f "$deb"
+
+echo "== dpkg-buildpackage -b -us -uc, without: ${hidden[*]} (the tests need: ${test_deps[*]})"
+package_build "parallel=$jobs" "$tmp/build.log" "${hidden[@]}"
+status=$?
 if ((status != 0)) || [[ ! -f $deb ]]; then
   echo "FAIL: the package did not build (status $status); the end of the log:"
   tail -n 40 "$tmp/build.log" | sed 's/^/  | /'
   exit 1
 fi
+summary=$(tests_summary "$tmp/build.log")
+if [[ $summary == "100% tests passed, 0 tests failed out of "* ]]; then
+  ok "the package build ran the hermetic tests: $summary"
+else
+  fail "the package build ran no hermetic tests, or not all passed: '${summary:-no summary}'"
+fi
 ok "built $(basename "$deb") ($(du -k "$deb" | cut -f1) KiB)"
-if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' >"$tmp/warnings"; then
+if grep -nE '(warning|error):' "$tmp/build.log" | grep -v 'dpkg-' | grep -v '^[0-9]*: *[0-9]*/[0-9]* Test' >"$tmp/warnings"; then
   fail "the compiler has warnings in the package build"
   sed 's/^/  | /' "$tmp/warnings"
 fi
 
 left=$("${track[@]}" status --porcelain)
 [[ -z $left ]] && ok "the tree is as it was after the package build (what it leaves is ignored)" ||
-  { fail "the package build leaves files in the tree that .gitignore does not name:"; echo "$left" | sed 's/^/  | /'; }
+  { fail "the package build leaves files in the tree that .gitignore does not name:"; while IFS= read -r line; do echo "  | $line"; done <<<"$left"; }
 
 echo "== lintian"
 # Every tag lintian has, to the pedantic ones and the experimental: only the
@@ -124,8 +170,8 @@ dpkg-deb -x "$deb" "$root" || { echo "FAIL: dpkg-deb -x"; exit 1; }
 expected=(
   usr/games/kavrek
   usr/share/man/man6/kavrek.6.gz
-  usr/share/applications/$id.desktop
-  usr/share/metainfo/$id.metainfo.xml
+  "usr/share/applications/$id.desktop"
+  "usr/share/metainfo/$id.metainfo.xml"
   usr/share/doc/kavrek/copyright
   usr/share/doc/kavrek/README.md
   usr/share/doc/kavrek/terminal.md
@@ -140,6 +186,9 @@ for f in "${expected[@]}"; do
   [[ -f $root/$f ]] || missing+=("$f")
 done
 if ((${#missing[@]})); then fail "the package lacks: ${missing[*]}"; else ok "it holds the game, manual page, desktop entry, metadata, copyright and ${#expected[@]} files in all"; fi
+# The licence is in the copyright file; the upstream copy stays out.
+[[ ! -e $root/usr/share/doc/kavrek/LICENSE ]] && ok "no second copy of the licence beside the copyright file" ||
+  fail "the package holds usr/share/doc/kavrek/LICENSE beside its copyright file"
 [[ -x $root/usr/games/kavrek ]] && ok "the game is executable" || fail "usr/games/kavrek is not executable"
 
 desktop=$root/usr/share/applications/$id.desktop
@@ -198,7 +247,7 @@ fi
 for section in SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES 'EXIT STATUS'; do
   grep -qx "$section" "$tmp/man.txt" || fail "the manual page has no $section section"
 done
-for word in KAVREK_ASPECT KAVREK_FONT --mute --wav --window --help --version; do
+for word in KAVREK_ASPECT KAVREK_SCALE KAVREK_FONT --mute --wav --window --help --version; do
   grep -q -- "$word" "$tmp/man.txt" || fail "the manual page does not mention $word"
 done
 
@@ -206,7 +255,7 @@ echo "== the package's own tests (debian/tests), against the unpacked game"
 # What autopkgtest does on a test bed with the package installed, here with
 # the unpacked game first on PATH: each test of debian/tests/control runs in
 # the source tree.
-mapfile -t autopkgtests < <(sed -n 's/^Tests:[[:space:]]*//p' "$unpacked/debian/tests/control" | tr ', ' '\n\n' | sed '/^$/d')
+mapfile -t autopkgtests < <(sed -n 's/^Tests:[[:space:]]*//p' "$unpacked/debian/tests/control" | tr -s ', ' '\n' | sed '/^$/d')
 ((${#autopkgtests[@]})) || fail "debian/tests/control names no test"
 for name in "${autopkgtests[@]}"; do
   mkdir -p "$tmp/autopkgtest/$name"

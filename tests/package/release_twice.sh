@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # scripts/release makes the same bytes wherever and whenever it runs: the
 # release of the current commit is made twice, from two clones in folders of
 # other names and depths, the second with the clock shifted by faketime
@@ -37,14 +40,16 @@ shift=$(($(FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f '+413h' date +%s) - $(date
 jobs=$((${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)} / 2))
 ((jobs >= 1)) || jobs=1
 echo "== the release, from $first and (clock shifted) from $second"
-(cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --no-tag "$tmp/one") >"$tmp/one.log" 2>&1 &
+(cd "$first" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs scripts/release --tag "$tmp/one") >"$tmp/one.log" 2>&1 &
 one=$!
 (cd "$second" && CMAKE_BUILD_PARALLEL_LEVEL=$jobs FAKETIME_DONT_FAKE_MONOTONIC=1 \
   faketime -f '+413h' scripts/release --no-tag "$tmp/two") >"$tmp/two.log" 2>&1 &
 two=$!
 wait $one
+# shellcheck disable=SC2034 # read below as status_$run
 status_one=$?
 wait $two
+# shellcheck disable=SC2034 # read below as status_$run
 status_two=$?
 for run in one two; do
   status_var=status_$run
@@ -75,7 +80,7 @@ fi
 (cd "$tmp/two" && sha256sum --quiet -c SHA256SUMS) >"$tmp/check" 2>&1 && ok=1 || ok=0
 ((ok)) && echo "ok: sha256sum -c SHA256SUMS" || { fail "sha256sum -c"; sed 's/^/  | /' "$tmp/check"; }
 listed=$(awk '{print $2}' "$tmp/one/SHA256SUMS" | sort | tr '\n' ' ')
-present=$(cd "$tmp/one" && ls | grep -vx SHA256SUMS | sort | tr '\n' ' ')
+present=$(find "$tmp/one" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort | tr '\n' ' ')
 [[ $listed == "$present" ]] && echo "ok: SHA256SUMS names every file of the release" ||
   fail "the release holds $present, SHA256SUMS names $listed"
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
@@ -96,8 +101,13 @@ sed 's/^/  | /' "$tmp/zip.txt"
 grep -q '^index.html ' "$tmp/zip.txt" || fail "the zip has no index.html at its top"
 others=$(tail -n +2 "$tmp/zip.txt" | grep -vc " $stamp:[0-9][0-9] ")
 ((others == 0)) || fail "$others files of the zip do not carry the commit's time ($stamp)"
-# The tag: not made with --no-tag, and the clones are untouched.
-[[ -z $(git -C "$first" tag -l "v$version") ]] || fail "--no-tag tagged the commit"
+# The tag: made on the commit with --tag, not made with --no-tag; and the
+# clones' trees are untouched.
+tagged=$(git -C "$first" rev-parse -q --verify "refs/tags/v$version^{commit}")
+[[ $tagged == "$commit" ]] && echo "ok: --tag tagged the commit v$version" ||
+  fail "--tag did not tag the commit v$version (the tag is on '${tagged:-nothing}')"
+[[ -z $(git -C "$second" tag -l "v$version") ]] || fail "--no-tag tagged the commit"
+[[ -z $(git -C "$first" status --porcelain) ]] || fail "the release left files in the tree of the clone"
 [[ -z $(git -C "$second" status --porcelain) ]] || fail "the release left files in the tree of the clone"
 ((failures == 0)) || exit 1
 echo "all passed"

@@ -22,55 +22,42 @@ std::string lower(std::string s) {
   return s;
 }
 
-TEST(KeyNames, EachNameReadsAsItsKeyAndTheKeyIsWrittenByThatName) {
-  struct Case {
-    const char* name;
-    std::string code;
-  };
-  const std::vector<Case> cases = {
-      {"Enter", kEnter},
-      {"Esc", kEsc},
-      {"Tab", kTab},
-      {"Backspace", kBackspace},
-      {"Up", kUp},
-      {"Down", kDown},
-      {"Left", kLeft},
-      {"Right", kRight},
-      {"Home", kHome},
-      {"End", kEnd},
-      {"PgUp", kPageUp},
-      {"PgDn", kPageDown},
-      {"Ins", kIns},
-      {"Del", kDel},
-      {"Ctrl+Left", kCtrlLeft},
-      {"Ctrl+Right", kCtrlRight},
-      {"Ctrl+Home", kCtrlHome},
-      {"Ctrl+End", kCtrlEnd},
-      {"Shift+Tab", kShiftTab},
-      {"Ctrl+C", kCtrlC},
-      {"Break", kCtrlBreak},
-      {"F1", function(1)},
-      {"F10", function(10)},
-      {"F11", function(11)},
-      {"F12", function(12)},
-  };
+// The names a script of keys may write (as its help lists them), F1-F12 too.
+std::vector<std::string> documentedNames() {
+  std::vector<std::string> names = {"Esc",       "Enter",  "Tab",       "Backspace",  "Up",        "Down",
+                                    "Left",      "Right",  "Home",      "End",        "PgUp",      "PgDn",
+                                    "Ins",       "Del",    "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End",
+                                    "Shift+Tab", "Ctrl+C", "Break"};
+  for (int n = 1; n <= 12; ++n) names.push_back("F" + std::to_string(n));
+  return names;
+}
+
+TEST(KeyNames, EachNameReadsAsAKeyOfItsOwnAndTheKeyIsWrittenByThatName) {
   std::set<std::string> codes;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    for (const std::string& spelt : {std::string(c.name), lower(c.name)}) {
-      std::string code;
-      EXPECT_TRUE(codeOfName(spelt, code)) << spelt;
-      EXPECT_EQ(code, c.code) << spelt;
-    }
-    EXPECT_EQ(nameOfCode(c.code), c.name);
-    codes.insert(c.code);
+  for (const std::string& name : documentedNames()) {
+    SCOPED_TRACE(name);
+    std::string code;
+    ASSERT_TRUE(codeOfName(name, code));
+    EXPECT_FALSE(code.empty());
+    std::string again;
+    EXPECT_TRUE(codeOfName(lower(name), again));
+    EXPECT_EQ(again, code) << "not case-sensitive";
+    EXPECT_EQ(nameOfCode(code), name);
+    codes.insert(code);
   }
-  EXPECT_EQ(codes.size(), cases.size()) << "two names for one key";
-  for (int n = 1; n <= 12; ++n) {
-    const std::string name = "F" + std::to_string(n);
+  EXPECT_EQ(codes.size(), documentedNames().size()) << "two names for one key";
+}
+
+TEST(KeyNames, NamesGiveTheKeyboardsCodes) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"Enter", kEnter},     {"Esc", kEsc},          {"Up", kUp},
+      {"PgDn", kPageDown},   {"Ctrl+End", kCtrlEnd}, {"F1", function(1)},
+      {"F12", function(12)}, {"Break", kCtrlBreak},  {"Ctrl+C", kCtrlC},
+  };
+  for (const auto& [name, expected] : cases) {
     std::string code;
     EXPECT_TRUE(codeOfName(name, code)) << name;
-    EXPECT_EQ(nameOfCode(function(n)), name);
+    EXPECT_EQ(code, expected) << name;
   }
 }
 

@@ -3,13 +3,23 @@
 // (the game-over tune is picked from the clock), then won, the race with a
 // player's real timing. Its recording played again, as fast as it goes in
 // plain text and at its own pace in the terminal, tells the same game: each
-// transcript is the live one, byte for byte.
+// transcript is the live one, byte for byte. Played with sound (through a
+// private sound server's null sink, read back as a sound card would) and
+// recorded to a WAV file, live and again: the replay's recording has the
+// live one's tones, tone for tone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 
+#include "PulseServer.h"
+#include "SinkMonitor.h"
+#include "ToneList.h"
 #include "Walkthrough.h"
+#include "platform/Platform.h"
 
 namespace kavrek::testing {
 namespace {
@@ -100,6 +110,101 @@ TEST(RecordedGame, EscEndsAReplayInTheTerminal) {
       << "the screen stays as the replay left it:\n"
       << again.screen();
   expectCleanExit(again);
+}
+
+// A private sound server whose sink is read (the device plays as a sound
+// card's does), when there is one; else the game's silent timer plays.
+struct SoundServer {
+  PulseServer pulse;
+  SinkMonitor monitor;
+  bool on = false;
+  SoundServer() {
+    on = pulse.start() && monitor.start();
+    if (on) setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  }
+  ~SoundServer() {
+    monitor.stop();
+    pulse.stop();
+    unsetenv("SDL_AUDIODRIVER");
+  }
+};
+
+// The two recordings' tones, compared: every tone of the same frequency
+// and of the same length within one unit of the speaker's player. The rests
+// between them (where a key started the next sound), and the last tone (cut
+// short where a key ended the game), within one clock tick: a key goes down
+// anywhere within its tick, and the replay hands it over at the tick's
+// start.
+void expectSameTones(const std::string& livePath, const std::string& againPath) {
+  const Wav live = readWav(livePath);
+  const Wav again = readWav(againPath);
+  ASSERT_GT(live.rate, 0) << livePath << " is no WAV file";
+  ASSERT_EQ(again.rate, live.rate) << againPath;
+  const std::vector<Tone> a = toneList(live.samples, live.rate);
+  const std::vector<Tone> b = toneList(again.samples, again.rate);
+  ASSERT_GT(a.size(), 10u) << "the live game's recording holds hardly a tone";
+  const long unit = 2048L * live.rate / kPitHz + 1;
+  const long tick = 65536L * live.rate / kPitHz + 1;
+  std::size_t mismatches = 0;
+  std::ostringstream first;
+  for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+    const bool both = i < a.size() && i < b.size();
+    // The last tone is the one the end of the game cut short, at a key.
+    const bool keyed = a[i].frequency == 0 || i + 1 == a.size();
+    const bool same = both && a[i].frequency == b[i].frequency &&
+                      std::abs(a[i].samples - b[i].samples) <= (keyed ? tick : unit);
+    if (same) continue;
+    if (mismatches++ == 0) {
+      first << "first at entry " << i << ": live ";
+      if (i < a.size())
+        first << a[i];
+      else
+        first << "(none)";
+      first << ", replayed ";
+      if (i < b.size())
+        first << b[i];
+      else
+        first << "(none)";
+    }
+  }
+  EXPECT_EQ(mismatches, 0u) << mismatches << " of " << a.size() << " entries differ (" << b.size()
+                            << " replayed); " << first.str();
+  std::printf("%zu tones and rests live, %zu replayed, %zu differ\n", a.size(), b.size(), mismatches);
+}
+
+// Three games lost (three game-over tunes, each picked from the clock), then
+// the menu's last entry; replayed with the device and with --mute.
+TEST(RecordedGame, ReplaysToTheLiveTonesOfThreeGameOvers) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  SoundServer sound;
+  PlaySession live("--record live.rec --wav live.wav");
+  for (int i = 0; i < 3; ++i) ASSERT_NO_FATAL_FAILURE(loseOnce(live));
+  live.tmux().send({"Down"});
+  live.tmux().send({"Down"});
+  live.tmux().send({"Enter"});
+  ASSERT_EQ(live.tmux().exitStatus(kScreenTimeout), 0) << readFile(live.tmux().path("stderr"));
+
+  PlaySession again("--replay " + shellQuote(live.tmux().path("live.rec")) + " --wav again.wav");
+  ASSERT_EQ(again.tmux().exitStatus(180s), 0) << readFile(again.tmux().path("stderr"));
+  expectSameTones(live.tmux().path("live.wav"), again.tmux().path("again.wav"));
+  // And with the silent timer in place of the device.
+  PlaySession mute("--mute --replay " + shellQuote(live.tmux().path("live.rec")) + " --wav mute.wav");
+  ASSERT_EQ(mute.tmux().exitStatus(180s), 0) << readFile(mute.tmux().path("stderr"));
+  expectSameTones(live.tmux().path("live.wav"), mute.tmux().path("mute.wav"));
+}
+
+// The countdown run out: the sirens, the chant, the end.
+TEST(RecordedGame, ReplaysToTheLiveTonesOfTheTimeOut) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  SoundServer sound;
+  PlaySession live("--record live.rec --wav live.wav");
+  ASSERT_NO_FATAL_FAILURE(playStory(live));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(live));
+  ASSERT_EQ(live.tmux().exitStatus(240s), 0) << readFile(live.tmux().path("stderr"));
+
+  PlaySession again("--replay " + shellQuote(live.tmux().path("live.rec")) + " --wav again.wav");
+  ASSERT_EQ(again.tmux().exitStatus(240s), 0) << readFile(again.tmux().path("stderr"));
+  expectSameTones(live.tmux().path("live.wav"), again.tmux().path("again.wav"));
 }
 
 }  // namespace

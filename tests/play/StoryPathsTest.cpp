@@ -53,7 +53,10 @@ TEST_P(WayThrough, FromTheTitleMenuToTheFillingStation) {
   EXPECT_TRUE(con.keyBuffer().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HintsOrNot, WayThrough, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(HintsOrNot, WayThrough, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Hints" : "NoHints";
+                         });
 
 // --- the losing screens -------------------------------------------------------
 

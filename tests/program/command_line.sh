@@ -29,11 +29,11 @@ help_languages=(C.UTF-8)
 locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && help_languages+=(de_DE.UTF-8) ||
   echo "note: no de_DE.UTF-8 locale here: the German help is not measured"
 for lang in "${help_languages[@]}"; do
-  LANGUAGE= LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  LANGUAGE="" LC_ALL=$lang "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
   check "--help in $lang fits 79 columns (its widest line: $(LC_ALL=C.UTF-8 wc -L <"$tmp/out"))" 0 $st \
     '(($(LC_ALL=C.UTF-8 wc -L <"$tmp/out") <= 79)) && (($(wc -l <"$tmp/out") > 10))'
 done
-LANGUAGE= LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+LANGUAGE="" LC_ALL=de_DE.UTF-8 "$bin" --help >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 [[ ${#help_languages[@]} -lt 2 ]] ||
   check "--help in German is the German help" 0 $st 'grep -q "^Aufruf: kavrek" "$tmp/out"'
 
@@ -53,7 +53,7 @@ printf '\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain names the title picture" 0 $st 'grep -qx "\[Bild: Titelschriftzug »Kavrek«\]" "$tmp/out" && ! grep -q "(_)" "$tmp/out"'
 printf '\n' | "$bin" --plain=pictures --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "--plain=pictures draws it" 0 $st '! grep -q "Bild:" "$tmp/out" && grep -q "(_)" "$tmp/out"'
-for value in loud quiet, ,quiet "quiet,,pictures"; do
+for value in loud "quiet," ",quiet" "quiet,,pictures"; do
   "$bin" --plain="$value" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
   check "--plain=$value is unknown" 2 $st 'grep -q "unknown option" "$tmp/err"'
 done

@@ -11,10 +11,10 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/EscapeEnding.h"
+#include "game/Game.h"
 #include "platform/Cp437.h"
 #include "platform/sim/SimPlatform.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
 #include "support/SimGame.h"
 
 namespace kavrek::test {

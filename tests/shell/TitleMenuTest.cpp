@@ -9,9 +9,9 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/SimPlatform.h"
 #include "shell/InfoScreen.h"
-#include "shell/RunGame.h"
 #include "shell/TitleMenu.h"
 #include "support/SimGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek {
 namespace {

@@ -143,7 +143,10 @@ TEST_P(CarPromptAgain, NoCarNumberIsWipedAndAskedAgainInPlace) {
   EXPECT_TRUE(script.done());
 }
 
-INSTANTIATE_TEST_SUITE_P(HintsOrNot, CarPromptAgain, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(HintsOrNot, CarPromptAgain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? "Hints" : "NoHints";
+                         });
 
 TEST_F(CarPuzzleTest, ARefusedLineStaysAboveTheWipedRow) {
   script.when(kQuestionMarker, keysOf("2\r"));

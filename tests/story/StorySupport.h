@@ -13,11 +13,11 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
 #include "shell/TitleMenu.h"
 #include "story/Scenes.h"
 #include "story/StoryScenes.h"
 #include "support/SimGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek::storytest {
 

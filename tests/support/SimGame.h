@@ -12,9 +12,9 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/Forwarding.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 
 namespace kavrek::test {
 

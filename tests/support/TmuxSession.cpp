@@ -98,8 +98,16 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp " + tmpl);
   dir_ = tmpl;
   // The server's socket sits in the session's own folder, not in tmux's
-  // shared one, so that runs side by side never meet.
+  // shared one, so that runs side by side never meet; where that folder's
+  // path is too long for a socket's (108 bytes, a clone at a long path), in
+  // a short folder of its own in /tmp.
   socket_ = path("tmux.sock");
+  if (socket_.size() >= kSocketPathRoom) {
+    std::string shortTmpl = "/tmp/kavrek-tmux-XXXXXX";
+    if (mkdtemp(shortTmpl.data()) == nullptr) throw std::runtime_error("mkdtemp " + shortTmpl);
+    socketDir_ = shortTmpl;
+    socket_ = socketDir_ + "/tmux.sock";
+  }
   {
     std::ofstream conf(path("tmux.conf"));
     conf << "set -g default-shell /bin/sh\n"
@@ -119,6 +127,7 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
 TmuxSession::~TmuxSession() {
   tmux({"kill-server"});
   run({"rm", "-rf", dir_}, nullptr);
+  if (!socketDir_.empty()) run({"rm", "-rf", socketDir_}, nullptr);
 }
 
 std::string TmuxSession::wrapped(const std::string& args) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -75,7 +76,10 @@ class TmuxSession {
  private:
   std::string tmux(std::initializer_list<std::string_view> args, int* status = nullptr) const;
 
+  // Room for a socket's path, its terminating zero left out (sun_path).
+  static constexpr std::size_t kSocketPathRoom = 107;
   std::string socket_;
+  std::string socketDir_;  // a short folder for the socket, where dir_ is too long
   std::string dir_;
 };
 

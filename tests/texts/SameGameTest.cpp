@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/plain/PlainPlatform.h"
-#include "shell/RunGame.h"
 #include "texts/GameText.h"
+#include "top/RunGame.h"
 
 namespace kavrek {
 namespace {

@@ -71,6 +71,58 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
   await context.close();
 });
 
+// Every switch of the page, as the player left it, on the next visit.
+test('every switch is remembered between visits', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-fill', '#kavrek-assist'];
+  const states = () => page.evaluate((ids) => ids.map((id) => document.querySelector(id).getAttribute('aria-pressed')), switches);
+  assert.deepStrictEqual(await states(), switches.map(() => 'false'));
+  for (const sw of switches) await page.click(sw);
+  assert.deepStrictEqual(await states(), switches.map(() => 'true'));
+  for (const want of ['true', 'false']) {
+    await page.reload();
+    await page.waitForSelector('#kavrek-start:not([hidden])');
+    assert.deepStrictEqual(await states(), switches.map(() => want), `after a visit with them ${want === 'true' ? 'on' : 'off'}`);
+    for (const sw of switches) await page.click(sw);
+  }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// Tab goes through the page's controls and never into a field no one sees;
+// F7 says the screen again from there too.
+test('Tab never lands on something unseen, and F7 works from the controls', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('-- Start --')));
+  await page.keyboard.press('F6');
+  assert.strictEqual(await focused(page), 'kavrek-mute');
+  await page.keyboard.press('F7');
+  await page.waitForFunction(() => kavrekProbe.said.some((a) => a.again && a.text.includes('-- Start --')), null, { timeout: 5000 });
+  assert.strictEqual(await focused(page), 'kavrek-mute', 'F7 leaves the focus where it was');
+  const seen = [];
+  for (let i = 0; i < 15; i++) {
+    await page.keyboard.press('Tab');
+    const at = await page.evaluate(() => {
+      const el = document.activeElement;
+      if (!el || el === document.body) return null;
+      const r = el.getBoundingClientRect();
+      const st = getComputedStyle(el);
+      // (The file picker's input is unseen itself; its label shows it.)
+      const shown = el.closest('label') || el;
+      const rs = shown.getBoundingClientRect();
+      return { id: el.id, w: rs.width, h: rs.height, opacity: Number(getComputedStyle(shown).opacity), raw: [r.width, st.opacity] };
+    });
+    if (!at) continue;
+    seen.push(at.id);
+    assert.ok(at.w >= 8 && at.h >= 8 && at.opacity > 0.2, `Tab reached ${at.id}, ${at.w} x ${at.h}, opacity ${at.opacity}`);
+  }
+  assert.ok(!seen.includes('kavrek-input'), seen.join(' '));
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
 test('the announcer keeps what it said, and F7 says the last again', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
   await s.toTheStory(page);

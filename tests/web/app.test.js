@@ -161,7 +161,55 @@ test('the manifest makes the game installable with its own icons', async () => {
       assert.match(data.toString('utf8'), /<svg/, icon.src);
     }
   }
-  assert.ok(manifest.icons.some((i) => i.sizes === 'any' || parseInt(i.sizes, 10) >= 192));
+  // The sizes home screens and install dialogs ask for, and one a phone may
+  // cut to its own shape: the station within the middle circle every shape
+  // keeps (80 % across), black to the edges.
+  for (const size of ['192x192', '512x512']) {
+    assert.ok(manifest.icons.some((i) => i.sizes === size && i.type === 'image/png' && !i.purpose), size);
+  }
+  const maskable = manifest.icons.filter((i) => i.purpose === 'maskable');
+  assert.deepStrictEqual(maskable.map((i) => i.sizes), ['512x512']);
+  const zlib = require('node:zlib');
+  const data = fs.readFileSync(path.join(s.site, maskable[0].src));
+  // (rsvg-convert writes 8-bit RGB, or RGBA where a pixel is not opaque; no
+  // interlace.)
+  assert.ok(data[24] === 8 && (data[25] === 2 || data[25] === 6) && data[28] === 0, 'an 8-bit RGB(A) PNG');
+  const bpp = data[25] === 6 ? 4 : 3;
+  const chunks = [];
+  for (let at = 8; at < data.length;) {
+    const len = data.readUInt32BE(at);
+    if (data.toString('latin1', at + 4, at + 8) === 'IDAT') chunks.push(data.subarray(at + 8, at + 8 + len));
+    at += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(chunks));
+  // Unfiltered rows: each row's pixels, filters undone (PNG filter types 0-4).
+  const stride = 512 * bpp;
+  const pixels = Buffer.alloc(512 * stride);
+  for (let y = 0; y < 512; y++) {
+    const type = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= bpp ? pixels[y * stride + x - bpp] : 0;
+      const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const c = x >= bpp && y > 0 ? pixels[(y - 1) * stride + x - bpp] : 0;
+      const p = a + b - c;
+      const pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      pixels[y * stride + x] = (v + [0, a, b, (a + b) >> 1, paeth][type]) & 255;
+    }
+  }
+  let lit = 0;
+  for (let y = 0; y < 512; y++) {
+    for (let x = 0; x < 512; x++) {
+      const o = y * stride + x * bpp;
+      if (bpp === 4) assert.strictEqual(pixels[o + 3], 255, `pixel ${x},${y} is not opaque`);
+      if (pixels[o] + pixels[o + 1] + pixels[o + 2] > 0) {
+        lit++;
+        assert.ok(Math.hypot(x + 0.5 - 256, y + 0.5 - 256) <= 0.4 * 512, `lit pixel ${x},${y} outside the safe circle`);
+      }
+    }
+  }
+  assert.ok(lit > 0.05 * 512 * 512, `the maskable icon is ${lit} pixels lit`);
 
   // The browser reads it as the page's manifest, without complaint, and
   // would install the game (a browser with a profile of its own: nothing is
@@ -241,6 +289,28 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
     assert.strictEqual(await page.textContent('#kavrek-notice'), '', 'no notice (such as no sound)');
     assert.deepStrictEqual(fetched, [url]);
     assert.deepStrictEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// A browser that cannot unpack the game carried in the file (no
+// DecompressionStream: older Safari and Firefox) says so, naming what it
+// lacks, instead of waiting for ever.
+test('kavrek.html in a browser without DecompressionStream says what is missing', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
+  fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
+  const context = await web.browser.newContext();
+  try {
+    await context.addInitScript(() => { delete window.DecompressionStream; });
+    const page = await context.newPage();
+    await page.goto('file://' + path.join(dir, 'kavrek.html'));
+    await page.waitForFunction(() => /DecompressionStream/.test(document.getElementById('kavrek-notice').textContent),
+      null, { timeout: 10000 });
+    const said = await page.textContent('#kavrek-notice');
+    assert.match(said, /entpacken/, said);
+    assert.strictEqual(await page.isHidden('#kavrek-start'), true, 'nothing to start');
   } finally {
     await context.close();
     fs.rmSync(dir, { recursive: true, force: true });

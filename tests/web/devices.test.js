@@ -99,6 +99,45 @@ async function deviceWidth(page) {
   return page.evaluate(() => document.getElementById('kavrek-screen').getBoundingClientRect().width * devicePixelRatio);
 }
 
+// Zoomed in until the game's screen is wider than the window (a laptop's
+// window at 200 % and 400 %), and opened in a window 320 CSS pixels wide:
+// the screen never starts left of the page's edge, and scrolling reaches its
+// right edge.
+test('zoomed in or in a narrow window, the whole screen can be reached', async (t) => {
+  for (const { name, viewport, zoom } of [
+    { name: '200 %', viewport: { width: 1280, height: 800 }, zoom: 2 },
+    { name: '400 %', viewport: { width: 1280, height: 800 }, zoom: 4 },
+    { name: '320 CSS pixels', viewport: { width: 320, height: 640 }, zoom: 1 },
+  ]) {
+    await t.test(name, async () => {
+      const { page, context, errors } = await s.openPage(web.browser, web.server, { viewport });
+      await page.keyboard.press('Enter');
+      await s.waitFor(page, ['-- Start --']);
+      if (zoom !== 1) {
+        // Zoom: the same window, `zoom` times the device pixels per page pixel.
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Emulation.setDeviceMetricsOverride', { width: viewport.width / zoom,
+          height: viewport.height / zoom, deviceScaleFactor: zoom, mobile: false });
+        await page.waitForFunction((z) => devicePixelRatio === z, zoom);
+        await s.frames(page);
+      }
+      const box = () => page.evaluate(() => {
+        const r = document.getElementById('kavrek-screen').getBoundingClientRect();
+        return { left: r.left, right: r.right, width: r.width, view: document.documentElement.clientWidth };
+      });
+      const first = await box();
+      assert.ok(first.left >= 0, `the screen starts at ${first.left}`);
+      await page.evaluate(() => window.scrollTo(document.documentElement.scrollWidth, 0));
+      await s.frames(page);
+      const scrolled = await box();
+      assert.ok(scrolled.right <= scrolled.view + 0.5, `scrolled right, the screen ends at ${scrolled.right} of ${scrolled.view}`);
+      if (zoom === 1) assert.ok(first.right <= first.view + 0.5, `${first.right} of ${first.view}: no scrolling needed`);
+      assert.deepStrictEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
 test('browser zoom and "fill the window" make the game larger', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server, { viewport: { width: 1920, height: 1080 } });
   const before = await deviceWidth(page);

@@ -86,3 +86,77 @@ test('a phone plays to the filling station and fills up with the on-screen butto
   assert.deepStrictEqual(errors, []);
   await context.close();
 });
+
+// A phone upright and on its side (390 x 844 at three device pixels per
+// CSS pixel, and 844 x 390).
+const phones = [
+  { name: 'upright', viewport: { width: 390, height: 844 } },
+  { name: 'on its side', viewport: { width: 844, height: 390 } },
+];
+const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-fill', '#kavrek-assist'];
+const switchStates = (page) => page.evaluate((ids) => ids.map((id) => document.querySelector(id).getAttribute('aria-pressed')), switches);
+
+for (const phone of phones) {
+  test(`a phone ${phone.name}: the digits inside the screen, a tap of Enter switches nothing else on, a tap goes on`, async () => {
+    const { page, context, errors } = await s.openPage(web.browser, web.server,
+      { hasTouch: true, isMobile: true, viewport: phone.viewport, deviceScaleFactor: 3 });
+    await page.tap('#kavrek-start');
+    await s.waitFor(page, ['-- Start --']);
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, ['Was nun?']);
+    await page.waitForSelector('#kavrek-digits:not([hidden])');
+    await s.settled(page);
+    // Every digit and Enter within the visible part of the page, with no
+    // scrolling.
+    const inside = await page.evaluate(() => [...document.querySelectorAll('#kavrek-digits button')].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { key: b.dataset.key, in: r.top >= 0 && r.left >= 0 && r.bottom <= innerHeight && r.right <= innerWidth, r: [r.left, r.top, r.right, r.bottom] };
+    }));
+    for (const b of inside) assert.ok(b.in, `${b.key} at ${b.r.map(Math.round)} of ${phone.viewport.width} x ${phone.viewport.height}`);
+    const before = await switchStates(page);
+    // The reply by taps: a digit, then Enter, which takes the digits away;
+    // the click that follows the tap must reach nothing under the finger.
+    await page.tap('#kavrek-digits [data-key="3"]');
+    await page.tap('#kavrek-digits [data-key="Enter"]');
+    await s.waitFor(page, ['(3) Ich ergebe mich.']);
+    await s.settled(page);
+    assert.deepStrictEqual(await switchStates(page), before, 'a switch changed after a tap of Enter');
+    assert.strictEqual(await page.evaluate(() => Object.keys(localStorage).length), 0, 'a switch was stored');
+    // The story goes on with its narration: taps on the game's screen end
+    // its waits, as any key does, typing nothing.
+    await page.tap('#kavrek-digits [data-key="1"]');
+    await page.tap('#kavrek-digits [data-key="Enter"]');
+    await s.waitFor(page, ['(2) Bremsen']);
+    for (const [d, next] of [['2', 'Du bremst und was nun?'], ['2', 'Sieben Dienst-Wagen stehen hier.'], ['2', '7. Dienstwagen 7'],
+      ['3', 'Richtig geratten']]) {
+      await page.tap(`#kavrek-digits [data-key="${d}"]`);
+      await page.tap('#kavrek-digits [data-key="Enter"]');
+      await s.waitFor(page, [next]);
+    }
+    // "Richtig geratten ...": a narration that waits for any key.
+    await s.settled(page);
+    assert.strictEqual(await page.evaluate(() => kavrekProbe.page.activity.awaiting), 'key');
+    await page.tap('#kavrek-screen');
+    await s.waitFor(page, ['Willst du geradeaus weiterfahren (1)']);
+    assert.deepStrictEqual(await switchStates(page), before);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}
+
+test('the digit buttons act on a click alone, as assistive technology sends it', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server,
+    { hasTouch: true, isMobile: true, viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 });
+  await page.tap('#kavrek-start');
+  await s.waitFor(page, ['-- Start --']);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.waitForSelector('#kavrek-digits:not([hidden])');
+  await page.evaluate(() => {
+    document.querySelector('#kavrek-digits [data-key="3"]').click();
+    document.querySelector('#kavrek-digits [data-key="Enter"]').click();
+  });
+  await s.waitFor(page, ['(3) Ich ergebe mich.']);
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});

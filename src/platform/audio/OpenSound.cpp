@@ -14,10 +14,12 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "platform/SpeakerStepper.h"
 #include "platform/messages/Messages.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/sound/WavRecorder.h"
@@ -154,21 +156,19 @@ class SampleRing {
 // The speaker's output. One thread of its own (the control thread) owns the
 // device: it tries it once at the start, opens it when a sound starts, and
 // closes it again once all has been quiet for a while. While a sound plays,
-// the same thread steps the player and renders each unit into a ring the
-// device's callback plays from, keeping it filled a little over two device
-// buffers ahead. A game call the player wakes (a foreground tone waiting for
-// the one before to end) gets the time to queue its tone: the next step
-// waits for it, as long as what is ready still covers the device's next
-// buffer. The samples of a tone are rendered from its first one, so a
-// device that takes its time to wake loses nothing, and a device just
-// opened begins with a buffer of silence that it may swallow while it
-// starts. With no device the control thread steps the player at the unit
-// rate, only while the player is busy.
+// the same thread steps the player, each unit when it is due on the game's
+// clock (the unit grid and the rule every output keeps: SpeakerStepper), so
+// that the game hears from its speaker at the same moments with the device
+// on or off, and in a replay. Each unit is rendered into a ring the device's
+// callback plays from, the device playing a few buffers behind. A game call
+// the player wakes (a foreground tone waiting for the one before to end)
+// gets the time to queue its tone: the next step waits for it, as long as
+// what is ready still covers the device's next buffer. With no device the
+// same thread steps the player by the same clock, only while it is busy.
 //
-// The recording gets every sample as it is rendered, and keeps one time
-// line across pauses: while nothing plays, the recorded stream ends at a
-// known moment (endWall_), and the next sound begins after the silence that
-// truly passed.
+// The recording gets every sample as it is rendered, and keeps the game's
+// time line across pauses: the silence between two stretches is the units
+// between them on that grid, however long the device took.
 class SpeakerOutput : public SoundOutput {
  public:
   SpeakerOutput(const SoundOptions& options, std::unique_ptr<WavRecorder> rec)
@@ -186,10 +186,19 @@ class SpeakerOutput : public SoundOutput {
     {
       std::lock_guard lock(sourceMutex_);
       source_ = source;
+      stepper_.attach(source);
     }
     start();
   }
-  void started() override { post(kStart); }
+  void started(Nanos now) override {
+    {
+      std::lock_guard lock(startMutex_);
+      // (A start the thread has not got to yet: it starts a stretch that
+      // finds the player idle, if any; more than a few never wait.)
+      if (starts_.size() < 64) starts_.push_back({now, monotonicNow() - now});
+    }
+    post(kStart);
+  }
   void close() override {
     if (closed_.exchange(true)) return;
     // (Never attached: no device was tried, none is to be closed.)
@@ -220,6 +229,22 @@ class SpeakerOutput : public SoundOutput {
 
  private:
   enum : std::uint32_t { kStart = 1, kQuit = 2 };
+
+  // A stretch the game started: when on its clock, and its clock's offset
+  // from this thread's.
+  struct Start {
+    Nanos at;
+    Nanos offset;
+  };
+  bool takeStart(Start& s) {
+    std::lock_guard lock(startMutex_);
+    if (starts_.empty()) return false;
+    s = starts_.front();
+    starts_.pop_front();
+    return true;
+  }
+  static std::size_t serverSamples() { return static_cast<std::size_t>(kRate * kServerLatencyMs / 1000); }
+  static std::size_t marginSamples() { return static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond); }
 
   void post(std::uint32_t event) {
     {
@@ -284,7 +309,6 @@ class SpeakerOutput : public SoundOutput {
   // The audio thread: plays what is ready. Never waits for anything but
   // the device lock SDL holds around it.
   void fill(std::int16_t* out, std::size_t n) {
-    lastFill_.store(monotonicNow(), std::memory_order_relaxed);
     const std::size_t k = stopping_ ? 0 : ring_.take(out, n);
     std::fill(out + k, out + n, std::int16_t{0});
     if (k < n && playing_.load(std::memory_order_acquire)) dropouts_.fetch_add(1, std::memory_order_relaxed);
@@ -304,8 +328,8 @@ class SpeakerOutput : public SoundOutput {
     for (;;) {
       const std::uint32_t e = takeEvents();
       if (e & kQuit) break;
-      if (e & kStart) {
-        if (!play()) break;
+      if (Start s; takeStart(s)) {
+        if (!play(s)) break;
         continue;
       }
       // All quiet: the device sleeps once it has been for the idle time.
@@ -315,10 +339,33 @@ class SpeakerOutput : public SoundOutput {
       }
       waitEvent(open_ ? quietSince_ + hold_ : kForever);
     }
+    playOut();
     closeDevice();
     if (sdlUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // SDL keeps per-thread data (its error text) for threads it did not make.
     if (!mute_) SDL_TLSCleanup();
+  }
+
+  // The end: a tone cut off fades out (in the recording too), and the
+  // device is given the time to play what it has been handed, the fade
+  // included, and what the sound server holds of it, before it closes: it
+  // ends as the recording does, never at full level.
+  void playOut() {
+    const bool cut = !renderer_.quiet();
+    std::array<std::int16_t, 128> unit{};
+    while (!renderer_.quiet()) {
+      const std::size_t k = renderer_.unit(0, false, unit.data(), rec_.get());
+      if (open_) ring_.write(unit.data(), k);
+    }
+    if (!open_) return;
+    ring_.publish();
+    playing_.store(false, std::memory_order_release);
+    if (cut) quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
+    // What the device's last buffers and the server's queue still hold.
+    const Nanos until = quietSince_ + samplesToNanos(2 * static_cast<std::size_t>(buffer_.load())) +
+                        Nanos{kServerLatencyMs} * 1'000'000;
+    const Nanos now = monotonicNow();
+    if (now < until) sleepUntil(std::min(until, now + kSecond / 2));
   }
 
   // Once at the start: is there a device? It opens, and closes again after
@@ -358,7 +405,6 @@ class SpeakerOutput : public SoundOutput {
     dev_ = dev;
     buffer_ = have.samples;
     stopping_ = false;
-    fresh_ = true;
     open_ = true;
     SDL_PauseAudioDevice(dev, 0);
     return true;
@@ -376,7 +422,17 @@ class SpeakerOutput : public SoundOutput {
 
   // A sound has started: plays it through the device, or with none, by
   // the timer. False when the program is ending.
-  bool play() {
+  bool play(const Start& s) {
+    {
+      std::lock_guard lock(sourceMutex_);
+      stepper_.start(s.at);
+    }
+    if (!stepper_.running()) return true;
+    offset_ = s.offset;
+    // The silence since the last stretch, on the game's grid.
+    const std::int64_t first = stepper_.nextUnit();
+    if (rec_ && recordedTo_ != kNothingYet && first > recordedTo_)
+      rec_->idle(static_cast<std::uint64_t>(sampleOf(first) - sampleOf(recordedTo_)));
     if (available_ && !open_) {
       std::string reason;
       if (!openDevice(reason)) {
@@ -384,116 +440,91 @@ class SpeakerOutput : public SoundOutput {
         sayOff(messages::format("the audio device could not be opened again (%s)", reason.c_str()));
       }
     }
-    if (!open_) return stepByTimer();
-    return stepForDevice();
+    const bool going = stepStretch();
+    recordedTo_ = stepper_.nextUnit() + tail_;
+    return going;
   }
 
-  // Steps the player and renders each unit ahead of the device until the
-  // sound is over (the last fade included). False when the program is
-  // ending.
-  bool stepForDevice() {
-    const std::size_t buffer = static_cast<std::size_t>(buffer_.load());
-    // Kept ready: the device's next buffers (the server may ask for its
-    // whole queue at once when it starts) and a margin for this thread being
-    // late on a busy machine. The game is waited for while at least `floor`
-    // is ready.
-    const std::size_t margin = static_cast<std::size_t>(Wide{kLeadMargin} * kRate / kSecond);
-    const std::size_t server = static_cast<std::size_t>(kRate * kServerLatencyMs / 1000);
-    const std::size_t target = std::max(2 * buffer, server) + buffer + 2 * margin;
-    const std::size_t floor = buffer + margin;
-    if (fresh_) {
-      fresh_ = false;
-      ring_.writeSilence(kLeadIn);
+  // The first sample of unit n on the recording's grid.
+  static std::int64_t sampleOf(std::int64_t unit) {
+    return static_cast<std::int64_t>(Wide{unit} * 2048 * kRate / kPitHz);
+  }
+
+  // Waits until the player may be stepped: its next step is known (a
+  // replay's), and a game call the last step woke has had its moment to
+  // queue the next tone (for as long as `mayWait` says).
+  // False when the program is ending.
+  template <class MayWait>
+  bool waitStep(MayWait&& mayWait) {
+    for (;;) {
+      bool hold = false;
+      {
+        std::lock_guard lock(sourceMutex_);
+        hold = source_ && (!source_->ready() || (source_->awaited() && mayWait()));
+      }
+      if (!hold) return true;
+      if (quitting()) return false;
+      sleepUntil(monotonicNow() + kSecond / 5000);
     }
-    const Nanos t0 = monotonicNow();
-    if (rec_ && endWall_ != 0 && t0 > endWall_)
-      rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
+  }
+
+  // Steps the player until the stretch is over (its last fade included),
+  // each unit when it is due on the game's clock, as every output does; the
+  // device, when one is open, plays the samples a little later, from the
+  // ring: before a stretch's first unit, the ring is filled up with silence
+  // to what the device is to have ready (its next buffers, the server's
+  // queue and a margin for this thread being late on a busy machine), so a
+  // device that is just waking has silence to swallow and never reaches the
+  // tone before its samples are there. A step waits for a game call the last
+  // one woke (it has a tone to queue), for a while, as long as what is ready
+  // covers the device's next buffer; and for a step that is not known yet.
+  // False when the program is ending.
+  bool stepStretch() {
+    const bool device = open_;
+    const std::size_t buffer = static_cast<std::size_t>(buffer_.load());
+    const std::size_t target = std::max(2 * buffer, serverSamples()) + buffer + 2 * marginSamples();
+    const std::size_t floor = buffer + marginSamples();
+    // A device that does not take what it is given (a stream still
+    // starting) gets no more than this; the rest is lost to it, never to the
+    // game's time or the recording.
+    const std::size_t most = std::min(SampleRing::kSize - 256, 4 * target + kRate / 4);
     renderer_.restart();
-    bool handed = false;
-    auto handOver = [&] {
+    tail_ = 0;
+    bool first = true;
+    std::array<std::int16_t, 128> unit{};
+    while (stepper_.running() || !renderer_.quiet()) {
+      std::size_t k = 0;
+      if (stepper_.running()) {
+        const Nanos due = unitStart(stepper_.nextUnit()) + offset_;
+        sleepUntil(due);
+        if (quitting()) return false;
+        const bool waited = waitStep(
+            [&] { return monotonicNow() < due + kGameGrace && (!device || ring_.ahead() >= floor); });
+        if (!waited) return false;
+        std::lock_guard lock(sourceMutex_);
+        if (!source_) break;
+        const SpeakerStepper::Step st = stepper_.step();
+        if (device || rec_) k = renderer_.unit(st.frequency, st.busy, unit.data(), rec_.get());
+      } else {
+        // The player is idle: what is left of the fade, unstepped.
+        k = renderer_.unit(0, false, unit.data(), rec_.get());
+        ++tail_;
+      }
+      if (rec_) checkRecording();
+      if (!device) continue;
+      if (first) {
+        first = false;
+        if (const std::size_t ahead = ring_.ahead(); ahead < std::max(target, kLeadIn))
+          ring_.writeSilence(std::max(target, kLeadIn) - ahead);
+      }
+      if (ring_.ahead() + k <= most) ring_.write(unit.data(), k);
       ring_.publish();
       playing_.store(true, std::memory_order_release);
-      handed = true;
-    };
-    std::size_t rendered = 0;
-    Nanos endSeen = 0;  // when the sound was first seen about to end at this unit
-    std::array<std::int16_t, 128> unit{};
-    for (;;) {
-      // As much ready as is kept: let the device play some.
-      if (ring_.ahead() >= target || ring_.room() < unit.size()) {
-        handOver();
-        if (quitting()) return false;
-        sleepUntil(monotonicNow() + std::max<Nanos>(samplesToNanos(buffer) / 2, kSecond / 2000));
-        continue;
-      }
-      // The game's side may have a tone to queue before the next step: a
-      // call the last step woke, or a next call just coming (the sound is
-      // about to end). Wait for it while what is ready covers the device's
-      // next buffer (or, while the device has nothing of this sound yet,
-      // for a woken call, a little while).
-      std::size_t k = 0;
-      bool wait = false;
-      {
-        std::lock_guard lock(sourceMutex_);
-        if (source_) {
-          const Nanos now = monotonicNow();
-          const bool safe =
-              ring_.ahead() >= floor || now + kSecond / 1000 < lastFill_.load() + samplesToNanos(buffer);
-          if (source_->awaited()) {
-            wait = handed ? safe : now < t0 + kGameGrace;
-          } else if (source_->endsNext()) {
-            if (!handed) handOver();
-            if (endSeen == 0) endSeen = now;
-            wait = safe && now < endSeen + kGameGrace;
-          }
-        }
-        if (!wait) k = renderer_.step(source_, unit.data(), rec_.get());
-      }
-      if (wait) {
-        if (handed) handOver();
-        if (quitting()) return false;
-        sleepUntil(monotonicNow() + kSecond / 5000);
-        continue;
-      }
-      endSeen = 0;
-      ring_.write(unit.data(), k);
-      rendered += k;
-      if (renderer_.quiet()) break;
-      if (handed) handOver();
     }
-    ring_.publish();
-    playing_.store(false, std::memory_order_release);
-    endWall_ = t0 + samplesToNanos(rendered);
-    quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
-    return true;
-  }
-
-  // No device: steps the player at the unit rate until it is idle. False
-  // when the program is ending.
-  bool stepByTimer() {
-    const Nanos t0 = monotonicNow();
-    if (rec_ && endWall_ != 0 && t0 > endWall_)
-      rec_->idle(static_cast<std::uint64_t>(Wide{t0 - endWall_} * kRate / kSecond));
-    renderer_.restart();
-    bool busy = true;
-    for (std::int64_t k = 0; busy; ++k) {
-      sleepUntil(t0 + unitStart(k));
-      if (quitting()) return false;
-      int f = 0;
-      {
-        std::lock_guard lock(sourceMutex_);
-        busy = false;
-        if (source_) {
-          source_->stepUnit();
-          busy = source_->busy();
-          f = source_->frequency();
-        }
-      }
-      if (rec_) {
-        renderer_.unit(f, busy, *rec_);
-        checkRecording();
-      }
-      endWall_ = t0 + unitStart(k + 1);
+    if (device) {
+      ring_.publish();
+      playing_.store(false, std::memory_order_release);
+      quietSince_ = monotonicNow() + samplesToNanos(ring_.level());
     }
     return true;
   }
@@ -515,20 +546,24 @@ class SpeakerOutput : public SoundOutput {
 
   std::mutex sourceMutex_;  // source_ against attach(): held for each step
   SoundSource* source_ = nullptr;
+  SpeakerStepper stepper_;  // the control thread's (attached under sourceMutex_)
+  std::mutex startMutex_;
+  std::deque<Start> starts_;  // under startMutex_
 
   // The callback's state, set by the control thread while the device is
   // paused or locked.
   bool stopping_ = false;             // the device is about to close
   std::atomic<bool> playing_{false};  // a sound is being rendered for it
   std::atomic<std::int64_t> dropouts_{0};
-  std::atomic<Nanos> lastFill_{0};  // when the callback last ran
 
   // Control thread.
   SDL_AudioDeviceID dev_ = 0;
   std::atomic<int> buffer_{kDeviceBuffer};
-  bool fresh_ = false;    // the device has just opened
-  Nanos endWall_ = 0;     // when the recorded stream ends (0: nothing yet)
-  Nanos quietSince_ = 0;  // when the last sound left the device
+  static constexpr std::int64_t kNothingYet = -1;
+  std::int64_t recordedTo_ = kNothingYet;  // the unit the recording has reached
+  std::int64_t tail_ = 0;                  // units of fade after the last step
+  Nanos offset_ = 0;                       // this thread's clock less the game's
+  Nanos quietSince_ = 0;                   // when the last sound left the device
   bool sdlUp_ = false;
   std::atomic<bool> available_{false};
   std::atomic<bool> open_{false};

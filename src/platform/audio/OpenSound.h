@@ -5,10 +5,11 @@
 //
 // The device is opened on a thread of the output's own, started when the
 // speaker attaches, so the first frame never waits for it. That thread also
-// steps the player and renders its samples a little ahead of the device, so
-// that a game call woken by the player always has the time to queue its next
-// tone. While nothing sounds the device is closed: nothing in the program
-// wakes for sound then.
+// steps the player, each unit when it is due on the game's clock, and
+// renders its samples for the device to play a few buffers later; a game
+// call woken by the player has a moment to queue its next tone before the
+// next step. While nothing sounds the device is closed: nothing in the
+// program wakes for sound then.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Live plain play: keys from the terminal on standard input, one by one in
 // raw mode, parsed as the terminal front end parses them (the tty library's
-// raw mode, signals and wait, shared with it); the text goes to
+// raw mode, signals and event loop, shared with it); the text goes to
 // standard output, which may be the same terminal, a pipe or a file. Only the
 // terminal's input settings are changed (nothing is ever drawn), and they are
 // given back on every way out: the game's end, a hang-up, a signal or a crash.
@@ -15,15 +15,14 @@
 #include "platform/clock/DayClock.h"
 #include "platform/messages/Messages.h"
 #include "platform/plain/PlainPlatform.h"
-#include "platform/tty/KeyParser.h"
+#include "platform/tty/EventLoop.h"
 #include "platform/tty/Signals.h"
-#include "platform/tty/Waiter.h"
 #include "platform/tty/Write.h"
 
 namespace kavrek::plain {
 namespace {
 
-class LivePlainPlatform final : public Platform {
+class LivePlainPlatform final : public Platform, private tty::EventLoop::Hooks {
  public:
   explicit LivePlainPlatform(WriterOptions options) : writer_(options) {}
   ~LivePlainPlatform() override { shutdown(); }
@@ -33,7 +32,7 @@ class LivePlainPlatform final : public Platform {
       error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
       return false;
     }
-    if (!waiter_.open(error)) return false;
+    if (!loop_.open(error)) return false;
     clock_ = DayClock();
 
     // Every signal that would end the program gives the terminal's settings
@@ -63,9 +62,9 @@ class LivePlainPlatform final : public Platform {
     if (event == Event::kKeyTaken) writer_.keyTaken();
   }
 
-  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
+  bool wait(Nanos deadline, std::vector<KeyEvent>& out) override { return loop_.wait(deadline, out); }
 
-  void wake() override { waiter_.poke(); }
+  void wake() override { loop_.poke(); }
 
   void shutdown() override {
     if (!open_) return;
@@ -99,7 +98,24 @@ class LivePlainPlatform final : public Platform {
     if (news.continued && open_ && !gone_) tty::enterRaw();  // back from the shell
     if (gone_) tty::restoreTerminal();
   }
-  void take(std::vector<KeyEvent>& out) { tty::takeKeys(inputs_, out, handover_); }
+
+  // The wait's hooks (tty::EventLoop): the writer's text due by the next
+  // sleep is written before it (and when it is due, the sleep ends), a
+  // hang-up ends the game with the terminal given back.
+  bool ended() override {
+    if (gone_) tty::restoreTerminal();
+    return gone_;
+  }
+  bool beforeSleep(Nanos t, Nanos& until) override {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    writer_.tick(t, text);
+    if (!emit(text)) return false;
+    until = std::min(until, writer_.due());
+    return true;
+  }
+  void signals() override { serviceSignals(); }
+  void inputGone() override { gone_ = true; }
 
   std::mutex mutex_;
   PlainWriter writer_;
@@ -107,51 +123,9 @@ class LivePlainPlatform final : public Platform {
   bool open_ = false;
   bool gone_ = false;
   termios saved_{};
-  tty::Waiter waiter_;
   DayClock clock_;
-  tty::KeyParser parser_;
-  std::vector<tty::Input> inputs_;
-  const tty::Handover handover_{{}, [this] { serviceSignals(); }, {}};
+  tty::EventLoop loop_{*this, tty::Handover{{}, [this] { serviceSignals(); }, {}}};
 };
-
-bool LivePlainPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
-  if (gone_) return false;
-  const std::size_t before = out.size();
-  auto collect = [&] { take(out); };
-  for (;;) {
-    const Nanos t = now();
-    parser_.expire(t, inputs_);
-    collect();
-    if (tty::signalPending()) serviceSignals();
-    if (gone_) return false;
-    if (out.size() > before) return true;
-    Nanos until = std::min(deadline, parser_.deadline());
-    {
-      std::lock_guard lock(mutex_);
-      std::string text;
-      writer_.tick(t, text);
-      if (!emit(text)) return false;
-      until = std::min(until, writer_.due());
-    }
-    const bool last = t >= deadline;
-    const tty::Waiter::Woke woke = waiter_.sleep(last ? 0 : until - t);
-    if (woke.input) {
-      if (waiter_.readKeys(parser_, now(), inputs_)) {
-        collect();
-      } else {
-        gone_ = true;  // the terminal hung up
-      }
-    }
-    if (woke.gone) gone_ = true;
-    if (woke.signals) serviceSignals();
-    if (gone_) {
-      tty::restoreTerminal();
-      return false;
-    }
-    if (out.size() > before) return true;
-    if (woke.woken || last) return true;
-  }
-}
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/Platform.h"
-#include "platform/VirtualSound.h"
+#include "platform/SpeakerStepper.h"
 #include "platform/plain/PlainWriter.h"
 #include "platform/plain/ScriptKeys.h"
 
@@ -46,7 +46,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   void notice(std::string_view text) override;
 
   void attach(SoundSource* source) override { sound_.attach(source); }
-  void started() override;
+  void started(Nanos now) override;
   void close() override {}
 
  private:
@@ -69,7 +69,7 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   Nanos endedAt_ = 0;
   bool gone_ = false;
   bool finished_ = false;
-  VirtualSound sound_;
+  SpeakerStepper sound_;
 };
 
 // Live play from the terminal on standard input, read key by key in raw

@@ -55,12 +55,12 @@ bool ScriptedPlatform::nextKey(std::string& key) {
   return true;
 }
 
-void ScriptedPlatform::started() {
-  sound_.start(now_);
+void ScriptedPlatform::started(Nanos now) {
+  sound_.start(now);
 }
 
 void ScriptedPlatform::advanceTo(Nanos t) {
-  sound_.advance(now_, t, [this](Nanos) { return !woken_; });
+  sound_.advance(now_, t, [this](Nanos, const SpeakerStepper::Step&) { return !woken_; });
 }
 
 bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {

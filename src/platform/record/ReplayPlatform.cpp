@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "platform/KeyCodes.h"
 #include "platform/messages/Messages.h"
@@ -112,14 +114,14 @@ bool ReplayPlatform::sleepUntil(Nanos t) {
 }
 
 bool ReplayPlatform::advanceTo(Nanos t) {
-  while (soundRunning_ && source_ && unitStart(nextUnit_) <= t) {
-    if (!sleepUntil(unitStart(nextUnit_))) return false;
-    now_ = unitStart(nextUnit_);
-    ++nextUnit_;
-    source_->stepUnit();
-    if (!source_->busy()) soundRunning_ = false;
-    if (woken_) return true;
-  }
+  bool alive = true;
+  sound_.advance(now_, t, [&](Nanos at, const SpeakerStepper::Step& step) {
+    if (heard_ && handOff_ && !follower_.hand(step)) handOff_ = false;
+    alive = sleepUntil(at);
+    return alive && !woken_;
+  });
+  if (!alive) return false;
+  if (woken_) return true;
   if (!sleepUntil(t)) return false;
   now_ = std::max(now_, t);
   return true;
@@ -195,21 +197,46 @@ void ReplayPlatform::shutdown() {
   inner().shutdown();
 }
 
-void ReplayPlatform::attach(SoundSource* source) {
-  source_ = source;
-  follower_.source = source;
-  if (heard_) heard_->attach(&follower_);
+bool ReplayPlatform::Heard::hand(const SpeakerStepper::Step& s) {
+  const std::size_t h = handed_.load(std::memory_order_relaxed);
+  if (h - taken_.load(std::memory_order_acquire) >= kSize) return false;
+  steps_[h % kSize] = s;
+  handed_.store(h + 1, std::memory_order_release);
+  return true;
 }
 
-void ReplayPlatform::started() {
-  if (heard_) heard_->started();
-  if (!source_ || soundRunning_) return;
-  soundRunning_ = true;
-  nextUnit_ = unitAt(now_) + 1;
+void ReplayPlatform::Heard::stepUnit() {
+  const std::size_t t = taken_.load(std::memory_order_relaxed);
+  if (t == handed_.load(std::memory_order_acquire)) return;  // never stepped before ready()
+  const SpeakerStepper::Step& s = steps_[t % kSize];
+  frequency_.store(s.frequency, std::memory_order_relaxed);
+  busy_.store(s.busy, std::memory_order_relaxed);
+  taken_.store(t + 1, std::memory_order_release);
+}
+
+void ReplayPlatform::attach(SoundSource* source) {
+  sound_.attach(source);
+  if (!heard_) return;
+  heard_->attach(&follower_);
+}
+
+void ReplayPlatform::started(Nanos now) {
+  if (heard_) heard_->started(now);
+  sound_.start(now);
 }
 
 void ReplayPlatform::close() {
-  if (heard_) heard_->close();
+  if (!heard_) return;
+  if (!paced_) {
+    heard_->close();
+    return;
+  }
+  // What this clock stepped is played (and recorded) to its end: the output
+  // is given the time it is behind.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::nanoseconds(kSecond / 2);
+  while (handOff_ && !follower_.drained() && std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  heard_->close();
 }
 
 }  // namespace kavrek::record

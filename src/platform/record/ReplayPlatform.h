@@ -3,11 +3,14 @@
 // recorded start, and each recorded batch of keys is handed over at the
 // first wait that would sleep at or after its tick, so the game takes every
 // key at the tick it took it when played. The speaker is stepped on the
-// same clock.
+// same clock, unit by unit on the grid the live game's output stepped it on.
 //  - Paced: the clock keeps step with real time, on the front end that
 //    shows the game (the terminal, the window); the speaker is heard on
-//    `heard` as it plays. Keys pressed meanwhile are ignored, except Esc,
-//    which ends the replay (and the game).
+//    `heard`, which plays (and records) exactly the steps this clock took,
+//    handed over as they are taken (it steps each when it is due, as in
+//    live play, and waits for one not there yet). Keys pressed
+//    meanwhile are ignored, except Esc, which ends the replay (and the
+//    game).
 //  - Unpaced: as fast as it can (plain text, tests), silent.
 // Where the recording does not fit the game (the game waits for a key when
 // there is none left, or ends with keys left over), the replay ends there
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "platform/Forwarding.h"
+#include "platform/SpeakerStepper.h"
 #include "platform/record/RecordingFile.h"
 
 namespace kavrek::record {
@@ -46,7 +50,7 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   void shutdown() override;
 
   void attach(SoundSource* source) override;
-  void started() override;
+  void started(Nanos now) override;
   void close() override;
   std::string recordingError() const override { return heard_ ? heard_->recordingError() : std::string{}; }
 
@@ -56,13 +60,30 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   bool stoppedByKey() const { return stopped_; }
 
  private:
-  // The source the device plays: the game's speaker as this clock steps it.
+  // The source the output plays: the steps this clock took, one at a
+  // time in their order (the game's thread hands them over, the output's
+  // takes them, neither waits for the other).
   class Heard final : public SoundSource {
    public:
-    SoundSource* source = nullptr;
-    void stepUnit() override {}
-    int frequency() const override { return source ? source->frequency() : 0; }
-    bool busy() const override { return source && source->busy(); }
+    static constexpr std::size_t kSize = 1 << 14;  // 28 s of steps
+    // Game's thread. False when the output has fallen that far behind.
+    bool hand(const SpeakerStepper::Step& s);
+    // Either thread: every step handed over has been taken.
+    bool drained() const {
+      return taken_.load(std::memory_order_acquire) == handed_.load(std::memory_order_acquire);
+    }
+    // The output's thread.
+    void stepUnit() override;
+    int frequency() const override { return frequency_.load(std::memory_order_relaxed); }
+    bool busy() const override { return busy_.load(std::memory_order_relaxed); }
+    bool ready() const override { return !drained(); }
+
+   private:
+    std::unique_ptr<SpeakerStepper::Step[]> steps_{new SpeakerStepper::Step[kSize]};
+    std::atomic<std::size_t> handed_{0};
+    std::atomic<std::size_t> taken_{0};
+    std::atomic<int> frequency_{0};
+    std::atomic<bool> busy_{false};
   };
 
   Nanos at(std::int64_t tick) const { return tickStart(recording_.startTick + tick); }
@@ -86,9 +107,8 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   bool stopped_ = false;
   bool shut_ = false;
   std::string problem_;
-  SoundSource* source_ = nullptr;
-  bool soundRunning_ = false;
-  std::int64_t nextUnit_ = 0;
+  SpeakerStepper sound_;
+  bool handOff_ = true;  // the steps still reach `heard`
 };
 
 }  // namespace kavrek::record

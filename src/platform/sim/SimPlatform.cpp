@@ -56,12 +56,12 @@ void SimPlatform::type(std::string_view text, Nanos spacing) {
   for (char c : text) press(std::string(1, c), spacing);
 }
 
-void SimPlatform::started() {
-  sound_.start(now_);
+void SimPlatform::started(Nanos now) {
+  sound_.start(now);
 }
 
 void SimPlatform::advanceTo(Nanos t) {
-  sound_.advance(now_, t, [this](Nanos at) {
+  sound_.advance(now_, t, [this](Nanos at, const SpeakerStepper::Step&) {
     ++units_;
     const int f = source_->frequency();
     if (f != lastFrequency_) {

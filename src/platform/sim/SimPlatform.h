@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
-#include "platform/VirtualSound.h"
+#include "platform/SpeakerStepper.h"
 
 namespace kavrek {
 
@@ -52,7 +52,7 @@ class SimPlatform : public Platform, public SoundOutput {
     source_ = source;
     sound_.attach(source);
   }
-  void started() override;
+  void started(Nanos now) override;
   void close() override { closed_ = true; }
 
   // --- scripting ------------------------------------------------------------
@@ -156,7 +156,7 @@ class SimPlatform : public Platform, public SoundOutput {
   bool shutDown_ = false;
   bool closed_ = false;
   SoundSource* source_ = nullptr;
-  VirtualSound sound_;
+  SpeakerStepper sound_;
   long units_ = 0;
   int lastFrequency_ = 0;
   std::vector<ToneChange> tones_;

@@ -103,6 +103,16 @@ class UnitRenderer {
     const std::size_t sounded = synth_.render(0, out, n);
     if (rec) record(*rec, out, n, sounded);
   }
+  // One whole unit of a step already taken, into `out` (room for
+  // maxUnit() samples); returns how many samples it spans. Also records.
+  std::size_t unit(int frequency, bool busy, std::int16_t* out, WavRecorder* rec) {
+    busy_ = busy;
+    frequency_ = frequency;
+    const auto n = static_cast<std::size_t>(pacer_.nextUnit());
+    const std::size_t sounded = synth_.render(frequency, out, n);
+    if (rec) record(*rec, out, n, sounded);
+    return n;
+  }
   // One whole unit with the player already stepped (the silent timer).
   void unit(int frequency, bool busy, WavRecorder& rec) {
     busy_ = busy;

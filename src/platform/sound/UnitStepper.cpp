@@ -3,12 +3,6 @@
 
 namespace kavrek {
 
-void UnitStepper::start(Nanos now) {
-  if (running_ || !source_) return;
-  running_ = true;
-  next_ = unitAt(now) + 1;
-}
-
 void UnitStepper::close(std::int64_t endUnit) {
   if (!open_) return;
   if (endUnit > openUnit_) {
@@ -19,10 +13,10 @@ void UnitStepper::close(std::int64_t endUnit) {
 }
 
 bool UnitStepper::stepDue(Nanos now) {
-  if (!running_ || !source_ || unitStart(next_) > now) return false;
-  const std::int64_t unit = next_++;
-  source_->stepUnit();
-  const int f = source_->frequency();
+  if (!steps_.running() || steps_.nextStep() > now) return false;
+  const SpeakerStepper::Step s = steps_.step();
+  const std::int64_t unit = s.unit;
+  const int f = s.frequency;
   // The unit sounds what the player reports after its step, up to the next.
   if (open_ && f != openFrequency_) close(unit);
   if (!open_) {
@@ -30,21 +24,18 @@ bool UnitStepper::stepDue(Nanos now) {
     openFrequency_ = f;
     openUnit_ = unit;
   }
-  if (!source_->busy()) {
-    // Idle from here: what sounded ends with this unit.
-    close(unit + 1);
-    running_ = false;
-  }
+  if (!s.busy) close(unit + 1);  // idle from here: what sounded ends with this unit
   return true;
 }
 
 std::vector<UnitStepper::Segment> UnitStepper::takeSegments() {
-  if (open_ && next_ > openUnit_) {
+  const std::int64_t next = steps_.nextUnit();
+  if (open_ && next > openUnit_) {
     const int f = openFrequency_;
-    close(next_);
+    close(next);
     open_ = true;
     openFrequency_ = f;
-    openUnit_ = next_;
+    openUnit_ = next;
   }
   std::vector<Segment> out;
   out.swap(done_);

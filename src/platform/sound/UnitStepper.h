@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/SpeakerStepper.h"
 
 namespace kavrek {
 
@@ -29,13 +30,12 @@ class UnitStepper {
     friend bool operator==(const Segment&, const Segment&) = default;
   };
 
-  void attach(SoundSource* source) { source_ = source; }
-  // The player went from idle to busy at `now`: its first step falls on the
-  // next unit boundary after now. Does nothing while already running.
-  void start(Nanos now);
-  bool running() const { return running_; }
+  void attach(SoundSource* source) { steps_.attach(source); }
+  // The player went from idle to busy at `now` (SpeakerStepper's rule).
+  void start(Nanos now) { steps_.start(now); }
+  bool running() const { return steps_.running(); }
   // When the next unit is due; kForever while idle.
-  Nanos nextStep() const { return running_ ? unitStart(next_) : kForever; }
+  Nanos nextStep() const { return steps_.nextStep(); }
   // Steps the player once if a unit is due at `now` and returns true; false
   // when none is due (call it again until it returns false, checking for a
   // wake in between, to catch up).
@@ -57,9 +57,7 @@ class UnitStepper {
   void close(std::int64_t endUnit);
 
   int rate_;
-  SoundSource* source_ = nullptr;
-  bool running_ = false;
-  std::int64_t next_ = 0;  // the next unit to step
+  SpeakerStepper steps_;
   // The segment being built: frequency since openUnit_.
   bool open_ = false;
   int openFrequency_ = 0;

@@ -34,7 +34,7 @@ NoticeLayout layOutNotice(int lines, int rowsBelow, int blankRows) {
   rowsBelow = std::max(rowsBelow, 0);
   if (lines <= rowsBelow) {
     l.below = lines;
-  } else if (lines <= rowsBelow + std::min(blankRows, TerminalNotice::kMaxGameRows)) {
+  } else if (lines <= rowsBelow + blankRows) {
     l.overGame = lines - rowsBelow;
     l.below = rowsBelow;
   } else {
@@ -62,8 +62,10 @@ bool TerminalNotice::take() {
 
 void TerminalNotice::overlay(Screen& frame, int rows) {
   gameShown_ = true;
+  // As many of the game's blank bottom rows as the lines need, no more.
+  const int needed = static_cast<int>(lines_.size()) - std::max(rows - kGameRows, 0);
   int blank = 0;
-  while (blank < kMaxGameRows && blankRow(frame, kGameRows - blank)) ++blank;
+  while (blank < needed && blank < kGameRows - 1 && blankRow(frame, kGameRows - blank)) ++blank;
   layout_ = layOutNotice(static_cast<int>(lines_.size()), rows - kGameRows, blank);
   const int first = kGameRows - layout_.overGame + 1;
   for (int i = 0; i < layout_.overGame; ++i) {

@@ -5,8 +5,9 @@
 //
 // It is wrapped into lines of the game's width. They go on the rows below
 // the game's 24 where the terminal has them (dim); lines that do not fit
-// there go, dim as well, on rows at the bottom of the game that the game
-// leaves blank (never the row of the cursor), and give way as soon as the
+// there go, dim as well, on as many rows at the bottom of the game as they
+// need, where the game leaves them blank (never the row of the cursor), and
+// give way as soon as the
 // game writes there. So on a terminal of exactly 24 rows a notice is seen on
 // a blank last row too, also where the terminal does not show titles. Where
 // it fits nowhere whole, it goes in the title (pushed on the terminal's
@@ -40,8 +41,6 @@ NoticeLayout layOutNotice(int lines, int rowsBelow, int blankRows);
 class TerminalNotice {
  public:
   static constexpr int kRow = 25;
-  // At most this many of the game's rows are lent to a notice.
-  static constexpr int kMaxGameRows = 2;
 
   // Any thread. An empty text takes the notice away.
   void set(std::string_view text);

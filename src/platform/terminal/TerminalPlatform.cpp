@@ -23,9 +23,9 @@
 #include "platform/terminal/Renderer.h"
 #include "platform/terminal/TerminalNotice.h"
 #include "platform/terminal/TerminalQueries.h"
+#include "platform/tty/EventLoop.h"
 #include "platform/tty/KeyParser.h"
 #include "platform/tty/Signals.h"
-#include "platform/tty/Waiter.h"
 #include "platform/tty/Write.h"
 
 namespace kavrek {
@@ -47,7 +47,7 @@ constexpr std::string_view kPopFlags = "\x1b[<u";
 // game waits they are looked at this often.
 constexpr Nanos kShiftPoll = 40 * kMilli;
 
-class TerminalPlatform final : public Platform {
+class TerminalPlatform final : public Platform, private tty::EventLoop::Hooks {
  public:
   ~TerminalPlatform() override { shutdown(); }
 
@@ -65,11 +65,11 @@ class TerminalPlatform final : public Platform {
 
   bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
 
-  void wake() override { waiter_.poke(); }
+  void wake() override { loop_.poke(); }
 
   void notice(std::string_view text) override {
     notice_.set(text);
-    waiter_.poke(/*ends=*/false);
+    loop_.poke(/*ends=*/false);
   }
 
   void shutdown() override;
@@ -78,8 +78,6 @@ class TerminalPlatform final : public Platform {
   void readSize();
   void draw();
   void output(std::string_view bytes);
-  void readInput(std::vector<KeyEvent>& out);
-  void take(std::vector<KeyEvent>& out);
   void answer(const Input& in);
   int consoleShiftState() const;
   void checkConsoleShift(std::vector<KeyEvent>& out);
@@ -90,12 +88,17 @@ class TerminalPlatform final : public Platform {
   void takeNotice();
   void drawNotice();
 
+  // The wait's hooks (tty::EventLoop).
+  bool ended() override { return gone_; }
+  bool beforeSleep(Nanos t, Nanos& until) override;
+  void poked() override { takeNotice(); }
+  void signals() override { serviceSignals(); }
+  void inputGone() override { terminalGone(); }
+  void afterSleep(std::vector<KeyEvent>& out) override;
+
   bool open_ = false;
   termios saved_{};  // the terminal's settings as we found them
-  tty::Waiter waiter_;
   DayClock clock_;
-  tty::KeyParser parser_;
-  std::vector<Input> inputs_;
   term::Answers answers_;
   Nanos askedAt_ = 0;  // when the start's questions went out
   term::RenderOptions options_;
@@ -115,8 +118,8 @@ class TerminalPlatform final : public Platform {
 
   term::TerminalNotice notice_;  // set from any thread, drawn by the game's
   // Ctrl+Z pops the keyboard protocol first; the terminal's answers are taken up.
-  const tty::Handover handover_{[this] { popFlags(); }, [this] { serviceSignals(); },
-                                [this](const Input& in) { answer(in); }};
+  tty::EventLoop loop_{*this, tty::Handover{[this] { popFlags(); }, [this] { serviceSignals(); },
+                                            [this](const Input& in) { answer(in); }}};
 };
 
 bool TerminalPlatform::open(std::string& error) {
@@ -130,7 +133,7 @@ bool TerminalPlatform::open(std::string& error) {
     error = messages::format("cannot read the terminal's settings: %s", std::strerror(errno));
     return false;
   }
-  if (!waiter_.open(error)) return false;
+  if (!loop_.open(error)) return false;
 
   clock_ = DayClock();
 
@@ -176,7 +179,7 @@ void TerminalPlatform::shutdown() {
     if (!answers_.attributesSeen()) {
       const Nanos left = askedAt_ + kAnswerTimeout - monotonicNow();
       std::vector<Input> dropped;
-      if (left > 0) term::readUntilAttributes(STDIN_FILENO, parser_, left, dropped);
+      if (left > 0) term::readUntilAttributes(STDIN_FILENO, loop_.parser(), left, dropped);
       for (const Input& in : dropped) answers_.take(in);
     }
     // The terminal keeps the last screen after the program: blinking text
@@ -328,10 +331,6 @@ void TerminalPlatform::answer(const Input& in) {
   }
 }
 
-void TerminalPlatform::take(std::vector<KeyEvent>& out) {
-  tty::takeKeys(inputs_, out, handover_);
-}
-
 int TerminalPlatform::consoleShiftState() const {
   char arg = TIOCL_GETSHIFTSTATE;
   if (ioctl(STDIN_FILENO, TIOCLINUX, &arg) != 0) return -1;
@@ -347,54 +346,22 @@ void TerminalPlatform::checkConsoleShift(std::vector<KeyEvent>& out) {
   lastShift_ = state;
 }
 
-void TerminalPlatform::readInput(std::vector<KeyEvent>& out) {
-  inputs_.clear();
-  if (!waiter_.readKeys(parser_, now(), inputs_)) {
-    terminalGone();
-    return;
-  }
-  take(out);
+// Sleep no later than the next blink change, or the next look at the
+// console's modifier keys.
+bool TerminalPlatform::beforeSleep(Nanos t, Nanos& until) {
+  if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
+  if (consoleShift_) until = std::min(until, t + kShiftPoll);
+  return true;
+}
+
+void TerminalPlatform::afterSleep(std::vector<KeyEvent>& out) {
+  if (consoleShift_) checkConsoleShift(out);
+  // Blinking characters change with the display's phase, on their own.
+  if (shownValid_ && term::blinkOnAt(now()) != shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();
 }
 
 bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
-  if (gone_) return false;
-  const std::size_t before = out.size();
-  bool woken = false;
-  for (;;) {
-    Nanos t = now();
-    inputs_.clear();
-    parser_.expire(t, inputs_);
-    take(out);
-    if (gone_) return false;
-    if (out.size() > before || woken) return true;
-    const bool last = t >= deadline;
-
-    // Sleep until the deadline, the next blink change or the end of an Esc.
-    Nanos until = deadline;
-    if (shownValid_ && term::hasBlinkingCells(shown_)) until = std::min(until, term::nextBlinkChange(t));
-    until = std::min(until, parser_.deadline());
-    if (consoleShift_) until = std::min(until, t + kShiftPoll);
-    const tty::Waiter::Woke woke = waiter_.sleep(last ? 0 : until - t);
-    if (woke.poked) {
-      // A new notice only has to be drawn; a wake ends the wait.
-      woken = woken || woke.woken;
-      takeNotice();
-    }
-    if (woke.signals) serviceSignals();
-    if (woke.input) readInput(out);
-    if (woke.gone) terminalGone();
-    if (gone_) return false;
-    if (consoleShift_) checkConsoleShift(out);
-    // Blinking characters change with the display's phase, on their own.
-    if (shownValid_ && term::blinkOnAt(now()) != shownBlinkOn_ && term::hasBlinkingCells(shown_)) draw();
-    if (last) {
-      t = now();
-      inputs_.clear();
-      parser_.expire(t, inputs_);
-      take(out);
-      return !gone_;
-    }
-  }
+  return loop_.wait(deadline, out);
 }
 
 }  // namespace

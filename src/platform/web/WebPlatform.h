@@ -46,7 +46,7 @@ class WebPlatform : public Platform, public SoundOutput {
 
   // --- SoundOutput: the speaker stepped inside wait() ------------------------
   void attach(SoundSource* source) override { stepper_.attach(source); }
-  void started() override { stepper_.start(now()); }
+  void started(Nanos now) override { stepper_.start(now); }
   void close() override;
 
  private:

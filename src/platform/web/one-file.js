@@ -139,10 +139,19 @@ for (const rel of siteFiles(siteDir)) {
 // opened from disk), and maps module imports of carried scripts to blob: URLs
 // through an import map placed before the first module script.
 function loader(files) {
-  // A carried file's content: text, or a stream of the unpacked bytes.
+  // A carried file's content: text, or a stream of the unpacked bytes. A
+  // browser without DecompressionStream cannot unpack the game: it is told
+  // so, in the page's language, where the page says why the game cannot load.
   const body = (rel) => {
     const [, packed, data] = files[rel];
     if (!packed) return data;
+    if (typeof DecompressionStream !== 'function') {
+      throw new Error(document.documentElement.lang === 'de'
+        ? 'Dieser Browser kann das Spiel in dieser Datei nicht entpacken (ihm fehlt DecompressionStream). ' +
+          'Spiele es auf seiner Website oder in einem neueren Browser.'
+        : 'this browser cannot unpack the game in this file (it has no DecompressionStream): ' +
+          'play it on its web site or in a newer browser');
+    }
     const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
     return new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
   };
@@ -162,7 +171,12 @@ function loader(files) {
   const fetchFromNet = window.fetch.bind(window);
   window.fetch = (url, options) => {
     const rel = find(url);
-    return rel ? Promise.resolve(response(rel)) : fetchFromNet(url, options);
+    if (!rel) return fetchFromNet(url, options);
+    try {
+      return Promise.resolve(response(rel));
+    } catch (e) {
+      return Promise.reject(e);
+    }
   };
   if (window.Worklet) {
     const addModule = Worklet.prototype.addModule;

@@ -1,2 +1,2 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "shell/Game.h"
+#include "shell/TitleMenu.h"

@@ -12,11 +12,11 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/Forwarding.h"
 #include "platform/plain/PlainWriter.h"
 #include "platform/sim/SimPlatform.h"
 #include "refuel/RefuelGame.h"
-#include "shell/Game.h"
 
 namespace kavrek::plain {
 namespace {

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # The plain front end's ways out, through the built program: a closed output
 # pipe, and transcripts that cannot be written or must not be followed.
 # Usage: ends.sh KAVREK GOLDEN_DIR

@@ -26,7 +26,7 @@
 #include "platform/record/RecordingPlatform.h"
 #include "platform/record/ReplayPlatform.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek::record {
 namespace {
@@ -56,18 +56,44 @@ class ToneLog final : public SoundOutput, public SoundSource {
     source_ = source;
     out_.attach(this);
   }
-  void started() override { out_.started(); }
+  void started(Nanos now) override { out_.started(now); }
   void close() override { out_.close(); }
   void stepUnit() override {
     source_->stepUnit();
     if (const int f = source_->frequency(); tones.empty() || tones.back() != f) tones.push_back(f);
+    units.emplace_back(source_->frequency(), source_->busy());
   }
   int frequency() const override { return source_->frequency(); }
   bool busy() const override { return source_->busy(); }
   std::vector<int> tones;
+  std::vector<std::pair<int, bool>> units;  // every step: what sounds, and still busy
 
  private:
   SoundOutput& out_;
+  SoundSource* source_ = nullptr;
+};
+
+// What a replay hands its output: every step in order, taken as an output
+// takes them (whenever it gets to them: here at each start and at the end),
+// with the unit each stretch starts on.
+class HeardLog final : public SoundOutput {
+ public:
+  void attach(SoundSource* source) override { source_ = source; }
+  void started(Nanos now) override {
+    take();
+    starts.push_back(unitAt(now) + 1);
+  }
+  void close() override { take(); }
+  std::vector<std::pair<int, bool>> units;
+  std::vector<std::int64_t> starts;
+
+ private:
+  void take() {
+    while (source_ && source_->ready()) {
+      source_->stepUnit();
+      units.emplace_back(source_->frequency(), source_->busy());
+    }
+  }
   SoundSource* source_ = nullptr;
 };
 
@@ -93,6 +119,7 @@ std::string readAll(int fd) {
 struct Played {
   std::vector<Frame> frames;
   std::vector<int> tones;
+  std::vector<std::pair<int, bool>> units;
   std::string recording;
   int status = -1;
 };
@@ -144,6 +171,7 @@ Played playLive(const GameCase& c) {
   played.status = playKavrek(log, tones);
   played.frames = std::move(log.frames);
   played.tones = std::move(tones.tones);
+  played.units = std::move(tones.units);
   EXPECT_EQ(recorder.error(), "");
   EXPECT_EQ(toText->error(), "");
   played.recording = readAll(fileno(file));
@@ -164,7 +192,8 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   EXPECT_EQ(rec.ending, GetParam().ends ? Ending::kEnded : Ending::kGone);
 
   SimPlatform display;
-  ReplayPlatform replay(std::make_unique<Forwarding>(display), rec, false, nullptr);
+  HeardLog output;
+  ReplayPlatform replay(std::make_unique<Forwarding>(display), rec, false, &output);
   FrameLog log(replay);
   ToneLog heard(replay);
   const int status = playKavrek(log, heard);
@@ -172,6 +201,10 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   EXPECT_EQ(status, live.status);
   // The same tunes: the picks made from the clock came out the same.
   EXPECT_EQ(heard.tones, live.tones);
+  // And what the output was handed is what the live game's output stepped,
+  // unit for unit.
+  EXPECT_TRUE(output.units == live.units)
+      << output.units.size() << " units heard, " << live.units.size() << " stepped live";
   if (GetParam().spacing % tickStart(1) != 0) {
     // A key within a tick starts the sound's units there; the replay
     // starts them just after the tick's start, so a screen shown after a short

@@ -84,7 +84,9 @@ expect 1 "a language this kavrek does not have: 'fr'" "a recording in a language
 [[ -z $out ]] || fail "a recording in a language the game lacks played: $out"
 
 # In a window, at the recorded pace: the same text as the plain replay's.
-if command -v xvfb-run >/dev/null; then
+# (In a window only where an X server can actually be started: a package
+# build has none.)
+if command -v xvfb-run >/dev/null && timeout 30 xvfb-run -a true >/dev/null 2>&1; then
   play /dev/null --plain --replay "$work/game.rec"
   cp "$work/out" "$work/plain.txt"
   status=0
@@ -118,7 +120,7 @@ for case in "${cases[@]}"; do
     echo "note: no de_DE.UTF-8 locale here: the German plural is not tried"
     continue
   fi
-  LANGUAGE= LC_ALL=$locale play /dev/null --plain --replay "$work/more$lines.rec"
+  LANGUAGE="" LC_ALL=$locale play /dev/null --plain --replay "$work/more$lines.rec"
   expect 1 "$said" "$lines line(s) of keys after the game's end, $locale"
 done
 # The title menu never waits for a key: without its last keys the replay

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/VirtualSound.h"
+#include "platform/SpeakerStepper.h"
 #include "platform/sim/SimPlatform.h"
 
 namespace kavrek {
@@ -120,7 +120,7 @@ TEST_P(VirtualSteps, EachUnitAtItsBoundary) {
   const StepCase& c = GetParam();
   CountedSource source;
   source.left = c.busyUnits;
-  VirtualSound sound;
+  SpeakerStepper sound;
   sound.attach(&source);
   const std::int64_t unit = 1000;
   Nanos now = unitStart(unit) + c.startAfterUnit;
@@ -128,7 +128,9 @@ TEST_P(VirtualSteps, EachUnitAtItsBoundary) {
   EXPECT_EQ(sound.nextStep(), unitStart(unit + 1));
   std::vector<Nanos> at;
   const Nanos until = unitStart(unit + c.until);
-  sound.advance(now, until, [&](Nanos t) {
+  sound.advance(now, until, [&](Nanos t, const SpeakerStepper::Step& step) {
+    EXPECT_EQ(step.unit, unit + 1 + static_cast<std::int64_t>(at.size()));
+    EXPECT_EQ(step.busy, step.frequency != 0);
     at.push_back(t);
     return c.stopAfterSteps == 0 || static_cast<int>(at.size()) < c.stopAfterSteps;
   });
@@ -149,10 +151,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, VirtualSteps,
                                            StepCase{"AWakeStopsTheClockAtItsStep", 0, 50, 40, 4, 4, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// An output that steps ahead of the clock (the sound device's) may still be
+// in the last stretch's units when the game starts the next: the next
+// stretch follows on from them, no unit stepped twice; one started later
+// begins on the boundary after its start.
+TEST(VirtualSteps, AStretchNeverStartsOnAUnitAlreadyStepped) {
+  CountedSource source;
+  SpeakerStepper sound;
+  sound.attach(&source);
+  source.left = 10;
+  sound.start(unitStart(100));
+  std::vector<SpeakerStepper::Step> steps;
+  while (sound.running()) steps.push_back(sound.step());
+  ASSERT_EQ(steps.size(), 10u);  // the last is the one it falls idle in
+  EXPECT_EQ(steps.front().unit, 101);
+  EXPECT_EQ(steps.back(), (SpeakerStepper::Step{110, 0, false}));
+  source.left = 3;
+  sound.start(unitStart(105) + 7);  // the game's clock is behind those steps
+  EXPECT_EQ(sound.nextUnit(), 111);
+  while (sound.running()) sound.step();
+  source.left = 3;
+  sound.start(unitStart(300) + 7);
+  EXPECT_EQ(sound.nextUnit(), 301);
+}
+
 TEST(VirtualSteps, ASourceTakenAwayStopsTheStepping) {
   CountedSource source;
   source.left = 5;
-  VirtualSound sound;
+  SpeakerStepper sound;
   sound.attach(&source);
   sound.start(0);
   sound.attach(nullptr);

@@ -33,7 +33,7 @@ class RecordingOutput : public SoundOutput, public SoundSource {
     source_ = s;
     sim_.attach(s ? this : nullptr);
   }
-  void started() override { sim_.started(); }
+  void started(Nanos now) override { sim_.started(now); }
   void close() override { renderer_.finish(rec_); }
   void stepUnit() override {
     source_->stepUnit();

@@ -153,7 +153,7 @@ TEST(UnitStepper, StepsTheSpeakerAsTheSimulatedPlatformDoes) {
     }
     void wake() override { woken = true; }
     void attach(SoundSource* s) override { stepper.attach(s); }
-    void started() override { stepper.start(sim.now()); }
+    void started(Nanos now) override { stepper.start(now); }
     void close() override {}
     SimPlatform& sim;
     UnitStepper stepper{48000};

@@ -22,7 +22,9 @@ TEST(NoticeLayout, WholeWhereItFitsTitleOnlyWhereItFitsNowhere) {
       {1, 0, 1, {1, 0, false}},                            // 24 rows: the blank last row of the game
       {2, 0, 2, {2, 0, false}},  {1, 0, 0, {0, 0, true}},  // 24 rows, the game uses its last row: the title
       {2, 1, 0, {0, 1, true}},                             // the row below shows its beginning
-      {3, 0, 5, {0, 0, true}},                             // never more than two of the game's rows
+      {3, 0, 5, {3, 0, false}},                            // as many of the game's rows as it needs
+      {3, 0, 2, {0, 0, true}},                             // but only blank ones: else the title
+      {4, 2, 2, {2, 2, false}},                            // 26 rows: two below, two over the game
       {1, -3, 1, {1, 0, false}},
   };
   for (const Case& c : cases) {
@@ -33,6 +35,28 @@ TEST(NoticeLayout, WholeWhereItFitsTitleOnlyWhereItFitsNowhere) {
     EXPECT_EQ(got.below, c.want.below);
     EXPECT_EQ(got.title, c.want.title);
   }
+}
+
+// A notice of three lines on 24 rows: on the game's three blank last rows,
+// whole, and in the title once the game writes on one of them.
+TEST(NoticeLayout, ALongNoticeTakesAsManyBlankRowsAsItNeeds) {
+  TerminalNotice notice;
+  const std::string word = "recording ";
+  std::string text;
+  while (text.size() < 200) text += word;
+  notice.set(text);
+  ASSERT_TRUE(notice.take());
+  Screen frame;
+  notice.overlay(frame, 24);
+  EXPECT_EQ(frame.at(21, 1).ch, ' ');
+  for (int row = 22; row <= 24; ++row) EXPECT_EQ(frame.at(row, 1).ch, 'r') << "row " << row;
+  EXPECT_EQ(notice.place(24, 80).find("\x1b]2;"), std::string::npos) << "no title while the rows show it";
+  Screen used;
+  used.at(22, 40) = Cell{'x', 0x07};
+  Screen shown = used;
+  notice.overlay(shown, 24);
+  EXPECT_EQ(shown, used) << "two blank rows are too few: the game's rows stay the game's";
+  EXPECT_NE(notice.place(24, 80).find("\x1b]2;Kavrek: recording"), std::string::npos);
 }
 
 // On 24 rows: the notice takes the game's blank last row, never the

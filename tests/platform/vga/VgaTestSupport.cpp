@@ -6,10 +6,10 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "game/Game.h"
 #include "platform/KeyCodes.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 #include "support/SimGame.h"
 

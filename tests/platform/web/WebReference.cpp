@@ -24,28 +24,17 @@
 #include "console/GameClock.h"
 #include "console/Speaker.h"
 #include "endings/GameOverScreen.h"
-#include "platform/Forwarding.h"
+#include "game/Game.h"
 #include "platform/KeyCodes.h"
+#include "platform/sim/ScreenLog.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sound/SoundSynth.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
-#include "shell/Game.h"
 #include "shell/TitleMenu.h"
 
 namespace kavrek {
 namespace {
-
-// Passes the simulated platform through, keeping every screen shown.
-class Recorder : public Forwarding {
- public:
-  using Forwarding::Forwarding;
-  void present(const Screen& s) override {
-    inner().present(s);
-    if (screens.empty() || !(screens.back() == s)) screens.push_back(s);
-  }
-  std::vector<Screen> screens;
-};
 
 int title(const char* path) {
   std::string error;
@@ -55,7 +44,7 @@ int title(const char* path) {
     return 1;
   }
   SimPlatform sim;
-  Recorder rec(sim);
+  ScreenLog rec(sim, ScreenLog::Keep::kChanges);
   Console con(rec);
   GameClock clock(con);
   Speaker speaker(con, sim);

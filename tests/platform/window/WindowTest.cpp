@@ -14,7 +14,7 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/vga/VgaTestSupport.h"
 #include "platform/window/WindowPlatform.h"
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek {
 namespace {

@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
+# Checks read "test && ok || fail": ok (or echo) only prints, so fail follows
+# exactly when the test does not hold.
+# shellcheck disable=SC2015
 # The built program's window on a desktop: an X server (Xvfb) with a window
 # manager that shows titles from _NET_WM_NAME (openbox). In each language the
 # title shows why the game is silent, in UTF-8, on the property the window
@@ -38,7 +41,8 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -1 "$work/display")"
+DISPLAY=":$(head -1 "$work/display")"
+export DISPLAY
 HOME=$work openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
@@ -62,7 +66,7 @@ cases=(
 for case in "${cases[@]}"; do
   lang=${case%%|*}
   want=${case#*|}
-  LANG=$lang LANGUAGE= LC_ALL= SDL_AUDIODRIVER=no-such-driver "$kavrek" --window >"$work/out" 2>"$work/err" &
+  LANG=$lang LANGUAGE="" LC_ALL="" SDL_AUDIODRIVER=no-such-driver "$kavrek" --window >"$work/out" 2>"$work/err" &
   game_pid=$!
   wid=$(timeout 20 xdotool search --sync --classname "^${class//./\\.}\$" | head -1)
   if [[ -z $wid ]]; then

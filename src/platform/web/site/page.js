@@ -163,9 +163,10 @@ function fit() {
   const height = vv ? vv.height : window.innerHeight;
   const sideways = touchScreen && width > height;
   // Room for the page's controls below, except on a phone on its side,
-  // where the game's screen fills the height (the controls are a scroll away).
-  const below = sideways ? 0 : bar.offsetHeight + (pad.hidden ? 0 : pad.offsetHeight) +
-    (digits.hidden ? 0 : digits.offsetHeight) + 24;
+  // where the game's screen fills the height (the controls are a scroll
+  // away) but for the digits a prompt wants (with their margins).
+  const digitRow = digits.hidden ? 0 : digits.offsetHeight + 16;
+  const below = sideways ? digitRow : bar.offsetHeight + (pad.hidden ? 0 : pad.offsetHeight) + digitRow + 8;
   const margin = touchScreen ? 0 : 16;
   const room = Math.min(((width * zoom - margin) * openedAt) / WIDTH,
     (Math.max(height * zoom - below, 100) * openedAt) / HEIGHT);
@@ -344,6 +345,8 @@ const MARGIN_MS = 12;
 let waking = false;
 function flush() {
   if (!speaker || waking) return;
+  // (Nothing to play: the device may sleep, as after the last sound.)
+  if (!pending.length) speakerIdle();
   while (pending.length) speaker.port.postMessage(pending.shift());
 }
 let sleeping = null;  // a suspend on its way
@@ -373,13 +376,12 @@ function speakerIdle() {
 function sleepAudio() {
   if (audio && audio.state === 'running' && !sleeping) sleeping = audio.suspend().finally(() => { sleeping = null; });
 }
-// The button's name stays; aria-pressed says whether the sound is off.
-function setMuted(m) {
+// The button's name stays; aria-pressed says whether the sound is off. Kept
+// between visits like the other switches.
+muted = toggle(muteButton, 'mute', stored('mute') === '1', (m) => {
   muted = m;
   if (gain) gain.gain.value = m ? 0 : 1;
-  muteButton.setAttribute('aria-pressed', String(m));
-}
-muteButton.addEventListener('click', () => setMuted(!muted));
+})();
 
 // --- focus: the game, or the page's controls -------------------------------
 // The game's region (or, on a touch screen once started, the typing field)
@@ -456,13 +458,14 @@ document.addEventListener('keydown', (e) => {
     else focusControls();
     return;
   }
-  // The page's own controls: keys do what they do on any page.
-  if (inControls(document.activeElement)) return;
+  // F7 says the screen again wherever the focus is.
   if (e.key === 'F7' && !e.ctrlKey && !e.altKey && !e.metaKey) {
     e.preventDefault();
     sayAgain();
     return;
   }
+  // The page's own controls: keys do what they do on any page.
+  if (inControls(document.activeElement)) return;
   if (!started) {
     if (ready && !browsersOwn(e)) {
       e.preventDefault();
@@ -493,12 +496,40 @@ input.addEventListener('keydown', (e) => {
 // --- touch: the choice digits at a prompt, the A/B pad in the race ----------
 // A button press is a key-down; the typing field keeps the focus (and the
 // system keyboard stays as it was).
+// The click a browser sends after a tap that was a key is dropped: it goes
+// where the finger is lifted, which may be a button that has just moved
+// there (the digits go when Enter ends the line).
+let tapWasKey = false;
+document.addEventListener('pointerdown', () => { tapWasKey = false; }, true);
+document.addEventListener('click', (e) => {
+  if (!tapWasKey || e.detail === 0) return;
+  tapWasKey = false;
+  e.preventDefault();
+  e.stopPropagation();
+}, true);
 function tapKey(button, key, code, mods) {
   button.addEventListener('pointerdown', (e) => {
     e.preventDefault();
+    if (!started || ended) return;
+    tapWasKey = true;
+    sendKey(key, code, mods);
+  });
+  // A click with no press before it (as assistive technology sends it) is
+  // the key too.
+  button.addEventListener('click', () => {
     if (started && !ended) sendKey(key, code, mods);
   });
 }
+// A tap on the game's screen, where the game waits for any key (a
+// narration's pause) or for Enter, is that key: Shift for any key, which
+// types nothing ahead.
+frame.addEventListener('pointerdown', (e) => {
+  if (e.pointerType === 'mouse' || !started || ended || !activity || !canvas.contains(e.target)) return;
+  if (activity.awaiting === 'key') sendKey('Shift', 'ShiftLeft', 1);
+  else if (activity.awaiting === 'enter') sendKey('Enter', 'Enter', 0);
+  else return;
+  tapWasKey = true;
+});
 for (const b of digits.querySelectorAll('button')) {
   const k = b.dataset.key;
   tapKey(b, k, k === 'Enter' ? 'Enter' : 'Digit' + k, 0);

@@ -13,8 +13,8 @@
 #include "platform/KeyCodes.h"
 #include "platform/sim/Script.h"
 #include "platform/sim/SimPlatform.h"
-#include "shell/RunGame.h"
 #include "support/SimGame.h"
+#include "top/RunGame.h"
 
 namespace kavrek {
 namespace {

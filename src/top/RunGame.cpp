@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-#include "shell/RunGame.h"
+#include "top/RunGame.h"
 
 #include "endings/EscapeEnding.h"
 #include "endings/GameOverScreen.h"

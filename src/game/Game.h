@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What every screen of the game works with: the console, clock and speaker
 // services, and the few program-wide values that live for the whole run.
-// The loop that runs the screens is in shell/RunGame.h.
+// The loop that runs the screens is in top/RunGame.h.
 #pragma once
 
 #include <cstdint>

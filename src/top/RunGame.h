@@ -3,8 +3,8 @@
 // around it.
 #pragma once
 
+#include "game/Game.h"
 #include "platform/Platform.h"
-#include "shell/Game.h"
 
 namespace kavrek {
 
