@@ -301,7 +301,8 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
 test('kavrek.html in a browser without DecompressionStream says what is missing', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
   fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
-  const context = await web.browser.newContext();
+  // A German browser: the page, and so its message, is German.
+  const context = await web.browser.newContext({ locale: 'de-DE' });
   try {
     await context.addInitScript(() => { delete window.DecompressionStream; });
     const page = await context.newPage();
