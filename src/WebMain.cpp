@@ -66,6 +66,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_transcript() {
   return thePage != nullptr ? thePage->transcript().c_str() : "";
 }
 
+// The race's help in the game in progress: 0 off, else its level (the
+// page's switch shows it; pressing the switch sends F2).
+extern "C" EMSCRIPTEN_KEEPALIVE int kavrek_help_level() {
+  return theGame != nullptr ? theGame->helpLevel() : 0;
+}
+
 // The recording of the game so far, as --record writes it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* kavrek_recording() {
   return theRecording.c_str();

@@ -200,6 +200,9 @@ struct Field {
   int row = 1;       // where it stands, its label included: row, first
   int column = 1;    // column and width
   int width = 0;
+  // A countdown: about how many real seconds are left until it runs out, at
+  // the pace it goes down (below 0: it is none).
+  float seconds = -1;
   friend bool operator==(const Field&, const Field&) = default;
 };
 
@@ -241,8 +244,9 @@ enum class Event : std::uint8_t {
   // after one another, so this comes at the same step whether the key came
   // early or late within the step it came in.
   kKeyTaken,
-  // The refuelling race's opt-in help is on for this game (told once,
-  // before the game begins).
+  // The refuelling race's opt-in help is on: told before the game begins
+  // when it was asked for from the start, and by the help itself each time
+  // F2 switches it on during the game.
   kAssistOn,
 };
 

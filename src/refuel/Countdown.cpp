@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "refuel/Countdown.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "console/GameClock.h"
 #include "platform/Cp437.h"
@@ -19,6 +21,17 @@ constexpr int kCycleEnd = 150;  // above this the count starts again
 constexpr int kUrgeRow = 17;
 constexpr int kUrgeColumn = 68;
 constexpr float kSirenTicks = 0.5f;
+// The clock's step (one system tick) in seconds.
+constexpr double kClockStep = 65536.0 / 1193182.0;
+
+// About how many real seconds the countdown has left: a tick every time the
+// clock reads more than the spacing past the last one (three clock steps,
+// about 0.165 s), one tenth each, until the tick that shows 0.0.
+float secondsLeft(float timeLeft) {
+  const int stepsPerTick = static_cast<int>(kTickSpacing / kClockStep) + 1;
+  const long ticks = std::max(0L, std::lround(static_cast<double>(timeLeft) * 10.0));
+  return static_cast<float>(static_cast<double>(ticks) * stepsPerTick * kClockStep);
+}
 
 }  // namespace
 
@@ -44,7 +57,7 @@ bool countdownTick(Game& game) {
   con.setColours(15, 0);
   const RefuelText& text = game.text.refuel;
   con.printWithTemplate(text.timeTemplate, st.timeLeft, false);
-  con.setField(Field{std::string(text.timeName), st.timeLeft, 0.0f, "", 5, 70, 11});
+  con.setField(Field{std::string(text.timeName), st.timeLeft, 0.0f, "", 5, 70, 11, secondsLeft(st.timeLeft)});
 
   if (st.timeLeft < kTimeOut) {
     policeSequence(game);

@@ -17,9 +17,6 @@ constexpr float kTimeAtStart = 65.0f;
 constexpr int kLitresRow = 13;
 constexpr int kLitresColumn = 43;
 constexpr float kTankSize = 50.0f;
-// With the race's help on, one press fills as much as this many: 200
-// presses fill the tank, under two a second over the whole countdown.
-constexpr int kAssistedPresses = 5;
 
 // The litres as the screen shows them, for those who hear the game.
 void tellLitres(Console& con, const RefuelText& text, float litres) {
@@ -49,15 +46,6 @@ void countKey(RefuelState& st, const std::string& key) {
   if (st.expectedKey > 2) st.expectedKey = 1;
 }
 
-// With the race's help on: any key but Esc counts as the next of A and B,
-// and fills as much as kAssistedPresses presses do, each added as one press
-// adds it. The countdown runs as ever: the numbers shown stay true.
-void countAssisted(RefuelState& st, const std::string& key) {
-  if (key.empty()) return;
-  for (int i = 0; i < kAssistedPresses; ++i) st.litres = st.litres + kLitresPerPress;
-  st.expectedKey = st.expectedKey == 1 ? 2 : 1;
-}
-
 }  // namespace
 
 Next runRefuelGame(Game& game) {
@@ -84,11 +72,7 @@ Next runRefuelGame(Game& game) {
     // One key per pass: keys typed faster than this are counted later.
     const std::string key = con.pollKey();
     if (key == keys::kEsc) return Next::Quit;  // giving up ends the program at once
-    if (con.assist()) {
-      countAssisted(st, key);
-    } else {
-      countKey(st, key);
-    }
+    countKey(st, key);
     // The last press is not shown; the ending inherits the colours last set.
     if (st.litres > kFullTank) return Next::EscapeEnding;
 

@@ -60,9 +60,9 @@ done
 
 # The race's help is said when on, and only then.
 printf '{Down}{Down}\n' | "$bin" --plain --mute --assist >"$tmp/out" 2>"$tmp/err"; st=$?
-check "--assist is said in the text" 0 $st 'grep -q "^\[kavrek: help for the refuelling race is on" "$tmp/out"'
+check "--assist is said in the text" 0 $st 'grep -q "^\[kavrek: refuelling help on" "$tmp/out"'
 printf '{Down}{Down}\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
-check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling race" "$tmp/out"'
+check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling help" "$tmp/out"'
 
 # The game's language: German unless English is chosen, in every form of
 # the option; any other is refused with the usage.

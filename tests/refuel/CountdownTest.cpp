@@ -21,8 +21,16 @@ struct TickSeen {
   std::string field;  // the urging field, row 17, columns 68-78
   int fg, bg;         // the colours the tick left
   int tickCount;
-  long sleeps;  // waits of the game so far that could block
+  long sleeps;        // waits of the game so far that could block
+  float secondsTold;  // the real seconds left, as the time field tells them
 };
+
+float secondsTold(const Console& con) {
+  for (const Field& f : con.activity().fields) {
+    if (f.name == "Zeit") return f.seconds;
+  }
+  return -2;
+}
 
 struct Timeline {
   Nanos loopStart = 0;
@@ -44,7 +52,7 @@ Timeline runUntilTimeOut(Nanos start) {
     if (!tl.ticks.empty() && tl.ticks.back().time == time) return;
     if (time.substr(0, 5) != "Zeit:") return;
     tl.ticks.push_back({sim.now(), time, rig.text(17, 68, 11), rig.con.foreground(), rig.con.background(),
-                        rig.game.refuel.tickCount, rig.watch.sleeps});
+                        rig.game.refuel.tickCount, rig.watch.sleeps, secondsTold(rig.con)});
   };
   tl.ended = rig.runRefuel() == RefuelRig::Result::Ended;
   tl.end = rig.sim.now();
@@ -100,6 +108,18 @@ TEST_F(CountdownTimeline, TicksComeEveryThirdClockStep) {
       static_cast<double>(tickStart(tickAt(tl.ticks.back().at) + 3) - tl.loopStart) / 1e9;
   std::printf("650 countdown ticks take %.2f s of virtual time\n", seconds650);
   EXPECT_NEAR(seconds650, 107.0, 0.5);
+}
+
+TEST_F(CountdownTimeline, TheTimeFieldTellsTheRealSecondsLeft) {
+  const Timeline& tl = *noon;
+  ASSERT_EQ(tl.ticks.size(), 649u);
+  // The tick that runs out of time comes three clock steps after the last.
+  const Nanos timeOut = tickStart(tickAt(tl.ticks.back().at) + 3);
+  for (std::size_t i = 0; i < tl.ticks.size(); ++i) {
+    const double real = static_cast<double>(timeOut - tl.ticks[i].at) / 1e9;
+    EXPECT_NEAR(tl.ticks[i].secondsTold, real, 0.06) << i;
+  }
+  EXPECT_NEAR(tl.ticks.front().secondsTold, 107.0, 0.5);
 }
 
 TEST_F(CountdownTimeline, UrgingDrawsAndErasures) {

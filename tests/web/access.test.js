@@ -74,7 +74,7 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
 // Every switch of the page, as the player left it, on the next visit.
 test('every switch is remembered between visits', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-fill', '#kavrek-assist'];
+  const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-fill', '#kavrek-textview', '#kavrek-assist'];
   const states = () => page.evaluate((ids) => ids.map((id) => document.querySelector(id).getAttribute('aria-pressed')), switches);
   assert.deepStrictEqual(await states(), switches.map(() => 'false'));
   for (const sw of switches) await page.click(sw);
@@ -85,6 +85,39 @@ test('every switch is remembered between visits', async () => {
     assert.deepStrictEqual(await states(), switches.map(() => want), `after a visit with them ${want === 'true' ? 'on' : 'off'}`);
     for (const sw of switches) await page.click(sw);
   }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// The "Text" switch shows the announcer's words on the page, large, in the
+// page's font, within a narrow window too; off, they are for screen readers
+// only.
+test('the Text switch shows what the announcer says, large', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server, { viewport: { width: 320, height: 640 } });
+  const shown = () => page.evaluate(() => {
+    const h = document.getElementById('kavrek-history');
+    const r = h.getBoundingClientRect();
+    return { w: r.width, h: r.height, left: r.left, right: r.right, size: parseFloat(getComputedStyle(h).fontSize),
+      text: h.textContent, view: document.documentElement.clientWidth, scroll: document.documentElement.scrollWidth };
+  });
+  assert.ok((await shown()).w <= 1, 'unseen at first');
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) => a.includes('-- Start --')));
+  await page.click('#kavrek-textview');
+  assert.strictEqual(await page.getAttribute('#kavrek-textview', 'aria-pressed'), 'true');
+  const on = await shown();
+  assert.ok(on.w > 200 && on.h > 50, `shown ${on.w} x ${on.h}`);
+  assert.ok(on.size >= 24, `its text is ${on.size} px`);
+  assert.ok(on.text.includes('-- Start --'), on.text);
+  assert.ok(on.left >= 0 && on.right <= on.view + 0.5 && on.scroll <= on.view, `${on.left} to ${on.right} of ${on.view}`);
+  // What is said next shows there too (the click gave the keys back to the
+  // game).
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['Was nun?']);
+  await page.waitForFunction(() => document.getElementById('kavrek-history').textContent.includes('Was nun?'));
+  await page.click('#kavrek-textview');
+  assert.ok((await shown()).w <= 1, 'unseen again');
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

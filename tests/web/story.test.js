@@ -189,21 +189,29 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   await context.close();
 });
 
-// The race's help, switched on in the page before the start: the game says
-// so, the transcript too, and any key but Esc fills as much as five presses.
+// The race's help, switched on in the page before the start, or with the
+// page's switch once the race is on: the game says so beside the screen,
+// the transcript too, and any key but Esc fills as much as five presses.
 // Without it, the same keys fill nothing.
-for (const { help, added } of [{ help: true, added: 2.5 }, { help: false, added: 0 }]) {
-  test(`the race ${help ? 'with' : 'without'} the page's help`, { timeout: 120000 }, async () => {
+for (const { help, added } of [{ help: 'start', added: 2.5 }, { help: 'race', added: 2.5 }, { help: '', added: 0 }]) {
+  test(`the race ${help ? `with the page's help (switched on at the ${help})` : 'without the page\'s help'}`, { timeout: 120000 }, async () => {
     const { page, context, errors } = await s.openPage(web.browser, web.server);
     await page.evaluate(() => localStorage.removeItem('kavrek-assist'));
-    if (help) {
+    if (help === 'start') {
       await page.click('#kavrek-assist');
       assert.strictEqual(await page.getAttribute('#kavrek-assist', 'aria-pressed'), 'true');
       assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'kavrek-frame',
         'after a click on a switch the keys are the game\'s again');
     }
     await s.playToTheRace(page);
-    assert.strictEqual((await page.textContent('#kavrek-notice')).includes('help for the refuelling race is on'), help);
+    if (help === 'race') {
+      assert.strictEqual(await page.getAttribute('#kavrek-assist', 'aria-pressed'), 'false');
+      await page.click('#kavrek-assist');
+      await page.waitForFunction(() => document.querySelector('#kavrek-assist').getAttribute('aria-pressed') === 'true',
+        null, { timeout: 5000 });
+    }
+    assert.strictEqual((await page.textContent('#kavrek-notice')).includes('refuelling help on'), help !== '');
+    if (!help) assert.ok((await page.textContent('#kavrek-notice')).includes('F2'), 'where the race is explained, F2 is named');
     // The litres once the keys typed ahead on the way have been counted.
     const litres = () => page.evaluate(() => Number(document.querySelectorAll('#kavrek-text > div')[12].textContent.slice(42, 46)));
     await page.waitForFunction(() => kavrekProbe.asleep && kavrekProbe.taken >= kavrekProbe.pressed, null, { polling: 20 });
@@ -216,7 +224,7 @@ for (const { help, added } of [{ help: true, added: 2.5 }, { help: false, added:
     await s.keysTaken(page, taken, 10);
     assert.ok(Math.abs((await litres()) - (before + added)) < 0.01, `${before} + ${added}: ${await litres()}`);
     const text = await page.evaluate(() => kavrekProbe.page.transcript());
-    assert.strictEqual(text.includes('help for the refuelling race is on'), help);
+    assert.strictEqual(text.includes('refuelling help on'), help !== '');
     assert.deepStrictEqual(errors, []);
     await context.close();
   });

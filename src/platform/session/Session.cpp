@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "platform/assist/RaceHelp.h"
 #include "platform/messages/Messages.h"
 #include "platform/plain/Transcript.h"
 #include "platform/record/RecordingPlatform.h"
@@ -97,6 +98,12 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
     keys_ = keys.get();
     platform_ = std::move(keys);
   }
+  // The race's help above everything: the recording below keeps F2 as a key
+  // at its tick, and the replay below switches the help there again. It
+  // says itself where the player looks, and in the transcript.
+  auto help = std::make_unique<assist::RaceHelp>(std::move(platform_), assist_ ? 1 : 0);
+  help_ = help.get();
+  platform_ = std::move(help);
   if (options_.summary) {
     // Outermost: it hears everything the game tells, as the game tells it.
     auto summary = std::make_unique<SummaryPlatform>(std::move(platform_));
@@ -109,18 +116,20 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
 }
 
 int Session::play(const Game& game) {
-  // The race's help changes the game: it is said where the player looks,
-  // and in the transcript.
-  const char* const help =
-      messages::tr("help for the refuelling race is on: any key but Esc counts as five presses");
-  if (assist_) platform_->notice(help);
+  // (The race's help says itself, where the player looks and in the
+  // transcript, from the moment it is on.)
   if (replay_ != nullptr && options_.paced && options_.sayReplay) {
     // Said on the display only: a replay's transcript is the game's, as played.
     std::string said = messages::tr("a recording is playing: keys are ignored, Esc ends it");
-    if (assist_) said += std::string("; ") + help;
+    if (const std::string help = help_ != nullptr ? help_->said() : std::string(); !help.empty())
+      said += "; " + help;
     display_->notice(said);
   }
   return game(*platform_, *sound_, assist_);
+}
+
+int Session::helpLevel() const {
+  return help_ != nullptr ? help_->level() : 0;
 }
 
 int Session::report(int status, std::vector<std::string>& messages) {

@@ -2,10 +2,11 @@
 // A game session assembled from the program's options, for the native
 // program and the page alike: on the front end that shows the game, a
 // replay of a recording, transcripts and a recording of the keys, stacked
-// always in the same order, and afterwards what of it went wrong, as
-// messages for the player. The rules that hang on the options live here
-// once: a replay has the race's help as its recording had it, whatever was
-// asked; the help is said where the player looks before the game begins.
+// always in the same order, with the race's help above them all (so that a
+// recording keeps F2 where it was pressed), and afterwards what of it went
+// wrong, as messages for the player. The rules that hang on the options
+// live here once: a replay has the race's help as its recording had it at
+// the start, whatever was asked (its F2 presses switch it again).
 #pragma once
 
 #include <functional>
@@ -22,6 +23,9 @@
 
 namespace kavrek::plain {
 class TranscriptPlatform;
+}
+namespace kavrek::assist {
+class RaceHelp;
 }
 namespace kavrek::record {
 class RecordingPlatform;
@@ -74,8 +78,10 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  // Whether the race's help is on in this game.
+  // Whether the race's help is on at the start of this game.
   bool assist() const { return assist_; }
+  // The race's help now: 0 off, else its level (F2 switches it).
+  int helpLevel() const;
 
   // What the sound output's messages for the player go to (from any
   // thread): beside the game once it is assembled, and the last one said
@@ -90,7 +96,7 @@ class Session {
   bool assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundOutput> device, SoundOutput* sound,
                 std::string& error);
 
-  // Plays `game` on the assembled session, the help said first when it is on.
+  // Plays `game` on the assembled session (the help says itself).
   int play(const Game& game);
 
   // After the game: the last notice, then what did not come out whole (the
@@ -121,6 +127,7 @@ class Session {
   record::ReplayPlatform* replay_ = nullptr;
   plain::TranscriptPlatform* transcript_ = nullptr;
   record::RecordingPlatform* keys_ = nullptr;
+  assist::RaceHelp* help_ = nullptr;
   SummaryPlatform* summary_ = nullptr;
   std::mutex noticeMutex_;
   std::string lastNotice_;

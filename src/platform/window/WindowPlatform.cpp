@@ -145,6 +145,7 @@ bool WindowPlatform::create(std::string& error) {
     direct_ = surface_ && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                            surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (!direct_) surface_ = nullptr;
+    if (direct_) attachX11();
   }
   if (!direct_ && options_.drawing != Drawing::Direct) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -179,6 +180,8 @@ void WindowPlatform::shutdown() {
   open_ = false;
   // If SDL as a whole was shut down already (SDL_Quit elsewhere), the window
   // and everything in it went with it.
+  x11_.detach();
+  drawn_ = nullptr;
   if (SDL_WasInit(SDL_INIT_VIDEO)) {
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -211,6 +214,7 @@ void WindowPlatform::layout() {
   if (direct_) {
     // A new size brings new window pixels.
     surface_ = SDL_GetWindowSurface(window_);
+    attachX11();
     placePicture();
     canvas_.invalidate();
     return;
@@ -341,11 +345,11 @@ void scaleRows(const std::uint32_t* picture, int firstRow, int endRow, int s, vo
 }  // namespace
 
 void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool everything) {
-  if (dst_.x < 0 || dst_.y < 0 || dst_.x + dst_.w > surface_->w || dst_.y + dst_.h > surface_->h) return;
+  if (dst_.x < 0 || dst_.y < 0 || dst_.x + dst_.w > drawn_->w || dst_.y + dst_.h > drawn_->h) return;
   const bool whole = dst_.w % vga::kWidth == 0 && dst_.h % vga::kHeight == 0 &&
                      dst_.w / vga::kWidth == dst_.h / vga::kHeight;
   if (!whole || everything) {
-    SDL_FillRect(surface_, nullptr, 0);
+    SDL_FillRect(drawn_, nullptr, 0);
     if (!whole) {
       // 4:3 or a window smaller than the picture: a stretch of the whole.
       SDL_Surface* picture =
@@ -355,31 +359,48 @@ void WindowPlatform::drawDirect(std::optional<std::pair<int, int>> rows, bool ev
         SDL_Rect to = dst_;
         // Filling: smoothly, where the window's pixels are laid out as the
         // picture's (the usual case); else, and for 4:3, the nearest pixel.
-        if (!smooth_ || surface_->format->format != SDL_PIXELFORMAT_RGB888 ||
-            SDL_SoftStretchLinear(picture, nullptr, surface_, &to) != 0) {
-          SDL_BlitScaled(picture, nullptr, surface_, &to);
+        if (!smooth_ || drawn_->format->format != SDL_PIXELFORMAT_RGB888 ||
+            SDL_SoftStretchLinear(picture, nullptr, drawn_, &to) != 0) {
+          SDL_BlitScaled(picture, nullptr, drawn_, &to);
         }
         SDL_FreeSurface(picture);
       }
-      SDL_UpdateWindowSurface(window_);
+      showWhole();
       return;
     }
     rows = std::pair{0, vga::kHeight};
   }
   if (!rows) return;
   const int s = dst_.w / vga::kWidth;
-  if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-  void* dest = static_cast<char*>(surface_->pixels) +
-               static_cast<std::ptrdiff_t>(dst_.y + rows->first * s) * surface_->pitch +
+  if (SDL_MUSTLOCK(drawn_)) SDL_LockSurface(drawn_);
+  void* dest = static_cast<char*>(drawn_->pixels) +
+               static_cast<std::ptrdiff_t>(dst_.y + rows->first * s) * drawn_->pitch +
                static_cast<std::ptrdiff_t>(dst_.x) * 4;
-  scaleRows(canvas_.pixels().data(), rows->first, rows->second, s, dest, surface_->pitch);
-  if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+  scaleRows(canvas_.pixels().data(), rows->first, rows->second, s, dest, drawn_->pitch);
+  if (SDL_MUSTLOCK(drawn_)) SDL_UnlockSurface(drawn_);
   if (everything) {
-    SDL_UpdateWindowSurface(window_);
+    showWhole();
   } else {
-    const SDL_Rect changed{dst_.x, dst_.y + rows->first * s, dst_.w, (rows->second - rows->first) * s};
-    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+    showRect(SDL_Rect{dst_.x, dst_.y + rows->first * s, dst_.w, (rows->second - rows->first) * s});
   }
+}
+
+void WindowPlatform::attachX11() {
+  drawn_ = surface_;
+  if (!surface_) return;
+  if (x11_.attach(window_) && x11_.surface()->w == surface_->w && x11_.surface()->h == surface_->h) {
+    drawn_ = x11_.surface();
+  } else {
+    x11_.detach();
+  }
+}
+
+void WindowPlatform::showRect(const SDL_Rect& r) {
+  if (!x11_.put(r)) SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+}
+
+void WindowPlatform::showWhole() {
+  if (!drawn_ || !x11_.put(SDL_Rect{0, 0, drawn_->w, drawn_->h})) SDL_UpdateWindowSurface(window_);
 }
 
 void WindowPlatform::upload(int firstRow, int endRow) {
@@ -572,15 +593,14 @@ std::vector<std::uint32_t> WindowPlatform::readPixels(int& width, int& height) {
   width = 0;
   height = 0;
   if (direct_) {
-    if (!surface_) return {};
-    width = surface_->w;
-    height = surface_->h;
+    if (!drawn_) return {};
+    width = drawn_->w;
+    height = drawn_->h;
     std::vector<std::uint32_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y) {
-      std::memcpy(
-          px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
-          static_cast<const char*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
-          static_cast<std::size_t>(width) * 4);
+      std::memcpy(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width),
+                  static_cast<const char*>(drawn_->pixels) + static_cast<std::ptrdiff_t>(y) * drawn_->pitch,
+                  static_cast<std::size_t>(width) * 4);
     }
     return px;
   }

@@ -28,6 +28,7 @@
 #include "platform/clock/DayClock.h"
 #include "platform/vga/VgaFont.h"
 #include "platform/vga/VgaRender.h"
+#include "platform/window/X11Present.h"
 
 namespace kavrek {
 
@@ -114,6 +115,9 @@ class WindowPlatform : public Platform {
   // Copies pixel rows [firstRow, endRow) of the canvas to the texture.
   void upload(int firstRow, int endRow);
   // Direct drawing: the changed rows (or everything) into the window's pixels.
+  void attachX11();
+  void showRect(const SDL_Rect& r);
+  void showWhole();
   void drawDirect(std::optional<std::pair<int, int>> rows, bool everything);
   bool outputSize(int& w, int& h);
   void toggleFullscreen();
@@ -128,6 +132,8 @@ class WindowPlatform : public Platform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // direct drawing: the window's own pixels
+  X11Present x11_;                  // ... or those shared with the X server
+  SDL_Surface* drawn_ = nullptr;    // ... whichever is drawn into
   bool direct_ = false;
   int textureScale_ = 0;
   SDL_Rect dst_{0, 0, vga::kWidth, vga::kHeight};

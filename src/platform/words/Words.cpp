@@ -62,6 +62,17 @@ std::string number(float value, int decimals, std::string_view language) {
   return out;
 }
 
+std::string secondsWords(float seconds, std::string_view language) {
+  const bool en = language == "en";
+  if (seconds < 0) return {};
+  if (seconds <= 0) return en ? "time is up" : "die Zeit ist um";
+  if (seconds < 0.5f) return en ? "less than 1 second left" : "noch weniger als 1 Sekunde";
+  const long whole = std::lround(static_cast<double>(seconds));
+  if (whole == 1) return en ? "about 1 second left" : "noch etwa 1 Sekunde";
+  return en ? "about " + std::to_string(whole) + " seconds left"
+            : "noch etwa " + std::to_string(whole) + " Sekunden";
+}
+
 std::string fieldWords(const Field& field, std::string_view language) {
   const Vocabulary& v = vocabulary(language);
   std::string out = utf8(field.name) + ": " + number(field.value, 1, language);
@@ -72,6 +83,7 @@ std::string fieldWords(const Field& field, std::string_view language) {
   } else if (!field.unit.empty()) {
     out += " " + utf8(field.unit);
   }
+  if (const std::string left = secondsWords(field.seconds, language); !left.empty()) out += ", " + left;
   return out;
 }
 

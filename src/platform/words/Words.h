@@ -23,9 +23,16 @@ std::string pictureLine(const Picture& picture, std::string_view language = "de"
 // screen rounds it ("12,3", "-0,5"; "12.3").
 std::string number(float value, int decimals = 1, std::string_view language = "de");
 
-// One field: "Tank: 12,3 von 50 Litern", "Zeit: 52,8"; in English "Tank:
-// 12.3 of 50 litres". A value is never told without its unit where it has
-// one.
+// The real time a countdown has left, in words a listener takes in at once:
+// "noch etwa 107 Sekunden", "noch etwa 1 Sekunde", "noch weniger als 1
+// Sekunde", "die Zeit ist um" (in English "about 107 seconds left", "about 1
+// second left", "less than 1 second left", "time is up"); empty for a field
+// that counts none down.
+std::string secondsWords(float seconds, std::string_view language = "de");
+
+// One field: "Tank: 12,3 von 50 Litern", "Zeit: 52,8, noch etwa 87
+// Sekunden"; in English "Tank: 12.3 of 50 litres". A value is never told
+// without its unit where it has one.
 std::string fieldWords(const Field& field, std::string_view language = "de");
 
 // All of them as one sentence: "Tank: 0,0 von 50 Litern. Zeit: 65,0".

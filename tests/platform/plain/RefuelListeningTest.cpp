@@ -113,8 +113,8 @@ TEST(RefuelListening, CountdownAndLitresComeAtAPaceAListenerCanFollow) {
   }
   ASSERT_FALSE(messages.empty()) << "pick a start time with an urging message";
   ASSERT_GE(race.size(), 8u);
-  EXPECT_EQ(race.front().text, "Tank: 0,0 von 50 Litern. Zeit: 64,9");
-  EXPECT_EQ(race.back().text, "Tank: 16,0 von 50 Litern. Zeit: 0,0")
+  EXPECT_EQ(race.front().text, "Tank: 0,0 von 50 Litern. Zeit: 64,9, noch etwa 107 Sekunden");
+  EXPECT_EQ(race.back().text, "Tank: 16,0 von 50 Litern. Zeit: 0,0, die Zeit ist um")
       << "the litres the player stopped at, and the end of the countdown";
 
   auto withMessage = [&](Nanos at) {

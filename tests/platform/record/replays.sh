@@ -75,7 +75,9 @@ for given in "" "--lang de" "--lang en"; do
   # shellcheck disable=SC2086
   play /dev/null --plain --replay "$work/english.rec" $given
   expect 0 "" "replaying the English game ${given:-as it is}"
-  cmp -s "$work/out" "$work/english.txt" || fail "the English game replays as another (${given:-as it is})"
+  # (The program's own notices, [kavrek: ...], follow --lang; the game does not.)
+  cmp -s <(grep -v '^\[kavrek:' "$work/out") <(grep -v '^\[kavrek:' "$work/english.txt") ||
+    fail "the English game replays as another (${given:-as it is})"
   grep -q "^\[Picture: petrol station\]" "$work/out" || fail "the English game's replay is not in English"
 done
 sed 's/^language en$/language fr/' "$work/english.rec" >"$work/french.rec"

@@ -22,7 +22,7 @@
 namespace kavrek::session {
 namespace {
 
-const char* const kHelpOn = "help for the refuelling race is on: any key but Esc counts as five presses";
+const char* const kHelpOn = "refuelling help on: any key but Esc counts as 5 presses (F2: more)";
 
 // A game of one screen that waits for a key (a second at most), and says
 // what it was given.

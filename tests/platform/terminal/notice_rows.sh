@@ -44,10 +44,10 @@ done
 # German: on the row below the game at 25 rows, on its blank last row at 24.
 # rows|locale|the row|the notice
 cases=(
-  "24|C.UTF-8|24|help for the refuelling race is on: any key but Esc counts as five presses"
-  "25|C.UTF-8|25|help for the refuelling race is on: any key but Esc counts as five presses"
-  "24|de_DE.UTF-8|24|die Hilfe beim Tanken ist eingeschaltet: jede Taste außer Esc zählt fünffach"
-  "25|de_DE.UTF-8|25|die Hilfe beim Tanken ist eingeschaltet: jede Taste außer Esc zählt fünffach"
+  "24|C.UTF-8|24|refuelling help on: any key but Esc counts as 5 presses (F2: more)"
+  "25|C.UTF-8|25|refuelling help on: any key but Esc counts as 5 presses (F2: more)"
+  "24|de_DE.UTF-8|24|Hilfe beim Tanken: jede Taste außer Esc zählt wie 5 Tastendrücke (F2: mehr)"
+  "25|de_DE.UTF-8|25|Hilfe beim Tanken: jede Taste außer Esc zählt wie 5 Tastendrücke (F2: mehr)"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r rows lang at said <<<"$case"

@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The built program in a real X server: the window opens with the title
 # "Kavrek" (muted, it has nothing to add), the title menu answers the keyboard (Down, Down, Enter chooses
-# "Beenden"), and the program ends with status 0.
-# Usage: xvfb_smoke.sh PATH/TO/kavrek
+# "Beenden"), and the program ends with status 0. The X server shows the
+# title menu in the window (seen from outside: pixels that are not black), and
+# the frames that follow it (Down moves the highlight; the title's word
+# flashes).
+# Usage: xvfb_smoke.sh PATH/TO/kavrek PATH/TO/shown_pixels
 set -uo pipefail
 kavrek=$1
+shown=$2
 for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
 done
@@ -38,7 +42,29 @@ wid=$(timeout 20 xdotool search --sync --classname '^io\.github\.kavrek\.Kavrek$
 title=$(xprop -id "$wid" -notype _NET_WM_NAME)
 [[ $title == '_NET_WM_NAME = "Kavrek"' ]] || { echo "the window's title is $title, not Kavrek"; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-xdotool key Down Down Return
+# The title menu on the screen: the server shows lit pixels, and they stay
+# as they are for a while (the menu's word flashes: the checksum is taken
+# twice, a tenth of a second apart, until it agrees).
+settled() {
+  local a b
+  for _ in $(seq 100); do
+    a=$("$shown" "$wid") || return 1
+    sleep 0.1
+    b=$("$shown" "$wid") || return 1
+    [[ $a == "$b" && $(echo "$a" | cut -d' ' -f2) -gt 1000 ]] && { echo "$a"; return 0; }
+  done
+  return 1
+}
+menu=$(settled) || { echo "the X server shows nothing of the title menu"; exit 1; }
+xdotool key Down
+moved=
+for _ in $(seq 50); do
+  now=$(settled) || break
+  [[ $now != "$menu" ]] && { moved=1; break; }
+  sleep 0.1
+done
+[[ -n $moved ]] || { echo "the X server still shows the frame before Down ($menu)"; exit 1; }
+xdotool key Down Return
 
 status=
 for _ in $(seq 200); do

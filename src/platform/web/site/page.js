@@ -74,9 +74,37 @@ const steadyStored = stored('steady');
 const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
   () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
-const assist = toggle($('kavrek-assist'), 'assist', stored('assist') === '1', (on) => {
-  if (started) page.notice(on ? tr('The help with refuelling applies from the next game on.') : tr('From the next game on, no help with refuelling.'));
+// The announcer's words shown on the page, large (the "Text" switch).
+const historyBox = $('kavrek-history');
+function showText(on) {
+  historyBox.classList.toggle('kavrek-hidden', !on);
+  historyBox.classList.toggle('kavrek-textview', on);
+  if (on) historyBox.scrollTop = historyBox.scrollHeight;
+}
+const textShown = toggle($('kavrek-textview'), 'text', stored('text') === '1', showText);
+showText(textShown());
+// The race's help: before a game, whether it starts with the help on (kept);
+// during a game, up to the end of the race, the switch works as F2 does in
+// the game: on, each press stronger, then off. The game says the level
+// beside the screen (its notice), and the switch shows it.
+const assistButton = $('kavrek-assist');
+let helpLevel = stored('assist') === '1' ? 1 : 0;
+function showHelp() {
+  assistButton.setAttribute('aria-pressed', String(helpLevel > 0));
+  assistButton.dataset.level = String(helpLevel);
+}
+showHelp();
+assistButton.addEventListener('click', () => {
+  if (started && !ended) {
+    sendKey('F2', 'F2', 0);
+    return;
+  }
+  helpLevel = helpLevel > 0 ? 0 : 1;
+  store('assist', helpLevel > 0 ? '1' : '0');
+  showHelp();
 });
+const assist = () => helpLevel > 0;
+let helpInGame = null;  // the game's level of the help, once it is loaded
 
 // --- the game's language ----------------------------------------------------
 // German, the game's own, or English: chosen with the switch before the
@@ -250,6 +278,7 @@ function addToLog({ text, passages }, again) {
   if (again) p.dataset.again = '1';
   news.appendChild(p);
   while (news.childElementCount > HISTORY) news.firstElementChild.remove();
+  if (textShown()) historyBox.scrollTop = historyBox.scrollHeight;
 }
 function sayGathered() {
   clearTimeout(gatherTimer);
@@ -351,9 +380,9 @@ function flush() {
 }
 let sleeping = null;  // a suspend on its way
 function wakeAudio() {
+  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   clearTimeout(suspendTimer);
   suspendTimer = null;
-  if (!audio || ended || document.hidden || audio.state === 'closed' || (audio.state === 'running' && !sleeping)) return;
   // At once, inside the key or tap that called: a phone's browser starts
   // sound nowhere else.
   if (!sleeping) audio.resume().catch(() => {});
@@ -507,18 +536,26 @@ document.addEventListener('click', (e) => {
   e.preventDefault();
   e.stopPropagation();
 }, true);
-function tapKey(button, key, code, mods) {
+function tapKey(button, key, code, mods, held) {
+  let repeat = null;
+  const release = () => { if (repeat) clearInterval(repeat); repeat = null; };
   button.addEventListener('pointerdown', (e) => {
     e.preventDefault();
     if (!started || ended) return;
     tapWasKey = true;
     sendKey(key, code, mods);
+    // With the race's help on, a touch held fills while it is held, as a
+    // held key repeats; without it, a touch is one press.
+    release();
+    if (held && helpLevel > 0 && activity && activity.awaiting === 'race')
+      repeat = setInterval(() => { if (started && !ended) sendKey(key, code, mods); else release(); }, 100);
   });
   // A click with no press before it (as assistive technology sends it) is
   // the key too.
   button.addEventListener('click', () => {
     if (started && !ended) sendKey(key, code, mods);
   });
+  for (const end of ['pointerup', 'pointercancel', 'pointerleave']) button.addEventListener(end, release);
 }
 // A tap on the game's screen, where the game waits for any key (a
 // narration's pause) or for Enter, is that key: Shift for any key, which
@@ -534,8 +571,8 @@ for (const b of digits.querySelectorAll('button')) {
   const k = b.dataset.key;
   tapKey(b, k, k === 'Enter' ? 'Enter' : 'Digit' + k, 0);
 }
-tapKey($('kavrek-key-a'), 'A', 'KeyA', 1);
-tapKey($('kavrek-key-b'), 'B', 'KeyB', 1);
+tapKey($('kavrek-key-a'), 'A', 'KeyA', 1, true);
+tapKey($('kavrek-key-b'), 'B', 'KeyB', 1, true);
 let padByHand = null;  // the player's own choice, once made
 padToggle.addEventListener('click', () => {
   padByHand = pad.hidden;
@@ -619,12 +656,20 @@ const page = {
       pending.push(data);
       return;
     }
+    // Something to play: the device stays awake.
+    clearTimeout(suspendTimer);
+    suspendTimer = null;
     wakeAudio();
     if (speaker && !waking) speaker.port.postMessage(data);
     else pending.push(data);
   },
   notice(text) {
     noticeLine.textContent = text;
+    // The help says itself in a notice: the switch follows it.
+    if (helpInGame) {
+      helpLevel = helpInGame();
+      showHelp();
+    }
   },
   shutdown() {
     ended = true;
@@ -720,6 +765,7 @@ createKavrek({
   onAbort(what) { page.notice(tr('The game has crashed: %s', what)); },
 }).then((instance) => {
   game = instance;
+  helpInGame = () => instance._kavrek_help_level();
   ready = true;
   loading.hidden = true;
   startButton.hidden = false;
