@@ -31,7 +31,7 @@ namespace msg = kavrek::messages;
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
     "              [--transcript FILE] [--record FILE | --replay FILE [--summary]]\n"
-    "              [--assist] [--lang de|en]\n"
+    "              [--assist] [--contrast] [--lang de|en]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -61,6 +61,10 @@ const char* const kUsage = KAVREK_N_(
     "                      but Esc fills the tank as much as five presses of A\n"
     "                      and B do (F2 switches the help at any time up to the\n"
     "                      end of the race: stronger, then off)\n"
+    "  --contrast          high contrast: every text colour lifted until it\n"
+    "                      stands out from its background (4.5:1), each in its\n"
+    "                      own colour family (in the window, and in a terminal\n"
+    "                      with 24-bit colour)\n"
     "  --lang de|en        the game in German (its own language, the default) or\n"
     "                      English; the program's messages follow it (a replay:\n"
     "                      the recording's)\n"
@@ -95,6 +99,7 @@ struct Options {
   kavrek::plain::WriterOptions text;
   std::string transcript;
   bool assist = false;
+  bool contrast = false;
   bool summary = false;
   std::string record;
   std::string replay;
@@ -196,6 +201,8 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
+    } else if (arg == "--contrast") {
+      opts.contrast = true;
     } else if (arg == "--summary") {
       opts.summary = true;
     } else if (fileOption("--lang", argc, argv, i, opts.language, missing)) {
@@ -323,9 +330,9 @@ int main(int argc, char** argv) {
     sound = script.get();
     display = std::move(script);
   } else {
-    display = opts.window  ? kavrek::openWindow(error)
+    display = opts.window  ? kavrek::openWindow(error, opts.contrast)
               : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
-                           : kavrek::openTerminal(error);
+                           : kavrek::openTerminal(error, opts.contrast);
     if (!display) {
       say(error);
       return 1;

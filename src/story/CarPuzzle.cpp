@@ -30,7 +30,7 @@ SceneId runCarPuzzle(Game& game) {
     con.clearScreen();
     con.nameScreen(sceneName(SceneId::CarPuzzle));
     printLines(con, text.question);
-    const std::string reply = con.readLine(text.questionPrompt);
+    const std::string reply = con.readLine(text.questionPrompt, true);
     // The question goes at once, whatever was answered.
     con.clearScreen();
     if (reply == "1"_cp) {
@@ -47,7 +47,7 @@ SceneId runCarPuzzle(Game& game) {
   printLines(con, text.cars);
 
   for (;;) {
-    const std::string reply = con.readLine(text.carPrompt);
+    const std::string reply = con.readLine(text.carPrompt, true);
     if (reply == kRunningCar) return SceneId::PuzzleSolved;
     for (std::string_view car : kOtherCars) {
       if (reply == car) return SceneId::WrongCar;

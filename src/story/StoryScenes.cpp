@@ -41,7 +41,7 @@ Next runStory(Game& game) {
     const SceneText& text = sceneText(game.text, id);
     drawBody(game, s, text);
     if (s.ending == Scene::Ending::Question) {
-      id = answer(s, game.console.readLine(text.prompt));
+      id = answer(s, game.console.readLine(text.prompt, true));
       continue;
     }
     // A key that ends a wait stays in the keyboard buffer: it reaches the

@@ -96,6 +96,16 @@ std::string fieldsSentence(const std::vector<Field>& fields, std::string_view la
   return out;
 }
 
+std::string lineCue(bool number, std::string_view language) {
+  // (Every line the game asks for wants a number; any other has its prompt.)
+  if (!number) return "";
+  return language == "en" ? "[Number, then Enter] " : "[Zahl, dann Enter] ";
+}
+
+std::string_view askedAgain(std::string_view language) {
+  return language == "en" ? "[None of the choices: once more]" : "[Keine der Möglichkeiten: noch einmal]";
+}
+
 std::string_view keyCue(Awaiting awaiting, std::string_view language) {
   switch (awaiting) {
     case Awaiting::kAnyKey: return vocabulary(language).key;

@@ -47,5 +47,10 @@ std::string_view keyCue(Awaiting awaiting, std::string_view language = "de");
 // What an edit of a typed line took away: "[gelöscht: 2]" ("[deleted: 2]"),
 // and for blanks only "[gelöscht: Leerzeichen]" ("[deleted: space]").
 std::string deletedWords(std::string_view removedUtf8, bool blanks, std::string_view language = "de");
+// What a typed line wants, said after its prompt: "[Zahl, dann Enter] "
+// ("[Number, then Enter] ") where the game wants a number, else nothing.
+std::string lineCue(bool number, std::string_view language = "de");
+// The game asks again for a reply it did not take.
+std::string_view askedAgain(std::string_view language = "de");
 
 }  // namespace kavrek::words

@@ -73,6 +73,10 @@ const steadyStored = stored('steady');
 // timing is the same).
 const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
   () => { if (wakeSleep) wakeSleep(); });
+// High contrast: every text colour lifted until it stands out from its
+// background (off: the game's own colours).
+const highContrast = toggle($('kavrek-contrast'), 'contrast', stored('contrast') === '1',
+  () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
 // The announcer's words shown on the page, large (the "Text" switch).
 const historyBox = $('kavrek-history');
@@ -271,6 +275,7 @@ let gatherTimer = null;
 // What has been said of the screen now showing (F7 says it all again).
 let screenSaid = { screen: null, parts: [], passages: [] };
 let typing = false;  // a typed line's prompt has been said
+let typedLine = '';  // what has been typed at it, as plain text echoes it
 let heard = [];  // the English lines told since the last announcement
 function addToLog({ text, passages }, again) {
   const p = document.createElement('p');
@@ -620,6 +625,8 @@ transcriptButton.addEventListener('click', () => {
 
 // --- what the game calls -----------------------------------------------------
 const page = {
+  // The game's own messages in the page's language, from the same catalogue.
+  tr: (message) => tr(message),
   blit(heap, ptr, y0, y1) {
     const bytes = new Uint8ClampedArray(heap.buffer, ptr + y0 * WIDTH * 4, (y1 - y0) * WIDTH * 4);
     ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
@@ -640,11 +647,29 @@ const page = {
   },
   // What the game's plain text added since the last wait. Said at once
   // when the game waits for the player; pieces written in the game's own
-  // pauses are gathered first. What the player types at a prompt is their
-  // own echo: only the line's end (and what follows) is said.
+  // pauses are gathered first. At a prompt (said with what it wants), an
+  // edit is said as it is made ("[gelöscht: 2]"), and when Enter takes the
+  // line, the line as typed, edits and all: the reply as the game took it
+  // is its end.
   announce(text) {
     const waiting = activity ? activity.awaiting : 'key';
-    if (waiting === 'line' && typing && !text.includes('\n')) return;
+    if (typing) {
+      const end = text.indexOf('\n');
+      typedLine += end < 0 ? text : text.slice(0, end);
+      if (end < 0) {
+        if (text.includes('[gel\u00f6scht:')) {
+          said = text;
+          sayGathered();
+        }
+        return;
+      }
+      said = typedLine || '[leer]';
+      typedLine = '';
+      typing = false;
+      sayGathered();
+      text = text.slice(end + 1);
+      if (!text) return;
+    }
     said += text;
     typing = waiting === 'line';
     clearTimeout(gatherTimer);
@@ -700,6 +725,9 @@ const page = {
   },
   hidden() {
     return document.hidden;
+  },
+  contrast() {
+    return highContrast();
   },
   steady() {
     return steady();
