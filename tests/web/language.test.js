@@ -179,7 +179,10 @@ test('a game won in English, and its recording replayed in English', { timeout: 
   // Natively: the same English game.
   const native = execFileSync(path.join(s.nativeBuildDir, 'kavrek'), ['--plain', '--replay', recording],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
-  assert.strictEqual(native, text, 'the native replay of the English recording');
+  // (The program's own notices, [kavrek: ...], are in each program's
+  // language of messages; the game is the recording's.)
+  const game = (t) => t.split('\n').filter((l) => !l.startsWith('[kavrek:')).join('\n');
+  assert.strictEqual(game(native), game(text), 'the native replay of the English recording');
 
   // In a page whose switch says German: the recording's English game.
   const again = await s.openPage(web.browser, web.server);
@@ -187,7 +190,8 @@ test('a game won in English, and its recording replayed in English', { timeout: 
   await again.page.setInputFiles('#kavrek-replay', recording);
   await s.waitFor(again.page, ['-- Menu --']);
   await again.page.waitForFunction(() => kavrekProbe.page.ended, null, { polling: 50, timeout: 200000 });
-  assert.strictEqual(await again.page.evaluate(() => kavrekProbe.page.transcript()), text, 'the page\'s replay');
+  assert.strictEqual(game(await again.page.evaluate(() => kavrekProbe.page.transcript())), game(text),
+    'the page\'s replay');
   assert.strictEqual(await again.page.evaluate(() => document.getElementById('kavrek-text').lang), 'en');
   assert.deepStrictEqual([...errors, ...again.errors], []);
   await again.context.close();

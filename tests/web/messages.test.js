@@ -57,11 +57,11 @@ for (const [locale, want, menu] of [
 // The game's side says its messages through the page's catalogue: a file
 // that is no recording is refused with the game's reason in the browser's
 // language, and the race's help, on from the start, says so in it.
-for (const [locale, refused, help] of [
+for (const [locale, refused, help, menu] of [
   ['de-DE', /^bad\.rec lässt sich nicht abspielen: das ist keine Aufzeichnung von kavrek /,
-    /^Hilfe beim Tanken: jede Taste außer Esc zählt wie \d+ Tastendrücke \(F2: mehr\)$/],
+    /^Hilfe beim Tanken: jede Taste außer Esc zählt wie \d+ Tastendrücke \(F2: mehr\)$/, '-- Menü --'],
   ['en-US', /^bad\.rec cannot be replayed: this is no recording of kavrek /,
-    /^refuelling help on: any key but Esc counts as \d+ presses \(F2: more\)$/],
+    /^refuelling help on: any key but Esc counts as \d+ presses \(F2: more\)$/, '-- Menu --'],
 ]) {
   test(`a browser in ${locale} hears the game's side in its language`, async () => {
     const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
@@ -72,7 +72,8 @@ for (const [locale, refused, help] of [
     assert.match(await said(refused), refused);
     await page.click('#kavrek-assist');
     await page.click('#kavrek-start');
-    await s.waitFor(page, ['-- Menü --']);
+    // (The game too is offered in the browser's language.)
+    await s.waitFor(page, [menu]);
     assert.match(await said(help), help);
     assert.deepStrictEqual(errors, []);
     await context.close();
