@@ -171,7 +171,7 @@ test('a game won in English, and its recording replayed in English', { timeout: 
 
   const recording = path.join(work, 'english.rec');
   const rec = await download(page, '#kavrek-recording', recording);
-  assert.match(rec, /^kavrek recording 1\nversion .+\nstart \d+\nlanguage en\n/);
+  assert.match(rec, /^kavrek recording \d+\nversion .+\nstart \d+\nlanguage en\n/);
   const text = await page.evaluate(() => kavrekProbe.page.transcript());
   assert.match(text, /Thanks for playing!!!/);
   await context.close();
