@@ -99,4 +99,9 @@ mergeInto(LibraryManager.library, {
     var said = UTF8ToString(outcome);
     Module['page'].replayOver(UTF8ToString(problem), stopped != 0, said ? JSON.parse(said) : null);
   },
+  // Tells the page the language the game is played in (a replay's is the
+  // recording's), before its first screen.
+  kavrek_js_game_language: function (tag) {
+    Module['page'].gameLanguage(UTF8ToString(tag));
+  },
 });
