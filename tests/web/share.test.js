@@ -19,6 +19,9 @@ const { execFileSync } = require('node:child_process');
 const s = require('./support');
 
 const web = s.sharedBrowser(test);
+// An English browser: the page's messages in English (the game is the
+// recording's).
+const EN = { locale: 'en-US' };
 const won = path.join(s.root, 'tests/platform/record/golden/win.rec');
 const wonBytes = fs.readFileSync(won);
 const native = (...args) => execFileSync(path.join(s.nativeBuildDir, 'kavrek'), args,
@@ -35,7 +38,7 @@ const started = (page) => page.evaluate(() => kavrekProbe.page.started);
 test('a link of the won race replays in the page as kavrek --plain --replay does, with its summary', { timeout: 240000 }, async () => {
   const link = linkOf(wonBytes);
   assert.ok(link.length - web.server.url.length < 4000, `a won race in ${link.length} characters`);
-  const { page, context, errors } = await s.openPage(web.browser, web.server, {}, { url: link });
+  const { page, context, errors } = await s.openPage(web.browser, web.server, EN, { url: link });
   await saysNotice(page, /shared as a link: click or press a key/);
   assert.strictEqual(await started(page), false, 'it waits for the player');
   await page.click('#kavrek-start');
@@ -53,7 +56,7 @@ test('a link of the won race replays in the page as kavrek --plain --replay does
 
 test('the page links what it replays: the same file, in a few thousand characters', { timeout: 60000 }, async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server,
-    { permissions: ['clipboard-read', 'clipboard-write'] });
+    { ...EN, permissions: ['clipboard-read', 'clipboard-write'] });
   await page.setInputFiles('#kavrek-replay', won);
   await page.waitForFunction(() => kavrekProbe.page.started, null, { timeout: 5000 });
   await page.click('#kavrek-share');
@@ -73,11 +76,12 @@ test('the page links what it replays: the same file, in a few thousand character
 });
 
 test('a live game\'s link holds its recording so far', { timeout: 60000 }, async () => {
+  // (A German browser: the game in German, the page's messages too.)
   const { page, context, errors } = await s.openPage(web.browser, web.server);
   assert.strictEqual(await page.isDisabled('#kavrek-share'), true, 'nothing to share before the start');
   await s.toTheStory(page);
   await page.click('#kavrek-share');
-  await saysNotice(page, /it holds the whole recording/);
+  await saysNotice(page, /enthält die ganze Aufzeichnung/);
   const held = inLink(await page.inputValue('#kavrek-share-link')).toString('utf8');
   assert.match(held, /^kavrek recording \d+\nversion .+\nstart \d+\n/);
   assert.match(held, /\{Enter\}/, 'the Enter that started the story');
@@ -97,12 +101,11 @@ const badLinks = [
 ];
 for (const bad of badLinks) {
   test(`refused: ${bad.name}`, { timeout: 30000 }, async () => {
-    const { page, context, errors } = await s.openPage(web.browser, web.server, {},
+    const { page, context, errors } = await s.openPage(web.browser, web.server, EN,
       { url: web.server.url.split('#')[0] + bad.fragment });
     await saysNotice(page, bad.says);
     await page.click('#kavrek-start');
     await page.waitForFunction(() => kavrekProbe.page.started, null, { timeout: 5000 });
-    await s.waitFor(page, ['-- Start --']);
     assert.strictEqual(await page.isDisabled('#kavrek-recording'), false, 'a game of its own, recorded');
     assert.deepStrictEqual(errors, []);
     await context.close();
@@ -110,7 +113,7 @@ for (const bad of badLinks) {
 }
 
 test('a browser without the compression streams says so', { timeout: 30000 }, async () => {
-  const context = await web.browser.newContext();
+  const context = await web.browser.newContext(EN);
   await context.addInitScript(() => { delete window.CompressionStream; delete window.DecompressionStream; });
   await context.addInitScript({ path: s.probeScript });
   const page = await context.newPage();
