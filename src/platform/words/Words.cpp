@@ -84,6 +84,22 @@ std::string_view askedAgain() {
   return "[Keine der Möglichkeiten: noch einmal]";
 }
 
+std::string menuLine(const std::vector<std::string>& choices, std::string_view chosen, bool keys) {
+  if (choices.empty()) return {};
+  std::string out = "[Menü: ";
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += utf8(choices[i]);
+  }
+  if (!chosen.empty()) out += "; gewählt: " + utf8(chosen);
+  if (keys) out += "; Pfeiltasten wählen, Enter nimmt";
+  return out + "]";
+}
+
+std::string chosenLine(std::string_view chosen) {
+  return "[gewählt: " + utf8(chosen) + "]";
+}
+
 std::string_view keyCue(Awaiting awaiting) {
   switch (awaiting) {
     case Awaiting::kAnyKey: return "[Taste]";

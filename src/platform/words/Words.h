@@ -43,4 +43,13 @@ std::string lineCue(bool number);
 // The game asks again for a reply it did not take.
 std::string_view askedAgain();
 
+// A menu waiting for its choice, said as a menu: "[Menü: Start, Info,
+// Beenden; gewählt: Start; Pfeiltasten wählen, Enter nimmt]" (entries in code
+// page 437). Without `keys` the keys that choose are left out ("[Menü:
+// Start, Info, Beenden; gewählt: Start]"); without a chosen entry so is its
+// part. Empty for a menu without entries.
+std::string menuLine(const std::vector<std::string>& choices, std::string_view chosen, bool keys);
+// The chosen entry after a move: "[gewählt: Info]".
+std::string chosenLine(std::string_view chosen);
+
 }  // namespace kavrek::words
