@@ -41,6 +41,7 @@ TEST(Words, AMenuIsSaidWithItsEntriesTheChosenOneAndItsKeys) {
     std::string chosen;
     bool keys;
     const char* said;  // UTF-8
+    const char* language = "de";
   };
   const Case cases[] = {
       {{"Start", "Info", "Beenden"},
@@ -51,13 +52,45 @@ TEST(Words, AMenuIsSaidWithItsEntriesTheChosenOneAndItsKeys) {
       {{"Start", "Info"}, "", true, "[Menü: Start, Info; Pfeiltasten wählen, Enter nimmt]"},
       {{"Men\x81"}, "Men\x81", false, "[Menü: Menü; gewählt: Menü]"},
       {{}, "Start", true, ""},
+      {{"Start", "Info", "Quit"},
+       "Start",
+       true,
+       "[Menu: Start, Info, Quit; chosen: Start; arrow keys choose, Enter takes]",
+       "en"},
+      {{"Start", "Info", "Quit"}, "Quit", false, "[Menu: Start, Info, Quit; chosen: Quit]", "en"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
-    EXPECT_EQ(menuLine(c.choices, c.chosen, c.keys), c.said);
+    EXPECT_EQ(menuLine(c.choices, c.chosen, c.keys, c.language), c.said);
   }
   EXPECT_EQ(chosenLine("Info"), "[gewählt: Info]");
   EXPECT_EQ(chosenLine("Men\x81"), "[gewählt: Menü]");
+  EXPECT_EQ(chosenLine("Info", "en"), "[chosen: Info]");
+}
+
+// The same in English, with the English game's names and unit.
+TEST(Words, InEnglishTheRaceNumbersAreSaidTheEnglishWay) {
+  struct Case {
+    Field field;
+    const char* said;
+  };
+  const Case cases[] = {
+      {Field{"Tank", 12.34f, 50, "litres", 13, 43, 4}, "Tank: 12.3 of 50 litres"},
+      {Field{"Time", 64.9f, 0, "", 5, 70, 11}, "Time: 64.9"},
+      {Field{"Time", 64.9f, 0, "", 5, 70, 11, 106.94f}, "Time: 64.9, about 107 seconds left"},
+      {Field{"Time", 0.6f, 0, "", 5, 70, 11, 0.99f}, "Time: 0.6, about 1 second left"},
+      {Field{"Time", 0.1f, 0, "", 5, 70, 11, 0.16f}, "Time: 0.1, less than 1 second left"},
+      {Field{"Time", 0.0f, 0, "", 5, 70, 11, 0.0f}, "Time: 0.0, time is up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(fieldWords(c.field, "en"), c.said);
+  }
+  EXPECT_EQ(fieldsSentence({cases[0].field, cases[2].field}, "en"),
+            "Tank: 12.3 of 50 litres. Time: 64.9, about 107 seconds left");
+  EXPECT_EQ(pictureLine(Picture{"petrol station", 8, 22, ""}, "en"), "[Picture: petrol station]");
+  EXPECT_EQ(keyCue(Awaiting::kAnyKey, "en"), "[Key]");
+  EXPECT_EQ(keyCue(Awaiting::kEnter, "en"), "[Enter]");
 }
 
 }  // namespace
