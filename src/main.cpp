@@ -68,7 +68,7 @@ const char* const kUsage = KAVREK_N_(
     "  --contrast          high contrast: every text colour lifted until it\n"
     "                      stands out from its background (4.5:1), each in its\n"
     "                      own colour family (in the window, and in a terminal\n"
-    "                      with 24-bit colour)\n"
+    "                      with 24-bit or 256 colours)\n"
     "  --lang de|en        the game in German (its own language, the default) or\n"
     "                      English; the program's messages follow it (a replay:\n"
     "                      the recording's)\n"
