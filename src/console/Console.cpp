@@ -323,11 +323,16 @@ bool Console::waitForKeyDown(Nanos deadline) {
   // Keys that reached us before the wait began do not end it.
   pumpNow();
   const Awaits anyKey(*this, Awaiting::kAnyKey);
+  activity_.timed = deadline != kForever;
   const std::uint64_t start = keyDowns_;
   while (keyDowns_ == start) {
-    if (platform_.now() >= deadline) return false;
+    if (platform_.now() >= deadline) {
+      activity_.timed = false;
+      return false;
+    }
     pumpUntil(deadline);
   }
+  activity_.timed = false;
   platform_.happened(Event::kKeyTaken);
   return true;
 }

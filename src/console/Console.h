@@ -58,8 +58,9 @@ class Console {
   void printWithTemplate(std::string_view tmpl, float value, bool endLine);
 
   // Typed-line input: prints the prompt, lets the player type and edit one
-  // line, returns the cleaned-up reply.
-  std::string readLine(std::string_view prompt);
+  // line, returns the cleaned-up reply. `number`: the reply the game wants
+  // is a number (told to the front end; the line takes any text).
+  std::string readLine(std::string_view prompt, bool number = false);
 
   // The oldest waiting key's code string, removed from the buffer; empty if
   // none is waiting. Never blocks.

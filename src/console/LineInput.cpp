@@ -44,8 +44,8 @@ class LineEditor {
  public:
   // startCol may be 81: the prompt ended in column 80 and the text begins on
   // the next row.
-  LineEditor(Console& con, std::string_view prompt, int startRow, int startCol)
-      : con_(con), prompt_(prompt), startRow_(startRow), startCol_(startCol) {}
+  LineEditor(Console& con, std::string_view prompt, int startRow, int startCol, bool number)
+      : con_(con), prompt_(prompt), startRow_(startRow), startCol_(startCol), number_(number) {}
 
   // Lets the player type until Enter; returns the typed text with the line
   // ended. Ctrl+C and Ctrl+Break end the program from here.
@@ -78,8 +78,8 @@ class LineEditor {
 
   // The line as it stands, for the platform; `taken` once Enter took it.
   void tell(bool taken) {
-    con_.setTypedLine(
-        TypedLine{prompt_, text_, static_cast<int>(pos_), insert_, !taken, taken, startRow_, startCol_});
+    con_.setTypedLine(TypedLine{prompt_, text_, static_cast<int>(pos_), insert_, !taken, taken, startRow_,
+                                startCol_, number_});
   }
 
   void handle(const std::string& key) {
@@ -227,6 +227,7 @@ class LineEditor {
   std::string prompt_;
   int startRow_;
   int startCol_;
+  bool number_;
   std::string text_;
   std::size_t pos_ = 0;
   bool insert_ = false;
@@ -254,10 +255,10 @@ std::optional<std::string> cleanUp(std::string_view text) {
 
 }  // namespace
 
-std::string Console::readLine(std::string_view prompt) {
+std::string Console::readLine(std::string_view prompt, bool number) {
   for (;;) {
     writeText(prompt);
-    LineEditor editor(*this, prompt, screen_.cursorRow, screen_.cursorCol);
+    LineEditor editor(*this, prompt, screen_.cursorRow, screen_.cursorCol, number);
     const std::string typed = editor.run();
     if (auto reply = cleanUp(typed)) return *reply;
     lineBreak();

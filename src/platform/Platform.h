@@ -171,10 +171,11 @@ struct TypedLine {
   std::string text;    // what is typed so far
   int cursor = 0;      // the cursor's offset into text
   bool insert = false;
-  bool open = false;   // a line is being typed (false: none, or just taken)
-  bool taken = false;  // Enter has just taken it: the reply is `text`
-  int row = 0;         // where the typed text begins (1-25, 81 for the next row's
-  int column = 0;      // start); it flows on like printed text
+  bool open = false;    // a line is being typed (false: none, or just taken)
+  bool taken = false;   // Enter has just taken it: the reply is `text`
+  int row = 0;          // where the typed text begins (1-25, 81 for the next row's
+  int column = 0;       // start); it flows on like printed text
+  bool number = false;  // the reply the game wants is a number
   friend bool operator==(const TypedLine&, const TypedLine&) = default;
 };
 
@@ -218,7 +219,10 @@ struct Passage {
 
 struct Activity {
   Awaiting awaiting = Awaiting::kNothing;
-  TypedLine line;                 // while a line is typed (see TypedLine)
+  TypedLine line;  // while a line is typed (see TypedLine)
+  // While awaiting == kAnyKey: the pause ends by itself too, when its time
+  // is up (a key only shortens it).
+  bool timed = false;
   std::string highlight;          // while awaiting == kMenu: the chosen entry's text
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now

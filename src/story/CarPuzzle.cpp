@@ -82,7 +82,7 @@ SceneId runCarPuzzle(Game& game) {
     con.clearScreen();
     con.nameScreen(sceneName(SceneId::CarPuzzle));
     printLines(con, kQuestion);
-    const std::string reply = con.readLine(kQuestionPrompt);
+    const std::string reply = con.readLine(kQuestionPrompt, true);
     // The question goes at once, whatever was answered.
     con.clearScreen();
     if (reply == "1"_cp) {
@@ -99,7 +99,7 @@ SceneId runCarPuzzle(Game& game) {
   printLines(con, kCarList);
 
   for (;;) {
-    const std::string reply = con.readLine(kCarPrompt);
+    const std::string reply = con.readLine(kCarPrompt, true);
     if (reply == kRunningCar) return SceneId::PuzzleSolved;
     for (std::string_view car : kOtherCars) {
       if (reply == car) return SceneId::WrongCar;

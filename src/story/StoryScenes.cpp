@@ -40,7 +40,7 @@ Next runStory(Game& game) {
     }
     drawBody(game, s);
     if (s.ending == Scene::Ending::Question) {
-      id = answer(s, game.console.readLine(s.prompt));
+      id = answer(s, game.console.readLine(s.prompt, true));
       continue;
     }
     // A key that ends a wait stays in the keyboard buffer: it reaches the

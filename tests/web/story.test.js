@@ -168,15 +168,18 @@ test('the winning game, played in the page', { timeout: 240000 }, async () => {
   assert.deepStrictEqual(farewell[0].marked, [['en', 'Thanks for playing!!!']]);
   // What the announcer said over the whole game: told in words, never as
   // the drawings' block characters; one cue for each wait at most; nothing
-  // said twice (a wait's bare cue aside).
+  // said twice (a wait's bare cue and a reply typed again aside); every
+  // prompt with what it wants, and the replies as typed.
   const said = await page.evaluate(() => kavrekProbe.announcements());
+  assert.ok(said.some((a) => a.includes('[Zahl, dann Enter]')), 'a prompt says what it wants');
+  assert.ok(said.some((a) => /^\d+$/.test(a)), 'the replies are said');
   assert.ok(said.length >= 20, `${said.length} announcements`);
   for (const a of said) {
     assert.ok(!/[█▀▄▌▐░▒▓]/.test(a), `block characters said: ${a}`);
     assert.ok((a.match(/\[(Taste|Enter)\]/g) || []).length <= 1, `more than one key cue: ${a}`);
   }
   const cue = /^\[(Taste|Enter)\]$/;
-  const long = said.filter((a) => !cue.test(a));
+  const long = said.filter((a) => !cue.test(a) && !/^\d+$/.test(a));
   assert.strictEqual(new Set(long).size, long.length,
     `said twice: ${long.filter((a, i) => long.indexOf(a) !== i).join(' | ')}`);
   assert.ok(said.some((a) => a.includes('[Bild: Titelschriftzug »Kavrek«]')), 'the title picture by name');

@@ -117,7 +117,14 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
                        activity.awaiting == Awaiting::kLine || typedLine.taken;
 
   const bool fresh = !started_ || activity.screen != screenNumber_;
-  if (fresh) {
+  // A new screen that shows what the last one showed (the typed line aside):
+  // the same scene drawn again, after a reply the game did not take or a
+  // key carried over from the screen before. Not said again.
+  const bool again = fresh && started_ && sameScreen(rows, lineRows);
+  if (again) {
+    screenNumber_ = activity.screen;
+    askedAgain_ = typing && typedLine.prompt == takenPrompt_;
+  } else if (fresh) {
     if (started_) flushHeld(now, true, out);
     if (open_) lineStart(out);
     screenNumber_ = activity.screen;
@@ -140,11 +147,25 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
 
   if (typing) {
     if (!open_ || typedLine.prompt != prompt_) {
-      // The prompt, left open for what is typed after it.
+      // The game asks again for the reply it did not take: on the same
+      // screen, or on the same screen drawn again.
+      // (Not when the game said so itself, as it does for a reply it cannot read.)
+      const bool asked = typedLine.prompt == takenPrompt_ &&
+                         (askedAgain_ || (activity.screen == takenScreen_ && !saidSinceTaken_));
+      askedAgain_ = false;
+      if (asked) line(words::askedAgain(), out);
+      if (!asked && activity.screen != takenScreen_) {
+        asking_ = rows;
+        for (int r = lineRows.first; r <= lineRows.last; ++r) asking_[static_cast<std::size_t>(r)].clear();
+      }
+      // The prompt, left open for what is typed after it, with what it
+      // wants (a prompt's "?" is not spoken).
       lineStart(out);
       prompt_ = typedLine.prompt;
+      promptSaid_ = rowUtf8(prompt_);
+      if (options_.cues) promptSaid_ += words::lineCue(typedLine.number);
       echoed_.clear();
-      put(rowUtf8(prompt_), out);
+      put(promptSaid_, out);
       open_ = true;
     }
     echo(typedLine.text, out);
@@ -153,14 +174,35 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       printed_[static_cast<std::size_t>(r)] = now;
     }
     // Enter took it: the reply is what was echoed.
-    if (typedLine.taken) lineStart(out);
+    if (typedLine.taken) {
+      lineStart(out);
+      takenPrompt_ = typedLine.prompt;
+      takenScreen_ = activity.screen;
+      saidSinceTaken_ = false;
+    }
     return;
   }
-  const std::string_view cue = words::keyCue(activity.awaiting);
+  // A pause that ends by itself needs no key: no cue.
+  const bool timed = activity.awaiting == Awaiting::kAnyKey && activity.timed;
+  const std::string_view cue = timed ? std::string_view() : words::keyCue(activity.awaiting);
   if (options_.cues && !cue.empty() && !cueGiven_) {
     line(cue, out);
     cueGiven_ = true;
   }
+}
+
+bool PlainWriter::sameScreen(const Rows& rows, LineRows lineRows) const {
+  const auto same = [&](const Rows& before) {
+    bool text = false;
+    for (int r = 0; r < kRows; ++r) {
+      if (lineRows.has(r)) continue;
+      const auto i = static_cast<std::size_t>(r);
+      if (rows[i] != before[i]) return false;
+      text = text || !rows[i].empty();
+    }
+    return text;
+  };
+  return same(latest_) || same(asking_);
 }
 
 void PlainWriter::echo(const std::string& typed, std::string& out) {
@@ -411,7 +453,7 @@ void PlainWriter::notice(std::string_view text, std::string& out) {
   lastLineEmpty_ = false;
   if (wasOpen) {
     // The prompt again, so that the reply still follows it.
-    put(rowUtf8(prompt_) + rowUtf8(echoed_), out);
+    put(promptSaid_ + rowUtf8(echoed_), out);
     open_ = true;
   }
 }
@@ -430,6 +472,7 @@ void PlainWriter::lineStart(std::string& out) {
 }
 
 void PlainWriter::line(std::string_view utf8, std::string& out) {
+  saidSinceTaken_ = true;
   lineStart(out);
   out += utf8;
   out += '\n';

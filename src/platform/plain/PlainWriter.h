@@ -78,6 +78,9 @@ class PlainWriter {
 
   Rows textRows(const Screen& screen, const Activity& activity) const;
   void echo(const std::string& typed, std::string& out);
+  // The rows are those of the screen before, or of the screen as its
+  // prompt first asked, outside the typed line.
+  bool sameScreen(const Rows& rows, LineRows lineRows) const;
   void scrollIfShifted(const Rows& rows);
   void printScreen(const Rows& rows, const Activity& activity, LineRows lineRows, Nanos now,
                    std::string& out);
@@ -115,7 +118,15 @@ class PlainWriter {
   // echoed.
   bool open_ = false;
   std::string prompt_;
+  std::string promptSaid_;  // the prompt as said (with what it wants), UTF-8
   std::string echoed_;
+  // The last reply Enter took: its prompt and the screen it was typed on,
+  // so that the game asking again is said as such.
+  std::string takenPrompt_;
+  std::uint32_t takenScreen_ = 0;
+  bool askedAgain_ = false;      // the screen was drawn again unchanged for it
+  bool saidSinceTaken_ = false;  // the game wrote something after it (its own re-prompt)
+  Rows asking_{};                // the rows as they were when the prompt was first opened
 };
 
 // A row's code page 437 text as UTF-8 (the controls shown as their

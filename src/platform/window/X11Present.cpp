@@ -43,16 +43,18 @@ bool X11Present::attach(SDL_Window* window) {
       v->blue_mask != 0x0000FF)
     return false;
   auto* shm = new XShmSegmentInfo{};
-  XImage* image = XShmCreateImage(display, attrs.visual, static_cast<unsigned>(attrs.depth), ZPixmap, nullptr, shm,
-                                  static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height));
+  XImage* image =
+      XShmCreateImage(display, attrs.visual, static_cast<unsigned>(attrs.depth), ZPixmap, nullptr, shm,
+                      static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height));
   const bool lilEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
   if (!image || image->bits_per_pixel != 32 || image->byte_order != (lilEndian ? LSBFirst : MSBFirst)) {
     if (image) XDestroyImage(image);
     delete shm;
     return false;
   }
-  shm->shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height),
-                      IPC_CREAT | 0600);
+  shm->shmid = shmget(
+      IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height),
+      IPC_CREAT | 0600);
   void* at = shm->shmid >= 0 ? shmat(shm->shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
   if (at == reinterpret_cast<void*>(-1)) {
     if (shm->shmid >= 0) shmctl(shm->shmid, IPC_RMID, nullptr);
@@ -72,11 +74,10 @@ bool X11Present::attach(SDL_Window* window) {
   XSetErrorHandler(before);
   // Gone once both sides have let go of it.
   shmctl(shm->shmid, IPC_RMID, nullptr);
-  SDL_Surface* surface =
-      attached && !attachFailed
-          ? SDL_CreateRGBSurfaceWithFormatFrom(image->data, image->width, image->height, 32, image->bytes_per_line,
-                                               SDL_PIXELFORMAT_RGB888)
-          : nullptr;
+  SDL_Surface* surface = attached && !attachFailed ? SDL_CreateRGBSurfaceWithFormatFrom(
+                                                         image->data, image->width, image->height, 32,
+                                                         image->bytes_per_line, SDL_PIXELFORMAT_RGB888)
+                                                   : nullptr;
   GC gc = surface ? XCreateGC(display, xwindow, 0, nullptr) : nullptr;
   if (!gc) {
     if (surface) SDL_FreeSurface(surface);

@@ -75,6 +75,15 @@ std::string fieldsSentence(const std::vector<Field>& fields) {
   return out;
 }
 
+std::string lineCue(bool number) {
+  // (Every line the game asks for wants a number; any other has its prompt.)
+  return number ? "[Zahl, dann Enter] " : "";
+}
+
+std::string_view askedAgain() {
+  return "[Keine der Möglichkeiten: noch einmal]";
+}
+
 std::string_view keyCue(Awaiting awaiting) {
   switch (awaiting) {
     case Awaiting::kAnyKey: return "[Taste]";

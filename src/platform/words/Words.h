@@ -37,5 +37,10 @@ std::string fieldsSentence(const std::vector<Field>& fields);
 // "[Enter]" where only Enter does; empty for every other wait (a typed line
 // has its prompt, the menu and the race their own keys).
 std::string_view keyCue(Awaiting awaiting);
+// What a typed line wants, said after its prompt: "[Zahl, dann Enter] "
+// where the game wants a number, else nothing.
+std::string lineCue(bool number);
+// The game asks again for a reply it did not take.
+std::string_view askedAgain();
 
 }  // namespace kavrek::words

@@ -129,11 +129,12 @@ TEST(LivePlain, TypedReplyFollowsItsPromptAndHangUpEndsCleanly) {
   PtyGame pty({"--plain", "--mute"});
   ASSERT_TRUE(pty.waitForBytes("-- Start --")) << pty.raw();
   pty.write("\r");
-  ASSERT_TRUE(pty.waitForBytes("\r\n? ")) << pty.raw();
+  // The prompt says what it wants: its "?" is not spoken.
+  ASSERT_TRUE(pty.waitForBytes("\r\n? [Zahl, dann Enter] ")) << pty.raw();
   pty.write("3");
-  ASSERT_TRUE(pty.waitForBytes("? 3")) << pty.raw();
+  ASSERT_TRUE(pty.waitForBytes("? [Zahl, dann Enter] 3")) << pty.raw();
   pty.write("\x7f");
-  ASSERT_TRUE(pty.waitForBytes("? 3[gelöscht: 3]")) << pty.raw();
+  ASSERT_TRUE(pty.waitForBytes("? [Zahl, dann Enter] 3[gelöscht: 3]")) << pty.raw();
   pty.hangUp();
   EXPECT_EQ(pty.exitStatus(), 0);
   EXPECT_FALSE(hasEscape(pty.raw())) << pty.raw();
@@ -167,7 +168,8 @@ TEST(LivePlain, EditsBetweenBeepsAreToldAndTheReplyIsTheOneTaken) {
       std::ifstream in(path);
       told.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    const std::string line = transcript ? "\n? 2[gelöscht: 2]1\n" : "\n? 2[gelöscht: 2]1\r\n";
+    const std::string line = transcript ? "\n? [Zahl, dann Enter] 2[gelöscht: 2]1\n"
+                                        : "\n? [Zahl, dann Enter] 2[gelöscht: 2]1\r\n";
     EXPECT_NE(told.find(line), std::string::npos) << told;
     EXPECT_EQ(told.find("Du rennst los"), std::string::npos) << "the story of choice 2";
   }

@@ -131,5 +131,69 @@ TEST(TypedLine, EveryWaitForAnyKeyIsCued) {
   EXPECT_EQ(heard, "Die Geschichte geht weiter.\n[Taste]\nBeliebige Taste zum Fortsetzen drücken\n[Taste]\n");
 }
 
+// What the player is asked for and asked again, as a listener hears it: a
+// prompt that wants a number says so (its "?" is not spoken); the game
+// asking again for a reply it did not take says so, once, instead of the
+// whole screen again (unless the game says so itself); a pause that ends
+// by itself is not cued, one that waits for a key is.
+TEST(TypedLine, WhatIsWantedAndAskingAgainAreSaid) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // typed, one a line, Enter after each
+    int asks;                       // prompts on the screen
+    bool redraw;                    // the screen is cleared and drawn again for each
+    bool quiet;                     // --plain=quiet
+    const char* heard;
+  };
+  const Case cases[] = {
+      {"a number", {"3"}, 1, false, false, "Was nun?\n? [Zahl, dann Enter] 3\n"},
+      {"quiet: the prompt alone", {"3"}, 1, false, true, "Was nun?\n? 3\n"},
+      {"asked again on the same screen",
+       {"9", "3"},
+       2,
+       false,
+       false,
+       "Was nun?\n? [Zahl, dann Enter] 9\n[Keine der Möglichkeiten: noch einmal]\n? [Zahl, dann Enter] 3\n"},
+      {"the same screen drawn again",
+       {"9", "7", "3"},
+       3,
+       true,
+       false,
+       "Was nun?\n? [Zahl, dann Enter] 9\n[Keine der Möglichkeiten: noch einmal]\n? [Zahl, dann Enter] "
+       "7\n[Keine der Möglichkeiten: noch einmal]\n? [Zahl, dann Enter] 3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimPlatform sim;
+    for (const std::string& k : c.keys) sim.type(k + "\r");
+    const std::string heard = transcriptOf(
+        sim,
+        [&](Console& con, Platform&) {
+          for (int i = 0; i < c.asks; ++i) {
+            if (c.redraw || i == 0) {
+              if (c.redraw) con.clearScreen();
+              con.printLine("Was nun?");
+            }
+            (void)con.readLine("? ", true);
+          }
+        },
+        WriterOptions{.cues = !c.quiet});
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
+TEST(TypedLine, APauseThatEndsByItselfIsNotCued) {
+  for (bool timed : {false, true}) {
+    SCOPED_TRACE(timed ? "ends by itself" : "waits for a key");
+    SimPlatform sim;
+    sim.press(" ", 2 * kSecond);
+    const std::string heard = transcriptOf(sim, [&](Console& con, Platform& p) {
+      con.printLine("Danke!");
+      (void)con.waitForKeyDown(timed ? p.now() + kSecond : kForever);
+    });
+    EXPECT_EQ(heard, timed ? "Danke!\n" : "Danke!\n[Taste]\n");
+  }
+}
+
 }  // namespace
 }  // namespace kavrek::plain

@@ -46,8 +46,8 @@ done
 cases=(
   "24|C.UTF-8|24|refuelling help on: any key but Esc counts as 5 presses (F2: more)"
   "25|C.UTF-8|25|refuelling help on: any key but Esc counts as 5 presses (F2: more)"
-  "24|de_DE.UTF-8|24|Tankhilfe an: jede Taste außer Esc zählt wie 5 Drücke (F2: mehr)"
-  "25|de_DE.UTF-8|25|Tankhilfe an: jede Taste außer Esc zählt wie 5 Drücke (F2: mehr)"
+  "24|de_DE.UTF-8|24|Hilfe beim Tanken: jede Taste außer Esc zählt wie 5 Tastendrücke (F2: mehr)"
+  "25|de_DE.UTF-8|25|Hilfe beim Tanken: jede Taste außer Esc zählt wie 5 Tastendrücke (F2: mehr)"
 )
 for case in "${cases[@]}"; do
   IFS='|' read -r rows lang at said <<<"$case"

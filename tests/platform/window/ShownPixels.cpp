@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
   const Window w = std::strtoul(argv[1], nullptr, 0);
   XWindowAttributes a{};
   if (!XGetWindowAttributes(d, w, &a)) return 1;
-  XImage* im = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height), AllPlanes,
-                         ZPixmap);
+  XImage* im = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                         AllPlanes, ZPixmap);
   if (!im) return 1;
   long lit = 0;
   unsigned long sum = 0;

@@ -195,6 +195,7 @@ let gatherTimer = null;
 // What has been said of the screen now showing (F7 says it all again).
 let screenSaid = { screen: null, parts: [], passages: [] };
 let typing = false;  // a typed line's prompt has been said
+let typedLine = '';  // what has been typed at it, as plain text echoes it
 let heard = [];  // the English lines told since the last announcement
 function addToLog({ text, passages }, again) {
   const p = document.createElement('p');
@@ -563,11 +564,29 @@ const page = {
   },
   // What the game's plain text added since the last wait. Said at once
   // when the game waits for the player; pieces written in the game's own
-  // pauses are gathered first. What the player types at a prompt is their
-  // own echo: only the line's end (and what follows) is said.
+  // pauses are gathered first. At a prompt (said with what it wants), an
+  // edit is said as it is made ("[gelöscht: 2]"), and when Enter takes the
+  // line, the line as typed, edits and all: the reply as the game took it
+  // is its end.
   announce(text) {
     const waiting = activity ? activity.awaiting : 'key';
-    if (waiting === 'line' && typing && !text.includes('\n')) return;
+    if (typing) {
+      const end = text.indexOf('\n');
+      typedLine += end < 0 ? text : text.slice(0, end);
+      if (end < 0) {
+        if (text.includes('[gel\u00f6scht:')) {
+          said = text;
+          sayGathered();
+        }
+        return;
+      }
+      said = typedLine || '[leer]';
+      typedLine = '';
+      typing = false;
+      sayGathered();
+      text = text.slice(end + 1);
+      if (!text) return;
+    }
     said += text;
     typing = waiting === 'line';
     clearTimeout(gatherTimer);
