@@ -43,6 +43,9 @@ class SpeakerStepper {
     next_ = std::max(unitAt(now) + 1, next_);
   }
   bool running() const { return running_; }
+  // The player's next step is known (SoundSource::ready): one taken
+  // elsewhere (a replay's) may not have come yet.
+  bool ready() const { return source_ && source_->ready(); }
   // The unit the next step is for, and when it is due (kForever while idle).
   std::int64_t nextUnit() const { return next_; }
   Nanos nextStep() const { return running_ ? unitStart(next_) : kForever; }

@@ -103,6 +103,13 @@ bool ReplayPlatform::watch(std::vector<KeyEvent>& got, Nanos realDeadline) {
   return alive;
 }
 
+void ReplayPlatform::begin() {
+  if (begun_) return;
+  begun_ = true;
+  realStart_ = inner().now();
+  clockStart_ = now_;
+}
+
 bool ReplayPlatform::sleepUntil(Nanos t) {
   if (!paced_) return true;
   const Nanos real = realStart_ + (t - clockStart_);
@@ -135,11 +142,7 @@ bool ReplayPlatform::end(std::string why) {
 
 bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   if (over_) return false;
-  if (!begun_) {
-    begun_ = true;
-    realStart_ = inner().now();
-    clockStart_ = now_;
-  }
+  begin();
   woken_ = false;
   std::vector<KeyEvent> got;
   if (paced_ && !watch(got, 0)) return false;  // shows the frame, sees Esc
@@ -221,7 +224,9 @@ void ReplayPlatform::attach(SoundSource* source) {
 }
 
 void ReplayPlatform::started(Nanos now) {
-  if (heard_) heard_->started(now);
+  // The output heard goes by the front end's clock, paced with this one.
+  begin();
+  if (heard_) heard_->started(paced_ ? realStart_ + (now - clockStart_) : now);
   sound_.start(now);
 }
 

@@ -88,6 +88,7 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
 
   Nanos at(std::int64_t tick) const { return tickStart(recording_.startTick + tick); }
   Nanos lastCall() const;
+  void begin();
   bool advanceTo(Nanos t);
   bool sleepUntil(Nanos t);
   bool watch(std::vector<KeyEvent>& got, Nanos realDeadline);

@@ -13,7 +13,7 @@ void UnitStepper::close(std::int64_t endUnit) {
 }
 
 bool UnitStepper::stepDue(Nanos now) {
-  if (!steps_.running() || steps_.nextStep() > now) return false;
+  if (!steps_.running() || steps_.nextStep() > now || !steps_.ready()) return false;
   const SpeakerStepper::Step s = steps_.step();
   const std::int64_t unit = s.unit;
   const int f = s.frequency;

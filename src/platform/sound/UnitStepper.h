@@ -34,10 +34,12 @@ class UnitStepper {
   // The player went from idle to busy at `now` (SpeakerStepper's rule).
   void start(Nanos now) { steps_.start(now); }
   bool running() const { return steps_.running(); }
-  // When the next unit is due; kForever while idle.
-  Nanos nextStep() const { return steps_.nextStep(); }
-  // Steps the player once if a unit is due at `now` and returns true; false
-  // when none is due (call it again until it returns false, checking for a
+  // When the next unit is due; kForever while idle, and while the next step
+  // is not known yet (it is taken elsewhere and handed over: a replay's, on
+  // the same thread, after the wait that waits for it).
+  Nanos nextStep() const { return steps_.ready() ? steps_.nextStep() : kForever; }
+  // Steps the player once if a unit is due at `now` (and its step is
+  // known) and returns true; false when none is due (call it again until it returns false, checking for a
   // wake in between, to catch up).
   bool stepDue(Nanos now);
 

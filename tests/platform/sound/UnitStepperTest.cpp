@@ -5,6 +5,7 @@
 // sample.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "console/Console.h"
@@ -27,7 +28,9 @@ class ScriptedSource : public SoundSource {
   }
   int frequency() const override { return frequency_; }
   bool busy() const override { return at_ < perUnit_.size(); }
+  bool ready() const override { return at_ < known; }
   std::size_t steps() const { return at_; }
+  std::size_t known = SIZE_MAX;  // steps known so far (a replay's come one by one)
 
  private:
   std::vector<int> perUnit_;
@@ -90,6 +93,30 @@ TEST(UnitStepper, StepsOnUnitBoundariesAndCatchesUpAfterALateWake) {
     }
   }
   EXPECT_EQ(next, s.sampleOf(1008));
+}
+
+// A step not known yet (a replay hands its steps over as it takes them) is
+// not taken, and the wait is not woken for it: it comes once it is known,
+// whenever that is, and the units are those of the grid as before.
+TEST(UnitStepper, WaitsForAStepNotKnownYet) {
+  ScriptedSource src({440, 440, 0});
+  src.known = 1;
+  UnitStepper stepper(48000);
+  stepper.attach(&src);
+  stepper.start(unitStart(500));
+  EXPECT_TRUE(stepper.stepDue(unitStart(510)));
+  EXPECT_FALSE(stepper.stepDue(unitStart(510)));
+  EXPECT_EQ(stepper.nextStep(), kForever);
+  src.known = 3;
+  EXPECT_EQ(stepper.nextStep(), unitStart(502));
+  while (stepper.stepDue(unitStart(510))) {
+  }
+  EXPECT_FALSE(stepper.running());
+  const std::vector<Segment> segments = stepper.takeSegments();
+  ASSERT_EQ(segments.size(), 2u);
+  EXPECT_EQ(segments[0].firstUnit, 501);
+  EXPECT_EQ(segments[0].units, 2);
+  EXPECT_EQ(segments[1].frequency, 0);
 }
 
 TEST(UnitStepper, TakingSegmentsMidToneSplitsItIntoPartsThatJoin) {
