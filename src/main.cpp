@@ -30,7 +30,7 @@ namespace msg = kavrek::messages;
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
     "              [--transcript FILE] [--record FILE | --replay FILE [--summary]]\n"
-    "              [--assist]\n"
+    "              [--assist] [--contrast]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -60,6 +60,10 @@ const char* const kUsage = KAVREK_N_(
     "                      but Esc fills the tank as much as five presses of A\n"
     "                      and B do (F2 switches the help at any time up to the\n"
     "                      end of the race: stronger, then off)\n"
+    "  --contrast          high contrast: every text colour lifted until it\n"
+    "                      stands out from its background (4.5:1), each in its\n"
+    "                      own colour family (in the window, and in a terminal\n"
+    "                      with 24-bit colour)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n");
 
@@ -91,6 +95,7 @@ struct Options {
   kavrek::plain::WriterOptions text;
   std::string transcript;
   bool assist = false;
+  bool contrast = false;
   bool summary = false;
   std::string record;
   std::string replay;
@@ -163,6 +168,8 @@ int main(int argc, char** argv) {
       opts.plain = true;
     } else if (arg == "--assist") {
       opts.assist = true;
+    } else if (arg == "--contrast") {
+      opts.contrast = true;
     } else if (arg == "--summary") {
       opts.summary = true;
     } else if (fileOption("--transcript", argc, argv, i, opts.transcript, missing) ||
@@ -269,9 +276,9 @@ int main(int argc, char** argv) {
     sound = script.get();
     display = std::move(script);
   } else {
-    display = opts.window  ? kavrek::openWindow(error)
+    display = opts.window  ? kavrek::openWindow(error, opts.contrast)
               : opts.plain ? kavrek::plain::openPlainTerminal(opts.text, error)
-                           : kavrek::openTerminal(error);
+                           : kavrek::openTerminal(error, opts.contrast);
     if (!display) {
       say(error);
       return 1;

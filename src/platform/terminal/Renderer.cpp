@@ -5,6 +5,7 @@
 #include <array>
 #include <climits>
 
+#include "platform/Contrast.h"
 #include "platform/Cp437.h"
 #include "platform/messages/Messages.h"
 
@@ -43,18 +44,18 @@ Look lookOf(const Cell& c, bool blinkOn) {
   return l;
 }
 
+void rgbParams(std::string& out, std::uint32_t rgb, bool background) {
+  out += background ? "48;2;" : "38;2;";
+  number(out, static_cast<int>(rgb >> 16));
+  out += ';';
+  number(out, static_cast<int>((rgb >> 8) & 0xFF));
+  out += ';';
+  number(out, static_cast<int>(rgb & 0xFF));
+}
+
 void colourParams(std::string& out, int colour, bool background, ColourMode mode) {
   switch (mode) {
-    case ColourMode::TrueColour: {
-      const std::uint32_t rgb = kVga[static_cast<std::size_t>(colour)];
-      out += background ? "48;2;" : "38;2;";
-      number(out, static_cast<int>(rgb >> 16));
-      out += ';';
-      number(out, static_cast<int>((rgb >> 8) & 0xFF));
-      out += ';';
-      number(out, static_cast<int>(rgb & 0xFF));
-      return;
-    }
+    case ColourMode::TrueColour: rgbParams(out, kVga[static_cast<std::size_t>(colour)], background); return;
     case ColourMode::Palette256:
       out += background ? "48;5;" : "38;5;";
       number(out, palette256(colour));
@@ -181,11 +182,19 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
   int atRow = full ? 1 : -1, atCol = full ? 1 : -1;
   bool drew = false;
 
+  // With the high-contrast choice the text's colour depends on its
+  // background too.
+  const bool contrast = options.contrast && options.colours == ColourMode::TrueColour;
   auto put = [&](const Look& l) {
     if (l.fg != sgrFg || l.bg != sgrBg) {
       out += "\x1b[";
-      if (l.fg != sgrFg) colourParams(out, l.fg, false, options.colours);
-      if (l.fg != sgrFg && l.bg != sgrBg) out += ';';
+      const bool fgAgain = l.fg != sgrFg || contrast;
+      if (fgAgain && contrast) {
+        rgbParams(out, contrast::inkOf(l.fg, l.bg), false);
+      } else if (fgAgain) {
+        colourParams(out, l.fg, false, options.colours);
+      }
+      if (fgAgain && l.bg != sgrBg) out += ';';
       if (l.bg != sgrBg) colourParams(out, l.bg, true, options.colours);
       out += 'm';
       sgrFg = l.fg;

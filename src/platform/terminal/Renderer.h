@@ -25,6 +25,9 @@ struct RenderOptions {
   CursorStyle cursor = CursorStyle::Vt;
   // Rows drawn from the top. The game never writes row 25, so 24 suffice.
   int rows = 24;
+  // The high-contrast choice (platform/Contrast.h): each text colour made
+  // to stand out from its background, in 24-bit colour only.
+  bool contrast = false;
 };
 
 // Blinking characters are shown for 16 and hidden for 16 frames of the

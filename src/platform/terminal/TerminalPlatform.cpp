@@ -51,7 +51,7 @@ class TerminalPlatform final : public Platform, private tty::EventLoop::Hooks {
  public:
   ~TerminalPlatform() override { shutdown(); }
 
-  bool open(std::string& error);
+  bool open(std::string& error, bool contrast);
 
   Nanos now() override { return clock_.now(); }
 
@@ -122,7 +122,7 @@ class TerminalPlatform final : public Platform, private tty::EventLoop::Hooks {
                                             [this](const Input& in) { answer(in); }}};
 };
 
-bool TerminalPlatform::open(std::string& error) {
+bool TerminalPlatform::open(std::string& error, bool contrast) {
   const char* termName = std::getenv("TERM");
   if (const std::string why = term::whyTerminalCannotShow(termName); !why.empty()) {
     error = messages::format("%s, so it cannot show the game; play it as plain text with: kavrek --plain",
@@ -140,6 +140,7 @@ bool TerminalPlatform::open(std::string& error) {
   const bool linuxConsole = term::isLinuxConsole(termName);
   options_.cursor = linuxConsole ? term::CursorStyle::LinuxConsole : term::CursorStyle::Vt;
   options_.colours = term::coloursFromEnvironment(termName, std::getenv("COLORTERM"));
+  options_.contrast = contrast;
 
   // What puts the terminal back: default colours and cursor, line wrapping
   // on, the cursor visible below the game's last row, that row cleared of
@@ -366,9 +367,9 @@ bool TerminalPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
 
 }  // namespace
 
-std::unique_ptr<Platform> openTerminal(std::string& error) {
+std::unique_ptr<Platform> openTerminal(std::string& error, bool contrast) {
   auto platform = std::make_unique<TerminalPlatform>();
-  if (!platform->open(error)) return nullptr;
+  if (!platform->open(error, contrast)) return nullptr;
   return platform;
 }
 

@@ -12,6 +12,8 @@ namespace kavrek {
 // Puts the terminal on stdin/stdout into raw mode and returns the platform;
 // the terminal is given back as it was by shutdown(), and also on a signal
 // or crash. Returns nullptr with a one-line reason in `error` on failure.
-std::unique_ptr<Platform> openTerminal(std::string& error);
+// `contrast`: the high-contrast choice (platform/Contrast.h; in 24-bit
+// colour).
+std::unique_ptr<Platform> openTerminal(std::string& error, bool contrast = false);
 
 }  // namespace kavrek

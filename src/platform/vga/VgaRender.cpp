@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/Contrast.h"
+
 namespace kavrek::vga {
 
 Phases phasesAt(Nanos sinceStart) {
@@ -33,10 +35,12 @@ bool blinkShows(const VgaFont& font, const Cell& cell) {
   return false;
 }
 
-void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col,
-              std::uint32_t* pixels) {
+void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels,
+              bool contrast) {
   const std::uint32_t bg = pixelOf(cell.bg());
-  const std::uint32_t fg = (cell.blink() && !blinkShown) ? bg : pixelOf(cell.fg());
+  const std::uint32_t ink =
+      contrast ? 0xFF000000u | contrast::inkOf(cell.fg(), cell.bg()) : pixelOf(cell.fg());
+  const std::uint32_t fg = (cell.blink() && !blinkShown) ? bg : ink;
   const bool ninth = extendsNinthColumn(cell.ch);
   std::uint32_t* top = pixels + static_cast<std::size_t>((row - 1) * kCellHeight) * kWidth +
                        static_cast<std::size_t>((col - 1) * kCellWidth);
@@ -48,12 +52,14 @@ void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, i
   }
 }
 
-void drawCursor(const Screen& screen, std::uint32_t* pixels) {
+void drawCursor(const Screen& screen, std::uint32_t* pixels, bool contrast) {
   const auto rows = cursorRows(screen.scanFirst, screen.scanLast);
   if (!screen.cursorVisible || !rows) return;
   const int row = std::clamp(screen.cursorRow, 1, Screen::kRows);
   const int col = screen.shownCursorCol();
-  const std::uint32_t fg = pixelOf(screen.at(row, col).fg());
+  const Cell& under = screen.at(row, col);
+  const std::uint32_t fg =
+      contrast ? 0xFF000000u | contrast::inkOf(under.fg(), under.bg()) : pixelOf(under.fg());
   std::uint32_t* top = pixels + static_cast<std::size_t>((row - 1) * kCellHeight) * kWidth +
                        static_cast<std::size_t>((col - 1) * kCellWidth);
   for (int y = rows->first; y <= rows->second; ++y) {
@@ -61,13 +67,13 @@ void drawCursor(const Screen& screen, std::uint32_t* pixels) {
   }
 }
 
-std::vector<std::uint32_t> render(const Screen& screen, const VgaFont& font, Phases phases) {
+std::vector<std::uint32_t> render(const Screen& screen, const VgaFont& font, Phases phases, bool contrast) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c)
-      drawCell(font, screen.at(r, c), phases.text, r, c, pixels.data());
+      drawCell(font, screen.at(r, c), phases.text, r, c, pixels.data(), contrast);
   }
-  if (phases.cursor) drawCursor(screen, pixels.data());
+  if (phases.cursor) drawCursor(screen, pixels.data(), contrast);
   return pixels;
 }
 
@@ -113,7 +119,7 @@ std::optional<std::pair<int, int>> Canvas::update(const Screen& screen, Phases p
       const bool shows = cell.blink() && blinkShows(font_, cell);
       blinking = blinking || shows;
       if (!valid_ || cell != last_.at(r, c) || (textTurned && shows)) {
-        drawCell(font_, cell, phases.text, r, c, pixels_.data());
+        drawCell(font_, cell, phases.text, r, c, pixels_.data(), contrast_);
         touched(r);
         if (nowDrawn && r == clampedRow(screen) && c == clampedCol(screen)) cursorMoved = true;
       }
@@ -123,11 +129,11 @@ std::optional<std::pair<int, int>> Canvas::update(const Screen& screen, Phases p
     if (wasDrawn) {
       const int r = clampedRow(last_);
       const int c = clampedCol(last_);
-      drawCell(font_, screen.at(r, c), phases.text, r, c, pixels_.data());
+      drawCell(font_, screen.at(r, c), phases.text, r, c, pixels_.data(), contrast_);
       touched(r);
     }
     if (nowDrawn) {
-      drawCursor(screen, pixels_.data());
+      drawCursor(screen, pixels_.data(), contrast_);
       touched(clampedRow(screen));
     }
   }

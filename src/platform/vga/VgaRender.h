@@ -70,14 +70,16 @@ constexpr bool extendsNinthColumn(std::uint8_t ch) {
 bool blinkShows(const VgaFont& font, const Cell& cell);
 
 // Draws one cell (without the cursor) into a kWidth x kHeight picture.
-void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col,
-              std::uint32_t* pixels);
+// `contrast`: the high-contrast choice (platform/Contrast.h).
+void drawCell(const VgaFont& font, const Cell& cell, bool blinkShown, int row, int col, std::uint32_t* pixels,
+              bool contrast = false);
 // Draws the cursor over its cell, in the cell's foreground colour.
-void drawCursor(const Screen& screen, std::uint32_t* pixels);
+void drawCursor(const Screen& screen, std::uint32_t* pixels, bool contrast = false);
 
 // The whole screen as the display shows it in the given phases:
 // kWidth x kHeight pixels, row by row.
-std::vector<std::uint32_t> render(const Screen& screen, const VgaFont& font, Phases phases);
+std::vector<std::uint32_t> render(const Screen& screen, const VgaFont& font, Phases phases,
+                                  bool contrast = false);
 
 // Keeps a picture up to date with as little drawing as possible: only cells
 // that changed since the last update, blinking cells when the text phase
@@ -91,6 +93,11 @@ class Canvas {
   std::optional<std::pair<int, int>> update(const Screen& screen, Phases phases);
   // Draws everything again at the next update.
   void invalidate() { valid_ = false; }
+  // The high-contrast choice on or off (drawn anew at the next update).
+  void setContrast(bool on) {
+    if (on != contrast_) valid_ = false;
+    contrast_ = on;
+  }
 
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
   // Whether any cell of the last screen visibly blinks (only then does the
@@ -104,6 +111,7 @@ class Canvas {
   Phases lastPhases_{};
   bool valid_ = false;
   bool anyBlinking_ = false;
+  bool contrast_ = false;
 };
 
 }  // namespace kavrek::vga

@@ -9,11 +9,13 @@
 
 namespace kavrek {
 
-std::unique_ptr<Platform> openWindow(std::string& error) {
+std::unique_ptr<Platform> openWindow(std::string& error, bool contrast) {
   std::string refused;
   auto font = windowFont(error, &refused);
   if (!font) return nullptr;
-  auto window = WindowPlatform::open(*font, windowOptionsFromEnvironment(), error);
+  WindowOptions options = windowOptionsFromEnvironment();
+  options.contrast = contrast;
+  auto window = WindowPlatform::open(*font, options, error);
   // A font the player asked for and did not get is said where it is seen:
   // in the window's title, and on the terminal the window was started from.
   if (window && !refused.empty()) {

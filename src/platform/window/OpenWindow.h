@@ -12,6 +12,7 @@ namespace kavrek {
 
 // Returns nullptr with a one-line reason in `error` when no window can be
 // opened (no display).
-std::unique_ptr<Platform> openWindow(std::string& error);
+// `contrast`: the high-contrast choice (platform/Contrast.h).
+std::unique_ptr<Platform> openWindow(std::string& error, bool contrast = false);
 
 }  // namespace kavrek

@@ -60,6 +60,7 @@ WindowOptions windowOptionsFromEnvironment() {
 WindowPlatform::WindowPlatform(VgaFont font, const WindowOptions& options)
     : font_(std::make_unique<VgaFont>(font)), options_(options), canvas_(*font_) {
   origin_ = now();
+  canvas_.setContrast(options.contrast);
 }
 
 std::unique_ptr<WindowPlatform> WindowPlatform::open(VgaFont font, const WindowOptions& options,

@@ -34,6 +34,7 @@ namespace kavrek {
 
 struct WindowOptions {
   bool aspect43 = false;  // stretch to 4:3 instead of whole-number scaling
+  bool contrast = false;  // the high-contrast choice (platform/Contrast.h)
   // Whole numbers, or the largest picture of its shape, smoothly scaled:
   // Automatic fills in full screen where whole numbers fall short.
   enum class Scaling { Automatic, Whole, Fill };

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "Emulator.h"
+#include "platform/Contrast.h"
 #include "platform/Cp437.h"
 #include "platform/terminal/Renderer.h"
 
@@ -101,6 +102,41 @@ TEST(Renderer, WholeScreenInEveryColourMode) {
     EXPECT_EQ(e.glyph(20, 1), U'█');
     EXPECT_EQ(e.glyph(22, 2), U'☺');
   }
+}
+
+// With the high-contrast choice every drawn cell shows its text in the
+// lifted colour for its background, the background as it was, and the
+// emulator's colours stand 4.5:1 apart wherever the game's pair differs
+// (a screen drawn in pieces, so that colours carry over between frames).
+TEST(Renderer, HighContrastLiftsEveryPairInTheTerminal) {
+  Emulator e(24, 80);
+  RenderOptions options{ColourMode::TrueColour};
+  options.contrast = true;
+  Screen s = sample();
+  e.feed(renderFrame(nullptr, true, s, true, options));
+  Screen next = s;
+  put(next, 5, 1, "Thanks for playing!!!", makeAttr(12, 7, false));
+  put(next, 6, 1, "Und jetzt sind wir leider eingesperrt", makeAttr(4, 0, false));
+  e.feed(renderFrame(&s, true, next, true, options));
+  int checked = 0;
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& want = next.at(r, c);
+      const VTermScreenCell got = e.cell(r, c);
+      ASSERT_TRUE(VTERM_COLOR_IS_RGB(&got.fg) && VTERM_COLOR_IS_RGB(&got.bg)) << r << "," << c;
+      EXPECT_EQ(e.rgb(got.bg), vgaColour(want.bg())) << r << "," << c;
+      EXPECT_EQ(e.rgb(got.fg), contrast::inkOf(want.fg(), want.bg())) << r << "," << c;
+      if (vgaColour(want.fg()) != vgaColour(want.bg())) {
+        EXPECT_GE(contrast::ratio(e.rgb(got.fg), e.rgb(got.bg)), contrast::kLeast) << r << "," << c;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  // Without it, the game's own light red on light grey.
+  Emulator plain(24, 80);
+  plain.feed(renderFrame(nullptr, true, next, true, {ColourMode::TrueColour}));
+  EXPECT_EQ(plain.rgb(plain.cell(5, 1).fg), vgaColour(12));
 }
 
 // The 256-colour palette as terminals commonly define it (libvterm's own

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "console/Console.h"
+#include "platform/Contrast.h"
 #include "platform/Cp437.h"
 #include "platform/vga/VgaTestSupport.h"
 
@@ -41,6 +42,37 @@ TEST(RenderTest, EachColourShowsAsTheVgaPalette) {
     EXPECT_EQ(rgbAt(pixels, b * 9 + 4, 16 + 8), kExpectedRgb[static_cast<std::size_t>(b)])
         << "background " << b;
   }
+}
+
+// The high-contrast choice: every text colour on every background as a full
+// block, lifted for its background; the background, the canvas that keeps
+// a picture up to date, and a cell drawn to show nothing as they were.
+TEST(RenderTest, HighContrastLiftsEachTextColourForItsBackground) {
+  Screen s;
+  for (int b = 0; b < 8; ++b) {
+    for (int c = 0; c < 16; ++c) {
+      s.at(b + 1, c * 2 + 1) = Cell{219, makeAttr(c, b, false)};
+      s.at(b + 1, c * 2 + 2) = Cell{' ', makeAttr(c, b, false)};
+    }
+  }
+  s.at(10, 1) = Cell{'x', makeAttr(12, 7, false)};
+  const auto plain = vga::render(s, font(), kAllOn);
+  const auto lifted = vga::render(s, font(), kAllOn, true);
+  vga::Canvas canvas(font());
+  canvas.setContrast(true);
+  ASSERT_TRUE(canvas.update(s, kAllOn).has_value());
+  for (int b = 0; b < 8; ++b) {
+    for (int c = 0; c < 16; ++c) {
+      SCOPED_TRACE(::testing::Message() << "text " << c << " on " << b);
+      const int x = c * 2 * 9 + 4, y = b * 16 + 8;
+      EXPECT_EQ(rgbAt(plain, x, y), kExpectedRgb[static_cast<std::size_t>(c)]);
+      EXPECT_EQ(rgbAt(lifted, x, y), contrast::inkOf(c, b));
+      EXPECT_EQ(rgbAt(canvas.pixels(), x, y), contrast::inkOf(c, b));
+      // The background of the blank cell beside it.
+      EXPECT_EQ(rgbAt(lifted, x + 9, y), kExpectedRgb[static_cast<std::size_t>(b)]);
+    }
+  }
+  EXPECT_EQ(rgbAt(lifted, 4, 8), 0x000000u) << "black on black stays unseen";
 }
 
 TEST(RenderTest, TitleScreenShowsEveryCellAsTheModelHasIt) {
