@@ -27,7 +27,8 @@ std::uint32_t mix(std::uint32_t rgb, std::uint32_t towards, double t) {
 }  // namespace
 
 double luminance(std::uint32_t rgb) {
-  return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) + 0.0722 * linear(rgb & 0xFF);
+  return 0.2126 * linear((rgb >> 16) & 0xFF) + 0.7152 * linear((rgb >> 8) & 0xFF) +
+         0.0722 * linear(rgb & 0xFF);
 }
 
 double ratio(std::uint32_t a, std::uint32_t b) {

@@ -67,7 +67,7 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
 // Every switch of the page, as the player left it, on the next visit.
 test('every switch is remembered between visits', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server);
-  const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-fill', '#kavrek-textview', '#kavrek-assist'];
+  const switches = ['#kavrek-mute', '#kavrek-steady', '#kavrek-contrast', '#kavrek-fill', '#kavrek-textview', '#kavrek-assist'];
   const states = () => page.evaluate((ids) => ids.map((id) => document.querySelector(id).getAttribute('aria-pressed')), switches);
   assert.deepStrictEqual(await states(), switches.map(() => 'false'));
   for (const sw of switches) await page.click(sw);
@@ -78,6 +78,46 @@ test('every switch is remembered between visits', async () => {
     assert.deepStrictEqual(await states(), switches.map(() => want), `after a visit with them ${want === 'true' ? 'on' : 'off'}`);
     for (const sw of switches) await page.click(sw);
   }
+  assert.deepStrictEqual(errors, []);
+  await context.close();
+});
+
+// High contrast in the game in progress: the title word's light blue (or
+// red) on black is lifted until it stands 4.5:1 from the black; off again,
+// the game's own colours. Pressed, the switch shows a tick, not only a colour.
+test('the high-contrast switch lifts the colours of the game in progress', async () => {
+  const { page, context, errors } = await s.openPage(web.browser, web.server);
+  await page.keyboard.press('Enter');
+  await s.waitFor(page, ['-- Start --']);
+  const count = () => page.evaluate(() => {
+    const px = kavrekProbe.pixels();
+    let own = 0;
+    for (let i = 0; i < px.length; i += 4) {
+      const rgb = (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+      if (rgb === 0x5555ff || rgb === 0xaa0000) own++;
+    }
+    return own;
+  });
+  assert.ok(await count() > 0, 'the title word in its own colour');
+  await page.click('#kavrek-contrast');
+  await page.waitForFunction(() => {
+    const px = kavrekProbe.pixels();
+    for (let i = 0; i < px.length; i += 4) {
+      const rgb = (px[i] << 16) | (px[i + 1] << 8) | px[i + 2];
+      if (rgb === 0x5555ff || rgb === 0xaa0000) return false;
+    }
+    return true;
+  }, null, { polling: 50, timeout: 5000 });
+  const mark = await page.evaluate(() => getComputedStyle(document.querySelector('#kavrek-contrast'), '::before').content);
+  assert.ok(mark.includes('\u2713'), `pressed, a tick: ${mark}`);
+  await page.click('#kavrek-contrast');
+  await page.waitForFunction(() => {
+    const px = kavrekProbe.pixels();
+    for (let i = 0; i < px.length; i += 4) {
+      if (((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]) === 0x5555ff || ((px[i] << 16) | (px[i + 1] << 8) | px[i + 2]) === 0xaa0000) return true;
+    }
+    return false;
+  }, null, { polling: 50, timeout: 5000 });
   assert.deepStrictEqual(errors, []);
   await context.close();
 });

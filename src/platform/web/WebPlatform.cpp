@@ -34,6 +34,8 @@ EM_JS(int, kavrek_js_hidden, (), { return Module['page'].hidden() ? 1 : 0; });
 // Whether the player asked for a steady screen (reduced motion): the cursor
 // and blinking text stay shown.
 EM_JS(int, kavrek_js_steady, (), { return Module['page'].steady() ? 1 : 0; });
+// The page's high-contrast switch (platform/Contrast.h).
+EM_JS(int, kavrek_js_contrast, (), { return Module['page'].contrast() ? 1 : 0; });
 // The next key-down the page has seen: its key and code names, and the
 // modifiers as the return value (-1: none waiting).
 EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize), {
@@ -121,6 +123,7 @@ void WebPlatform::draw(vga::Phases phases) {
   // A hidden page draws nothing; the canvas keeps what it last showed, so
   // the first draw once it is seen again brings it up to date.
   if (kavrek_js_hidden()) return;
+  canvas_.setContrast(kavrek_js_contrast() != 0);
   const auto changed = canvas_.update(shown_, phases);
   if (!changed) return;
   const auto& px = canvas_.pixels();

@@ -69,6 +69,10 @@ const steadyStored = stored('steady');
 // timing is the same).
 const steady = toggle($('kavrek-steady'), 'steady', steadyStored === null ? reducedMotion : steadyStored === '1',
   () => { if (wakeSleep) wakeSleep(); });
+// High contrast: every text colour lifted until it stands out from its
+// background (off: the game's own colours).
+const highContrast = toggle($('kavrek-contrast'), 'contrast', stored('contrast') === '1',
+  () => { if (wakeSleep) wakeSleep(); });
 const filling = toggle($('kavrek-fill'), 'fill', stored('fill') === '1', fit);
 // The announcer's words shown on the page, large (the "Text" switch).
 const historyBox = $('kavrek-history');
@@ -642,6 +646,9 @@ const page = {
   },
   hidden() {
     return document.hidden;
+  },
+  contrast() {
+    return highContrast();
   },
   steady() {
     return steady();
