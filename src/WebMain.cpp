@@ -16,21 +16,9 @@
 #include "platform/messages/Messages.h"
 #include "platform/record/RecordingFile.h"
 #include "platform/session/Session.h"
+#include "platform/web/WebGlue.h"
 #include "platform/web/WebPlatform.h"
 #include "top/RunGame.h"
-
-// The recording file the player gave the page, as bytes: its size, and a
-// copy of it into `size` bytes at `to`.
-EM_JS(double, kavrek_js_replay_size, (), {
-  var b = Module['page'].replayBytes();
-  return b ? b.length : 0;
-});
-EM_JS(void, kavrek_js_replay_copy, (char* to, double size),
-      { HEAPU8.set(Module['page'].replayBytes().subarray(0, size), to); });
-// Tells the page that a replay is over: why it did not fit the game (empty
-// when it did), and whether Esc ended it.
-EM_JS(void, kavrek_js_replay_over, (const char* problem, int stopped),
-      { Module['page'].replayOver(UTF8ToString(problem), stopped != 0); });
 
 namespace {
 

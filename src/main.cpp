@@ -2,13 +2,16 @@
 // kavrek: a small German text adventure. The options choose only how the
 // screen, keyboard and speaker are provided; the game is always the same.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,11 +145,26 @@ bool fileOption(const std::string& name, int argc, char** argv, int& i, std::str
   return false;
 }
 
+// Whether two names given for files name the same one: the same path once
+// made absolute and tidied, or the same file on disk (a link to it).
+bool sameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  struct stat sa {};
+  struct stat sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code e;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, e), e);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, e), e);
+  return pa == pb;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   kavrek::messages::setUp();
   Options opts;
+  std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     bool missing = false;
@@ -157,6 +175,13 @@ int main(int argc, char** argv) {
     if (arg == "--version") {
       std::printf("kavrek %s\n", KAVREK_VERSION);
       return 0;
+    }
+    // Each option once: a second would silently take the place of the first.
+    const std::string name = arg.substr(0, arg.find('='));
+    if (name.rfind("--", 0) == 0 && !given.insert(name).second) {
+      say(msg::format("%s is given twice", name.c_str()));
+      std::fputs(usage(), stderr);
+      return 2;
     }
     if (arg == "--mute") {
       opts.sound.mute = true;
@@ -179,7 +204,6 @@ int main(int argc, char** argv) {
       continue;
     } else {
       if (missing) {
-        const std::string name = arg.substr(0, arg.find('='));
         say(msg::format("%s needs a file name", name.c_str()));
       } else {
         say(msg::format("unknown option '%s'", arg.c_str()));
@@ -190,6 +214,24 @@ int main(int argc, char** argv) {
   }
 
   readWavGrace(opts.sound);
+  // Two files of the game named the same (a link to it included) would be
+  // written over each other, or the recording being replayed emptied.
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--replay", &opts.replay},
+      {"--record", &opts.record},
+      {"--transcript", &opts.transcript},
+      {"--wav", &opts.sound.wavPath},
+  };
+  for (std::size_t a = 0; a < std::size(files); ++a) {
+    for (std::size_t b = a + 1; b < std::size(files); ++b) {
+      if (sameFile(*files[a].second, *files[b].second)) {
+        say(msg::format("%s and %s name the same file, %s", files[a].first, files[b].first,
+                        files[b].second->c_str()));
+        std::fputs(usage(), stderr);
+        return 2;
+      }
+    }
+  }
   if (opts.window && opts.plain) {
     say(msg::tr("--window and --plain cannot be used together"));
     std::fputs(usage(), stderr);
@@ -268,12 +310,14 @@ int main(int argc, char** argv) {
   std::string error;
   std::unique_ptr<kavrek::Platform> display;
   kavrek::SoundOutput* sound = nullptr;
+  const kavrek::plain::ScriptedPlatform* keysRead = nullptr;  // the session keeps it
   if (fastReplay) {
     display = kavrek::record::noDisplay();
   } else if (scripted) {
     // Scripted play runs on the game's own clock, the speaker with it.
     auto script = std::make_unique<kavrek::plain::ScriptedPlatform>(STDIN_FILENO, STDOUT_FILENO, opts.text);
     sound = script.get();
+    keysRead = script.get();
     display = std::move(script);
   } else {
     display = opts.window  ? kavrek::openWindow(error, opts.contrast)
@@ -298,10 +342,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> said;
-  const int status = game.report(game.play(kavrek::playKavrek), said);
+  int status = game.report(game.play(kavrek::playKavrek), said);
   // The summary on standard output, what went wrong after it on standard error.
   if (opts.summary) std::fputs(game.summary().c_str(), stdout);
   for (const std::string& message : said) say(message);
+  if (keysRead != nullptr && !keysRead->scriptError().empty()) {
+    say(msg::format("the script of keys is refused at %s", keysRead->scriptError().c_str()));
+    status = 1;
+  }
   // Asked to end by a signal: everything is closed, and the program ends by
   // that signal, as whoever sent it expects.
   kavrek::tty::endAsAsked();

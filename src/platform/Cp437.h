@@ -43,17 +43,34 @@ inline constexpr std::array<char32_t, 256> kTable = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// One UTF-8 sequence at text[i]: its code point (-1 if malformed) and length.
+// One UTF-8 sequence at text[i]: its code point and length, or -1 and 1
+// for a byte that begins no well-formed sequence (a lone continuation byte,
+// a lead byte whose continuation bytes are missing or are no continuation
+// bytes, an overlong form, a surrogate, past U+10FFFF): the next byte is
+// then read on its own, so "\xC3$" is a broken character and a '$'.
 constexpr std::pair<long, std::size_t> decodeUtf8(std::string_view text, std::size_t i) {
   const auto b = static_cast<std::uint8_t>(text[i]);
-  auto cont = [&](std::size_t k) {
-    return static_cast<long>(static_cast<std::uint8_t>(text[i + k]) & 0x3Fu);
-  };
   if (b < 0x80) return {b, 1};
-  if ((b & 0xE0) == 0xC0 && i + 1 < text.size()) return {(static_cast<long>(b & 0x1Fu) << 6) | cont(1), 2};
-  if ((b & 0xF0) == 0xE0 && i + 2 < text.size())
-    return {(static_cast<long>(b & 0x0Fu) << 12) | (cont(1) << 6) | cont(2), 3};
-  return {-1, (b & 0xF8) == 0xF0 ? std::size_t{4} : std::size_t{1}};
+  std::size_t len = 0;
+  long cp = 0;
+  long least = 0;
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2, cp = b & 0x1F, least = 0x80;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3, cp = b & 0x0F, least = 0x800;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4, cp = b & 0x07, least = 0x10000;
+  } else {
+    return {-1, 1};
+  }
+  if (i + len > text.size()) return {-1, 1};
+  for (std::size_t k = 1; k < len; ++k) {
+    const auto c = static_cast<std::uint8_t>(text[i + k]);
+    if ((c & 0xC0) != 0x80) return {-1, 1};
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {-1, 1};
+  return {cp, len};
 }
 
 }  // namespace detail

@@ -207,5 +207,42 @@ TEST(RecordedGame, ReplaysToTheLiveTonesOfTheTimeOut) {
   expectSameTones(live.tmux().path("live.wav"), again.tmux().path("again.wav"));
 }
 
+// Keys faster than the game takes them: a burst of presses in the race and
+// a paste of 100 KB after them, which the race takes one key a pass, then
+// Esc. The game took them at waits it made in its own time; the replay
+// hands every batch to the wait that took it, and tells the same game.
+TEST(RecordedGame, KeysFasterThanTheGameTakesThemReplayAsTheyWereTaken) {
+  if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
+  PlaySession live("--mute --record live.rec --transcript live.txt");
+  ASSERT_NO_FATAL_FAILURE(playStory(live));
+  ASSERT_NO_FATAL_FAILURE(startRefuelling(live));
+  std::string burst;
+  for (int i = 0; i < 60; ++i) burst += i % 2 == 0 ? 'A' : 'B';
+  live.tmux().type(burst);
+  live.tmux().paste(std::string(100 * 1024, 'x'));
+  live.tmux().send({"Escape"});
+  ASSERT_EQ(live.tmux().exitStatus(60s), 0) << readFile(live.tmux().path("stderr"));
+  const std::string recording = live.tmux().path("live.rec");
+  const std::string transcript = readFile(live.tmux().path("live.txt"));
+  ASSERT_NE(transcript.find("Zeit:"), std::string::npos);
+  // The paste came in many batches, taken by as many waits.
+  const std::string keys = readFile(recording);
+  std::size_t batches = 0;
+  for (std::size_t at = keys.find("xxxxxxxx"); at != std::string::npos; at = keys.find("\n", at)) {
+    ++batches;
+    at = keys.find("xxxxxxxx", keys.find('\n', at));
+    if (at == std::string::npos) break;
+  }
+  EXPECT_GT(batches, 1u) << "the paste came as one batch";
+
+  const std::string plain = live.tmux().path("plain.txt");
+  const std::string errors = live.tmux().path("plain.err");
+  ASSERT_EQ(run(shellQuote(gameBinary()) + " --plain --replay " + shellQuote(recording) + " > " +
+                shellQuote(plain) + " 2> " + shellQuote(errors)),
+            0)
+      << readFile(errors) << keys.substr(0, 4000);
+  EXPECT_EQ(readFile(plain), transcript);
+}
+
 }  // namespace
 }  // namespace kavrek::testing

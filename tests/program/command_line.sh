@@ -77,6 +77,47 @@ for name in --transcript --wav --record --replay; do
   done
 done
 
+# An option given twice, and one file named for two of the program's files
+# (written over each other, or the recording replayed emptied): refused
+# with the usage before the game starts, and no file touched.
+printf 'keep\n' >"$tmp/kept"
+ln -s "$tmp/kept" "$tmp/link"
+twice=(
+  "--transcript $tmp/a --transcript $tmp/b|--transcript is given twice"
+  "--transcript=$tmp/a --transcript $tmp/b|--transcript is given twice"
+  "--mute --assist --mute|--mute is given twice"
+  "--plain --plain=quiet|--plain is given twice"
+  "--record $tmp/a --record=$tmp/b|--record is given twice"
+  "--record $tmp/t --transcript $tmp/t|--record and --transcript name the same file"
+  "--transcript $tmp/t --wav $tmp/x/../t|--transcript and --wav name the same file"
+  "--replay $tmp/kept --transcript $tmp/link|--replay and --transcript name the same file"
+  "--record $tmp/kept --transcript $tmp/kept|--record and --transcript name the same file"
+)
+for row in "${twice[@]}"; do
+  # shellcheck disable=SC2034  # says: read by the condition check evaluates
+  IFS='|' read -r args says <<<"$row"
+  # shellcheck disable=SC2086
+  printf '\n' | "$bin" --plain $args >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "$args: refused" 2 $st \
+    'grep -qF "kavrek: $says" "$tmp/err" && grep -q "^Usage: kavrek" "$tmp/err" && [[ ! -s $tmp/out ]] &&
+     [[ ! -e $tmp/a && ! -e $tmp/b && ! -e $tmp/t && $(cat "$tmp/kept") == keep ]]'
+done
+
+# A script with what no key gives is refused there, with its line and
+# column; the game takes the keys before it and ends there (status 1).
+refused=(
+  '\n1\n\001\n|line 3, column 1: a control character (1)'
+  '\n\300\2121\n|line 2, column 1: a byte that begins no character'
+  '\n1\303$|line 2, column 2: a character cut short'
+)
+for row in "${refused[@]}"; do
+  IFS='|' read -r keys says <<<"$row"
+  # shellcheck disable=SC2059  # the keys are the format: its escapes are the bytes
+  printf "$keys" | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "a script refused at $says" 1 $st \
+    'grep -qF "kavrek: the script of keys is refused at $says" "$tmp/err" && grep -q "Beenden" "$tmp/out"'
+done
+
 "$bin" --mute >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "not a terminal: one clear line, nothing else" 1 $st \
   '[[ $(wc -l <"$tmp/err") -eq 1 ]] && grep -q "needs a terminal" "$tmp/err" && [[ ! -s $tmp/out ]]'

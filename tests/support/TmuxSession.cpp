@@ -168,6 +168,16 @@ void TmuxSession::type(std::string_view text) const {
   tmux({"send-keys", "-t", "0", "-l", text});
 }
 
+void TmuxSession::paste(std::string_view text) const {
+  const std::string file = path("paste.txt");
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+  }
+  tmux({"load-buffer", "-b", "kavrek-paste", file});
+  tmux({"paste-buffer", "-d", "-b", "kavrek-paste", "-t", "0"});
+}
+
 void TmuxSession::resize(int cols, int rows) const {
   tmux({"resize-window", "-t", "0", "-x", std::to_string(cols), "-y", std::to_string(rows)});
 }

@@ -55,6 +55,8 @@ class TmuxSession {
   // Keys by tmux name ("Down", "Enter", "C-z") or literal text.
   void send(std::initializer_list<std::string_view> keys) const;
   void type(std::string_view text) const;
+  // Pastes the text at once, as a terminal pastes the clipboard.
+  void paste(std::string_view text) const;
   void resize(int cols, int rows) const;
 
   // A file in the session's scratch directory.

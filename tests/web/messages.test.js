@@ -52,3 +52,28 @@ for (const [locale, want] of [
     await context.close();
   });
 }
+
+// The game's side says its messages through the page's catalogue: a file
+// that is no recording is refused with the game's reason in the browser's
+// language, and the race's help, on from the start, says so in it.
+for (const [locale, refused, help] of [
+  ['de-DE', /^bad\.rec lässt sich nicht abspielen: das ist keine Aufzeichnung von kavrek /,
+    /^Hilfe beim Tanken: jede Taste außer Esc zählt wie \d+ Tastendrücke \(F2: mehr\)$/],
+  ['en-US', /^bad\.rec cannot be replayed: this is no recording of kavrek /,
+    /^refuelling help on: any key but Esc counts as \d+ presses \(F2: more\)$/],
+]) {
+  test(`a browser in ${locale} hears the game's side in its language`, async () => {
+    const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
+    const said = (want) => page.waitForFunction((w) => new RegExp(w).test(document.getElementById('kavrek-notice')
+      .textContent), want.source, { timeout: 20000 }).catch(() => {}).then(() => page.textContent('#kavrek-notice'));
+    await page.evaluate(() => localStorage.removeItem('kavrek-assist'));
+    await page.setInputFiles('#kavrek-replay', { name: 'bad.rec', mimeType: 'text/plain', buffer: Buffer.from('Hallo\n') });
+    assert.match(await said(refused), refused);
+    await page.click('#kavrek-assist');
+    await page.click('#kavrek-start');
+    await s.waitFor(page, ['-- Menü --']);
+    assert.match(await said(help), help);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}

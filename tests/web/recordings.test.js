@@ -69,8 +69,8 @@ test('a game played in the page replays natively and in the page to its transcri
   const rec = await download(page, '#kavrek-recording', path.join(work, 'page.rec'));
   const txt = await download(page, '#kavrek-transcript', path.join(work, 'page.txt'));
   assert.strictEqual(rec.name, 'kavrek.rec');
-  assert.match(rec.text, /^kavrek recording 1\nversion .+\nstart \d+\nassist\n/);
-  assert.match(rec.text, /\nend \d+\n$/);
+  assert.match(rec.text, /^kavrek recording 2\nversion .+\nstart \d+\nassist\n/);
+  assert.match(rec.text, /\nend \d+ \d+ \d+ [0-9a-f]{8}\n$/);
   assert.match(txt.text, /Tank: [1-9]/, 'the help filled the tank');
   await context.close();
   played = { recording: path.join(work, 'page.rec'), text: txt.text };

@@ -11,19 +11,33 @@
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kavrek::messages {
 
 #ifdef __EMSCRIPTEN__
 
-// In the browser the page says its own messages in the player's language;
-// the few the game's side has stay English there.
+// In the browser the page's catalogue (messages.js, made from po/) has the
+// messages of the game's side too, and the page picks the language: a
+// message is asked of the page once and kept.
+extern "C" char* kavrek_js_translate(const char* english);
+
 void setUp() {}
 
 const char* tr(const char* english) {
-  return english;
+  static std::map<std::string, std::string, std::less<>> said;
+  auto it = said.find(std::string_view(english));
+  if (it == said.end()) {
+    char* text = kavrek_js_translate(english);
+    it = said.emplace(english, text != nullptr ? text : english).first;
+    std::free(text);
+  }
+  return it->second.c_str();
 }
 
 const char* trCount(const char* one, const char* other, unsigned long count) {

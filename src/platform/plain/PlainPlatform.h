@@ -25,7 +25,8 @@ namespace kavrek::plain {
 //  - Once the script has ended, time goes on as if the player had stopped
 //    typing: pauses and the refuelling countdown run out. The game ends, as
 //    if the terminal had gone away, at the next wait for a key, or ten
-//    minutes of the game's time after the script ended.
+//    minutes of the game's time after the script ended. A script refused
+//    from some point on (see ScriptKeys) ends the game at the next wait.
 //  - The speaker is stepped in the same time and is not heard.
 class ScriptedPlatform final : public Platform, public SoundOutput {
  public:
@@ -48,6 +49,11 @@ class ScriptedPlatform final : public Platform, public SoundOutput {
   void attach(SoundSource* source) override { sound_.attach(source); }
   void started(Nanos now) override;
   void close() override {}
+
+  // Why the script was refused from some point on (a control byte no key
+  // types, broken UTF-8), with its line and column; empty if it was not.
+  // The game ended there, as at the script's end.
+  const std::string& scriptError() const { return decoder_.error(); }
 
  private:
   bool nextKey(std::string& key);

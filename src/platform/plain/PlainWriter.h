@@ -46,6 +46,20 @@ struct WriterOptions {
   Nanos fieldPace = 10 * kSecond;
 };
 
+// The text follows the game's clock, which moves in whole ticks: what is
+// written never hangs on where within a tick a frame or a wait came, so a
+// game played again from its recording gives the same text. The writer is
+// handed the start of the tick (textTime), and what it holds back is written
+// at the first tick start at or after it is due (textDue).
+constexpr Nanos textTime(Nanos now) {
+  return tickStart(tickAt(now));
+}
+constexpr Nanos textDue(Nanos due) {
+  if (due == kForever) return kForever;
+  const Nanos start = textTime(due);
+  return start == due ? due : tickStart(tickAt(due) + 1);
+}
+
 class PlainWriter {
  public:
   explicit PlainWriter(WriterOptions options = {}) : options_(options) {}

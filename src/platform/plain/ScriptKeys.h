@@ -7,7 +7,9 @@
 //   {Ctrl+Home} {Ctrl+End} {Shift+Tab} {Ctrl+C} {Break} {Shift}
 // Names are not case-sensitive; {{ types a brace; anything else in braces is
 // typed as it stands. The bytes Esc, Backspace (8 or 127), Tab and Ctrl+C
-// work as those keys too.
+// work as those keys too. Only keys a keyboard gives get through: any other
+// control byte, and UTF-8 that is broken or overlong, refuse the script
+// from there on, with the line and column where it is (error()).
 #pragma once
 
 #include <deque>
@@ -23,17 +25,25 @@ class ScriptKeys {
   void feed(std::string_view bytes, std::deque<std::string>& keys);
   // The script has ended: what is left is typed as it stands.
   void end(std::deque<std::string>& keys);
+  // Why the script is refused from some point on (empty while it is not):
+  // "line 3, column 7: ...". Nothing after that point is taken.
+  const std::string& error() const { return error_; }
 
  private:
   void byte(unsigned char b, std::deque<std::string>& keys);
   void character(char32_t cp, std::deque<std::string>& keys);
   void closeBrace(std::deque<std::string>& keys);
+  void refuse(const std::string& why);
 
   std::string brace_;  // a brace form being read, "{" included
   bool inBrace_ = false;
   bool afterCr_ = false;
   char32_t utf8_ = 0;
+  char32_t utf8Least_ = 0;  // the smallest code point the sequence may give
   int utf8Need_ = 0;
+  int line_ = 1;
+  int column_ = 0;  // of the character being read
+  std::string error_;
 };
 
 }  // namespace kavrek::plain

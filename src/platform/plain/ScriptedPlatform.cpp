@@ -15,7 +15,7 @@ ScriptedPlatform::ScriptedPlatform(int inFd, int outFd, WriterOptions options, N
 void ScriptedPlatform::present(const Screen& screen) {
   std::lock_guard lock(mutex_);
   std::string text;
-  writer_.frame(screen, activity_, now_, text);
+  writer_.frame(screen, activity_, textTime(now_), text);
   emit(text);
 }
 
@@ -48,6 +48,12 @@ bool ScriptedPlatform::nextKey(std::string& key) {
       break;
     }
     decoder_.feed(std::string_view(buf, static_cast<std::size_t>(n)), keys_);
+    if (!decoder_.error().empty()) {
+      // Refused from here on: the keys before it are still typed.
+      ended_ = true;
+      endedAt_ = now_;
+      break;
+    }
   }
   if (keys_.empty()) return false;
   key = std::move(keys_.front());
@@ -72,12 +78,13 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   }
   for (;;) {
     std::string key;
-    if (!ended_ && (polled_ || deadline == kForever) && nextKey(key)) {
+    if ((!ended_ || !keys_.empty()) && (polled_ || deadline == kForever) && nextKey(key)) {
       out.push_back(KeyEvent{std::move(key)});
       polled_ = false;
       return !gone_;
     }
-    if (ended_ && (deadline == kForever || now_ >= endedAt_ + kAfterEnd)) {
+    if (ended_ && keys_.empty() &&
+        (deadline == kForever || now_ >= endedAt_ + kAfterEnd || !decoder_.error().empty())) {
       finish();
       gone_ = true;
       return false;
@@ -86,14 +93,14 @@ bool ScriptedPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     Nanos next = deadline;
     {
       std::lock_guard lock(mutex_);
-      next = std::min(next, writer_.due());
+      next = std::min(next, textDue(writer_.due()));
     }
     next = std::min(next, sound_.nextStep());
     if (ended_) next = std::min(next, endedAt_ + kAfterEnd);
     advanceTo(std::max(next, now_));
     std::lock_guard lock(mutex_);
     std::string text;
-    writer_.tick(now_, text);
+    writer_.tick(textTime(now_), text);
     if (!emit(text)) return false;
   }
 }

@@ -21,17 +21,6 @@ void TranscriptPlatform::close() {
   file_.close();
 }
 
-namespace {
-
-// The text follows the game's clock, which moves in whole ticks: what is
-// written then never hangs on where within a tick a frame or a wait came,
-// so a game played again from its recording gives the same transcript.
-Nanos textTime(Nanos now) {
-  return tickStart(tickAt(now));
-}
-
-}  // namespace
-
 void TranscriptPlatform::writeNotice(std::string_view text) {
   std::string line;
   writer_.notice(text, line);
@@ -70,19 +59,39 @@ bool TranscriptPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   std::string text;
   writer_.tick(textTime(inner().now()), text);
   write(text);
-  return inner().wait(deadline, out);
+  if (inner().wait(deadline, out)) return true;
+  // The display went away: what was held back is written now, at the wait
+  // it went away in, as plain text's own front end does.
+  if (!finished_) {
+    finished_ = true;
+    text.clear();
+    writer_.finish(text);
+    write(text);
+  }
+  return false;
 }
 
 void TranscriptPlatform::shutdown() {
+  writeNotices();
   if (!finished_) {
-    writeNotices();
     finished_ = true;
     std::string text;
     writer_.finish(text);
     write(text);
-    close();
   }
+  close();
   inner().shutdown();
+}
+
+Nanos TranscriptPlatform::due() const {
+  return textDue(writer_.due());
+}
+
+void TranscriptPlatform::dueAt(Nanos now) {
+  writeNotices();
+  std::string text;
+  writer_.tick(textTime(now), text);
+  write(text);
 }
 
 void TranscriptPlatform::notice(std::string_view text) {

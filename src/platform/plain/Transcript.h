@@ -46,6 +46,12 @@ class TranscriptPlatform final : public Forwarding {
   // empty when it was.
   std::string error() const;
 
+  // For a front end below that keeps a clock of its own (a replay): when the
+  // text held back is next due, and writing what is due at `now`, as plain
+  // text's own scripted front end does while the game waits.
+  Nanos due() const;
+  void dueAt(Nanos now);
+
  private:
   void write(const std::string& text);
   void close();

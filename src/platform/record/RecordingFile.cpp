@@ -13,8 +13,10 @@ namespace {
 
 constexpr std::string_view kMagic = "kavrek recording ";
 
+// A number as the writer writes it: digits, no sign, no leading zero (so
+// that an edited "01" is no number), at most `limit`.
 bool number(std::string_view s, std::int64_t limit, std::int64_t& out) {
-  if (s.empty() || s.size() > 18) return false;
+  if (s.empty() || s.size() > 18 || (s.size() > 1 && s[0] == '0')) return false;
   for (char c : s) {
     if (c < '0' || c > '9') return false;
   }
@@ -46,8 +48,10 @@ bool braceKey(std::string_view name, std::string& code) {
     bytes += static_cast<char>(v);
     rest = sp == std::string_view::npos ? std::string_view{} : rest.substr(sp + 1);
   }
-  // What a keyboard buffer holds: one byte, or 0 and a scan code.
-  if (bytes.size() == 1 || (bytes.size() == 2 && bytes[0] == '\0')) {
+  // What a keyboard buffer holds from a key: one byte (never 0, which
+  // begins an extended key), or 0 and a scan code (never 0).
+  if ((bytes.size() == 1 && bytes[0] != '\0') ||
+      (bytes.size() == 2 && bytes[0] == '\0' && bytes[1] != '\0')) {
     code = std::move(bytes);
     return true;
   }
@@ -124,16 +128,48 @@ std::string keyText(std::string_view code) {
   return out + "}";
 }
 
-std::string headerText(std::string_view version, std::int64_t startTick, bool assist) {
-  return std::string(kMagic) + std::to_string(kFormat) + "\nversion " + std::string(version) + "\nstart " +
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist, int format) {
+  return std::string(kMagic) + std::to_string(format) + "\nversion " + std::string(version) + "\nstart " +
          std::to_string(startTick) + (assist ? "\nassist" : "") +
-         "\n# ticks since the start, then the keys the game took then\n";
+         (format == kFirstFormat ? "\n# ticks since the start, then the keys the game took then\n"
+                                 : "\n# the wait that took keys, its tick since the start, the keys;"
+                                   " = checks what was shown\n");
 }
 
-std::string batchText(const Batch& batch) {
-  std::string line = std::to_string(batch.tick) + " ";
+std::string batchText(const Batch& batch, int format) {
+  if (batch.keys.empty() && format != kFirstFormat)
+    return "@ " + std::to_string(batch.wait) + " " + std::to_string(batch.tick) + "\n";
+  std::string line = format == kFirstFormat
+                         ? std::to_string(batch.tick) + " "
+                         : std::to_string(batch.wait) + " " + std::to_string(batch.tick) + " ";
   for (const std::string& k : batch.keys) line += keyText(k);
   return line + "\n";
+}
+
+namespace {
+std::string hex8(std::uint32_t v) {
+  char buf[9];
+  for (int i = 7; i >= 0; --i) {
+    buf[i] = "0123456789abcdef"[v & 0xF];
+    v >>= 4;
+  }
+  buf[8] = '\0';
+  return buf;
+}
+
+std::string checkFields(const Check& c) {
+  return std::to_string(c.wait) + " " + std::to_string(c.tick) + " " + std::to_string(c.screen) + " " +
+         hex8(c.digest);
+}
+}  // namespace
+
+std::string checkText(const Check& check) {
+  return "= " + checkFields(check) + "\n";
+}
+
+std::string endText(Ending ending, const Check& at) {
+  if (ending == Ending::kNone) return {};
+  return std::string(ending == Ending::kGone ? "gone " : "end ") + checkFields(at) + "\n";
 }
 
 std::string endText(Ending ending, std::int64_t tick) {
@@ -142,10 +178,69 @@ std::string endText(Ending ending, std::int64_t tick) {
 }
 
 std::string recordingText(const Recording& recording) {
-  std::string text = headerText(recording.version, recording.startTick, recording.assist);
-  for (const Batch& b : recording.batches) text += batchText(b);
-  return text + endText(recording.ending, recording.endTick);
+  const int format = recording.format;
+  std::string text = headerText(recording.version, recording.startTick, recording.assist, format);
+  std::size_t c = 0;
+  for (std::size_t i = 0; i < recording.batches.size(); ++i) {
+    const Batch& b = recording.batches[i];
+    // The checks that come before these keys.
+    for (; c < recording.checks.size() &&
+           (recording.checks[c].wait < b.wait ||
+            (recording.checks[c].wait == b.wait && recording.checks[c].batchesBefore <= i));
+         ++c)
+      text += checkText(recording.checks[c]);
+    text += batchText(b, format);
+  }
+  for (; c < recording.checks.size(); ++c) text += checkText(recording.checks[c]);
+  if (format == kFirstFormat) return text + endText(recording.ending, recording.endTick);
+  return text + endText(recording.ending, recording.end);
 }
+
+namespace {
+
+// A version as the program gives it: major.minor.patch, perhaps more after.
+bool isRelease(std::string_view v) {
+  for (int i = 0; i < 3; ++i) {
+    std::size_t n = 0;
+    while (n < v.size() && v[n] >= '0' && v[n] <= '9') ++n;
+    std::int64_t part = 0;
+    if (!number(v.substr(0, n), 1'000'000, part)) return false;
+    v.remove_prefix(n);
+    if (i < 2) {
+      if (v.empty() || v[0] != '.') return false;
+      v.remove_prefix(1);
+    }
+  }
+  return v.empty() || v[0] == '-' || v[0] == '+' || v[0] == '~';
+}
+
+// The fields of a check ("W T S D"), as the writer writes them.
+bool checkFieldsOf(std::string_view text, Check& out) {
+  std::string_view f[4];
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t sp = text.find(' ');
+    if ((sp == std::string_view::npos) != (i == 3)) return false;
+    f[i] = text.substr(0, sp);
+    text = i == 3 ? std::string_view{} : text.substr(sp + 1);
+  }
+  std::int64_t wait = 0;
+  std::int64_t screen = 0;
+  if (!number(f[0], kMaxTicks, wait) || !number(f[1], kMaxTicks, out.tick) ||
+      !number(f[2], 0xFFFFFFFF, screen) || f[3].size() != 8)
+    return false;
+  std::uint32_t digest = 0;
+  for (char c : f[3]) {
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (v < 0) return false;
+    digest = digest << 4 | static_cast<std::uint32_t>(v);
+  }
+  out.wait = static_cast<std::uint64_t>(wait);
+  out.screen = static_cast<std::uint32_t>(screen);
+  out.digest = digest;
+  return true;
+}
+
+}  // namespace
 
 bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   out = Recording{};
@@ -156,6 +251,10 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   enum { kMagicLine, kVersion, kStart, kBody, kAfterEnd } expect = kMagicLine;
   std::size_t lineNo = 0;
   std::size_t pos = 0;
+  // Layout 2: the last wait and tick of any line so far (one batch a wait;
+  // checks amid a wait may come before its keys).
+  std::uint64_t lastWait = 0;
+  std::int64_t lastTick = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
@@ -177,11 +276,12 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         error = lineError(lineNo, messages::tr("no layout number after \"kavrek recording\""));
         return false;
       }
-      if (format != kFormat) {
-        error = messages::format("the recording has layout %d; this kavrek reads layout %d only",
-                                 static_cast<int>(format), kFormat);
+      if (format != kFormat && format != kFirstFormat) {
+        error = messages::format("the recording has layout %d; this kavrek reads layouts %d and %d only",
+                                 static_cast<int>(format), kFirstFormat, kFormat);
         return false;
       }
+      out.format = static_cast<int>(format);
       expect = kVersion;
       continue;
     }
@@ -192,10 +292,11 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
     if (expect == kVersion) {
       // A version is a short word of printable characters: it is shown in
       // messages, so no control character (a stray carriage return, an
-      // escape sequence) may come through.
+      // escape sequence) may come through. It begins with the three numbers
+      // of a release (major.minor.patch).
       const bool printable =
           std::all_of(rest.begin(), rest.end(), [](char c) { return c > ' ' && c < 0x7F; });
-      if (word != "version" || rest.empty() || rest.size() > 64 || !printable) {
+      if (word != "version" || rest.empty() || rest.size() > 64 || !printable || !isRelease(rest)) {
         error = lineError(lineNo,
                           messages::tr("expected the version of the program that made it (\"version ...\")"));
         return false;
@@ -205,7 +306,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       continue;
     }
     if (expect == kStart) {
-      if (word != "start" || !number(rest, kTicksPerDay, out.startTick)) {
+      if (word != "start" || !number(rest, kTicksPerDay - 1, out.startTick)) {
         error = lineError(
             lineNo, messages::tr("expected the clock at the start (\"start\" and ticks since midnight)"));
         return false;
@@ -218,39 +319,98 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
       return false;
     }
     if (line == "assist") {
-      if (!out.batches.empty() || out.assist) {
+      if (!out.batches.empty() || !out.checks.empty() || out.assist) {
         error = lineError(lineNo, messages::tr("\"assist\" belongs before the first keys, once"));
         return false;
       }
       out.assist = true;
       continue;
     }
-    const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;
-    std::int64_t tick = 0;
-    if (word == "end" || word == "gone") {
-      if (!number(rest, kMaxTicks, tick) || tick < last) {
-        error = lineError(lineNo, messages::tr("the end needs a tick, not before the last keys"));
+    if (out.format == kFirstFormat) {
+      const std::int64_t last = out.batches.empty() ? 0 : out.batches.back().tick;
+      std::int64_t tick = 0;
+      if (word == "end" || word == "gone") {
+        if (!number(rest, kMaxTicks, tick) || tick < last) {
+          error = lineError(lineNo, messages::tr("the end needs a tick, not before the last keys"));
+          return false;
+        }
+        out.ending = word == "end" ? Ending::kEnded : Ending::kGone;
+        out.endTick = tick;
+        expect = kAfterEnd;
+        continue;
+      }
+      if (!number(word, kMaxTicks, tick)) {
+        error = lineError(lineNo, messages::tr("expected a tick and keys, or the end"));
         return false;
       }
-      out.ending = word == "end" ? Ending::kEnded : Ending::kGone;
-      out.endTick = tick;
-      expect = kAfterEnd;
+      if (tick < last) {
+        error = lineError(lineNo, messages::tr("the tick goes back in time"));
+        return false;
+      }
+      Batch batch{0, tick, {}};
+      std::string why;
+      if (!parseKeys(rest, batch.keys, why)) {
+        error = lineError(lineNo, why);
+        return false;
+      }
+      out.batches.push_back(std::move(batch));
       continue;
     }
-    if (!number(word, kMaxTicks, tick)) {
-      error = lineError(lineNo, messages::tr("expected a tick and keys, or the end"));
+    // Layout 2.
+    if (word == "=" || word == "end" || word == "gone") {
+      Check check;
+      if (!checkFieldsOf(rest, check)) {
+        error =
+            lineError(lineNo, word == "=" ? messages::tr("expected a check: wait, tick, screen and digest")
+                                          : messages::tr("the end needs its wait, tick, screen and digest"));
+        return false;
+      }
+      if (check.wait < lastWait || check.tick < lastTick) {
+        error = lineError(lineNo, messages::tr("the wait or the tick goes back"));
+        return false;
+      }
+      lastWait = check.wait;
+      lastTick = check.tick;
+      if (word == "=") {
+        check.batchesBefore = out.batches.size();
+        out.checks.push_back(check);
+      } else {
+        out.ending = word == "end" ? Ending::kEnded : Ending::kGone;
+        out.endTick = check.tick;
+        out.end = check;
+        expect = kAfterEnd;
+      }
+      continue;
+    }
+    // "@ W T": a wait that took nothing ended late, at that tick.
+    const bool clock = word == "@";
+    const std::string_view fields = clock ? rest : line;
+    const std::size_t sp1 = fields.find(' ');
+    const std::string_view first = fields.substr(0, sp1);
+    const std::string_view after =
+        sp1 == std::string_view::npos ? std::string_view{} : fields.substr(sp1 + 1);
+    const std::size_t sp2 = clock ? after.size() : after.find(' ');
+    std::int64_t wait = 0;
+    std::int64_t tick = 0;
+    if (!number(first, kMaxTicks, wait) || wait == 0 || sp1 == std::string_view::npos ||
+        sp2 == std::string_view::npos || !number(after.substr(0, sp2), kMaxTicks, tick)) {
+      error = lineError(lineNo, messages::tr("expected a wait, a tick and keys, a check, or the end"));
       return false;
     }
-    if (tick < last) {
-      error = lineError(lineNo, messages::tr("the tick goes back in time"));
+    const auto w = static_cast<std::uint64_t>(wait);
+    // One batch a wait, in order; the checks after a wait follow its keys.
+    if (w < lastWait || (!out.batches.empty() && w <= out.batches.back().wait) || tick < lastTick) {
+      error = lineError(lineNo, messages::tr("the wait or the tick goes back"));
       return false;
     }
-    Batch batch{tick, {}};
+    Batch batch{w, tick, {}};
     std::string why;
-    if (!parseKeys(rest, batch.keys, why)) {
+    if (!clock && !parseKeys(after.substr(sp2 + 1), batch.keys, why)) {
       error = lineError(lineNo, why);
       return false;
     }
+    lastWait = w;
+    lastTick = tick;
     out.batches.push_back(std::move(batch));
   }
   if (expect == kMagicLine) {

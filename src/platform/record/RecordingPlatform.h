@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Recording a game as it is played: wraps whichever front end runs and
 // writes, line by line as they come, the keys each wait of the game took
-// with the clock tick it took them at (see RecordingFile.h). So that the
+// with the wait's number and the clock tick it took them at, and checks of
+// what the game showed (see RecordingFile.h and Trace.h). So that the
 // recording holds exactly what the game saw, the clock reading is taken
 // once each time a wait returns and stays the same until the next wait.
 #pragma once
@@ -13,6 +14,8 @@
 
 #include "platform/Forwarding.h"
 #include "platform/outlet/Outlet.h"
+#include "platform/record/RecordingFile.h"
+#include "platform/record/Trace.h"
 
 namespace kavrek::record {
 
@@ -28,6 +31,8 @@ class RecordingPlatform final : public Forwarding {
   ~RecordingPlatform() override;
 
   Nanos now() override;
+  void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void shutdown() override;
 
@@ -40,6 +45,8 @@ class RecordingPlatform final : public Forwarding {
   std::int64_t sinceStart() const { return tickAt(reading_) - startTick_; }
   void write(const std::string& text);
   void close();
+  // What the game shows now, after the last wait begun.
+  Check here();
 
   outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   std::string version_;
@@ -48,7 +55,13 @@ class RecordingPlatform final : public Forwarding {
   bool ended_ = false;
   Nanos reading_ = 0;
   std::int64_t startTick_ = 0;
-  mutable std::mutex mutex_;  // file_, whose error is read from main
+  WaitCount waits_;
+  ShownDigest shown_;
+  std::uint32_t screen_ = 0;
+  Awaiting awaiting_ = Awaiting::kNothing;  // as the game last told it        // as the game last told it
+  bool screenChecked_ = false;              // a check was written for screen_
+  bool lateWritten_ = false;                // an "@" line for the wait numbered last
+  mutable std::mutex mutex_;                // file_, whose error is read from main
 };
 
 }  // namespace kavrek::record

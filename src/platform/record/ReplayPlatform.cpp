@@ -81,7 +81,9 @@ ReplayPlatform::ReplayPlatform(std::unique_ptr<Platform> inner, Recording record
       recording_(std::move(recording)),
       paced_(paced),
       heard_(heard),
-      now_(tickStart(recording_.startTick)) {}
+      now_(tickStart(recording_.startTick)) {
+  shown_.start(recording_.startTick, recording_.assist);
+}
 
 Nanos ReplayPlatform::lastCall() const {
   std::int64_t last = recording_.batches.empty() ? 0 : recording_.batches.back().tick;
@@ -120,18 +122,24 @@ bool ReplayPlatform::sleepUntil(Nanos t) {
   return true;
 }
 
-bool ReplayPlatform::advanceTo(Nanos t) {
-  bool alive = true;
-  sound_.advance(now_, t, [&](Nanos at, const SpeakerStepper::Step& step) {
-    if (heard_ && handOff_ && !follower_.hand(step)) handOff_ = false;
-    alive = sleepUntil(at);
-    return alive && !woken_;
-  });
-  if (!alive) return false;
-  if (woken_) return true;
-  if (!sleepUntil(t)) return false;
-  now_ = std::max(now_, t);
-  return true;
+bool ReplayPlatform::advanceTo(Nanos t, bool untilWoken) {
+  for (;;) {
+    const Nanos unit = sound_.nextStep();  // kForever while the speaker is idle
+    Nanos due = due_ ? due_() : kForever;
+    if (due <= now_) due = kForever;  // written when the wait began
+    const Nanos step = std::min({unit, due, t});
+    if (unit == step) {
+      now_ = std::max(now_, unit);
+      const SpeakerStepper::Step s = sound_.step();
+      if (heard_ && handOff_ && !follower_.hand(s)) handOff_ = false;
+    }
+    if (!sleepUntil(step)) return false;
+    now_ = std::max(now_, step);
+    // The text above has what it holds written as the clock comes to it.
+    if (reached_ && due <= now_) reached_(now_);
+    if (unit == step && woken_ && untilWoken) return true;
+    if (unit != step && step == t) return true;
+  }
 }
 
 bool ReplayPlatform::end(std::string why) {
@@ -146,6 +154,171 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   woken_ = false;
   std::vector<KeyEvent> got;
   if (paced_ && !watch(got, 0)) return false;  // shows the frame, sees Esc
+  if (recording_.format == kFirstFormat) return byTick(deadline, out);
+  const std::uint64_t number = waits_.begin(deadline, now_, awaiting_);
+  if (waits_.fresh() && number % kCheckEvery == 0) {
+    expectCheck(number - 1);
+    if (over_) return false;
+  }
+  const std::vector<Check>& checks = recording_.checks;
+  if (nextCheck_ < checks.size() && checks[nextCheck_].wait < number)
+    return differ(
+        messages::format("the recording shows a new screen (%u) before this wait, the game does not",
+                         checks[nextCheck_].screen));
+  const std::size_t before = out.size();
+  const bool alive = byWait(number, deadline, out);
+  waits_.end(out.size() > before, now_);
+  return alive;
+}
+
+bool ReplayPlatform::differ(const std::string& how) {
+  return end(messages::format("the game went another way at tick %lld (wait %llu, screen %u): %s",
+                              static_cast<long long>(tickNow()),
+                              static_cast<unsigned long long>(waits_.last()), screen_, how.c_str()));
+}
+
+void ReplayPlatform::tell(const Activity& activity) {
+  awaiting_ = activity.awaiting;
+  if (activity.screen != screen_) {
+    screen_ = activity.screen;
+    screenChecked_ = false;
+  }
+  inner().tell(activity);
+}
+
+void ReplayPlatform::present(const Screen& screen) {
+  inner().present(screen);
+  if (recording_.format == kFirstFormat) return;
+  shown_.shown(screen);
+  if (!screenChecked_) {
+    screenChecked_ = true;
+    expectCheck(waits_.last());
+  }
+}
+
+void ReplayPlatform::expectCheck(std::uint64_t wait) {
+  if (over_) return;
+  const Check got{wait, tickNow(), screen_, shown_.check()};
+  const std::vector<Check>& checks = recording_.checks;
+  // A recording cut short has nothing more to check against.
+  if (nextCheck_ >= checks.size() && recording_.ending == Ending::kNone) return;
+  if (nextCheck_ >= checks.size() || checks[nextCheck_].wait > wait) {
+    differ(messages::tr("it shows a new screen where the recording has none"));
+    return;
+  }
+  const Check& want = checks[nextCheck_++];
+  if (want.wait < wait) {
+    differ(messages::format("the recording shows a new screen (%u) after wait %llu, the game does not",
+                            want.screen, static_cast<unsigned long long>(want.wait)));
+  } else if (got.tick < want.tick - kSlack || got.tick > want.tick + kSlack) {
+    differ(messages::format("it shows screen %u at another tick than the recording (%lld)", want.screen,
+                            static_cast<long long>(want.tick)));
+  } else if (want.screen != got.screen || want.digest != got.digest) {
+    differ(messages::format("it shows other than the recording (screen %u, digest %08x)", want.screen,
+                            want.digest));
+  }
+}
+
+bool ReplayPlatform::alike(const Check& got, const Check& want) {
+  return got.wait == want.wait && got.screen == want.screen && got.digest == want.digest &&
+         got.tick >= want.tick - kSlack && got.tick <= want.tick + kSlack;
+}
+
+bool ReplayPlatform::byWait(std::uint64_t number, Nanos deadline, std::vector<KeyEvent>& out) {
+  const std::vector<Batch>& batches = recording_.batches;
+  const bool ended = recording_.ending != Ending::kNone;
+  for (;;) {
+    const bool poll = deadline <= now_;
+    const Batch* next = next_ < batches.size() ? &batches[next_] : nullptr;
+    if (next && next->wait < number)
+      return differ(messages::format("the recording's keys for wait %llu (tick %lld) were not taken",
+                                     static_cast<unsigned long long>(next->wait),
+                                     static_cast<long long>(next->tick)));
+    if (!next && ended && number > recording_.end.wait)
+      return end(messages::format("the game goes on past the end of the recording (tick %lld)",
+                                  static_cast<long long>(tickNow())));
+    if (next && next->wait == number && !next->keys.empty()) {
+      if (tickNow() > next->tick + kSlack)
+        return differ(messages::format("it takes the keys of this wait later than the recording (tick %lld)",
+                                       static_cast<long long>(next->tick)));
+      // Handed over at once within their tick, or else just after its start,
+      // as a key comes within a tick. A poll of its own that took them looked
+      // at the keyboard in that tick (the game came to it late); a poll that
+      // looks again after a wake-up before it leaves them to the wait that
+      // follows.
+      const Nanos due = at(next->tick) + 1;
+      if (tickNow() < next->tick) {
+        if (poll && !waits_.fresh()) return true;
+        if (!advanceTo(due, !poll)) return false;
+        if (now_ < due) return true;  // woken: the game looks again
+        now_ = std::max(now_, due);
+      }
+      for (const std::string& k : next->keys) out.push_back(KeyEvent{k});
+      ++next_;
+      // The display may have gone away with these keys.
+      if (next_ < batches.size() || recording_.ending != Ending::kGone || number != recording_.end.wait)
+        return true;
+      next = nullptr;
+    }
+    if (!next && recording_.ending == Ending::kGone && number == recording_.end.wait) {
+      // The display went away here when the game was played.
+      const Nanos goneAt = at(recording_.endTick);
+      if (now_ < goneAt && out.empty()) {
+        if (!advanceTo(goneAt, !poll)) return false;
+        if (now_ < goneAt) return true;
+      }
+      const Check got{number, tickNow(), screen_, shown_.check()};
+      if (!alike(got, recording_.end))
+        return differ(messages::format("the display went away at tick %lld, on another screen",
+                                       static_cast<long long>(recording_.endTick)));
+      whole_ = true;
+      over_ = true;
+      return false;
+    }
+    if (poll) return endedLate(number);
+    // The game was past this wait by the end of the tick of the next line.
+    Nanos limit = kForever;
+    if (next) {
+      limit = at(next->tick + 1 + kSlack);
+    } else if (ended) {
+      limit = at(recording_.endTick + 1 + kSlack);
+    } else if (deadline == kForever) {
+      return end(messages::format("the game waits for a key at tick %lld, and the recording has none left",
+                                  static_cast<long long>(tickNow())));
+    } else {
+      limit = lastCall();
+    }
+    if (now_ >= limit) {
+      if (!next && !ended)
+        return end(messages::format("the game goes on past the end of the recording (tick %lld)",
+                                    static_cast<long long>(tickNow())));
+      return differ(next
+                        ? messages::format(
+                              "it waits on where the recording's next keys (wait %llu, tick %lld) "
+                              "came sooner",
+                              static_cast<unsigned long long>(next->wait), static_cast<long long>(next->tick))
+                        : messages::format("it waits on past the recording's end (tick %lld)",
+                                           static_cast<long long>(recording_.endTick)));
+    }
+    if (!advanceTo(std::min(deadline, limit))) return false;
+    if (now_ >= deadline) return endedLate(number);
+    if (woken_) return true;
+  }
+}
+
+bool ReplayPlatform::endedLate(std::uint64_t number) {
+  const std::vector<Batch>& batches = recording_.batches;
+  if (next_ >= batches.size() || batches[next_].wait != number || !batches[next_].keys.empty()) return true;
+  // When played, the game came back from this wait late, at this tick.
+  const std::int64_t tick = batches[next_++].tick;
+  if (tickNow() > tick + kSlack)
+    return differ(messages::format("it comes back from this wait later than the recording (tick %lld)",
+                                   static_cast<long long>(tick)));
+  if (tickNow() < tick && !advanceTo(at(tick) + 1, false)) return false;
+  return true;
+}
+
+bool ReplayPlatform::byTick(Nanos deadline, std::vector<KeyEvent>& out) {
   const std::vector<Batch>& batches = recording_.batches;
   for (;;) {
     // Keys come to a wait that sleeps from their tick on, as when played: a
@@ -166,6 +339,7 @@ bool ReplayPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
     } else if (recording_.ending == Ending::kGone) {
       // The display went away here when the game was played.
       if (now_ >= at(recording_.endTick) && sleeps) {
+        whole_ = true;
         over_ = true;
         return false;
       }
@@ -188,7 +362,25 @@ void ReplayPlatform::shutdown() {
   if (!shut_) {
     shut_ = true;
     const std::vector<Batch>& batches = recording_.batches;
-    if (!over_ && next_ < batches.size()) {
+    if (!over_ && recording_.format != kFirstFormat && next_ == batches.size() &&
+        recording_.ending == Ending::kEnded) {
+      const Check got{waits_.last(), tickNow(), screen_, shown_.check()};
+      const Check& want = recording_.end;
+      if (nextCheck_ < recording_.checks.size()) {
+        differ(messages::format("the game ended before the recording's screen %u",
+                                recording_.checks[nextCheck_].screen));
+      } else if (got.wait != want.wait || got.tick < want.tick - kSlack || got.tick > want.tick + kSlack) {
+        differ(messages::format("it ended where the recording goes on to wait %llu, tick %lld",
+                                static_cast<unsigned long long>(want.wait),
+                                static_cast<long long>(want.tick)));
+      } else if (!alike(got, want)) {
+        differ(messages::tr("it ended on another screen than the recording"));
+      } else {
+        whole_ = true;
+      }
+    } else if (!over_ && recording_.format == kFirstFormat && next_ == batches.size()) {
+      whole_ = true;
+    } else if (!over_ && next_ < batches.size()) {
       const std::size_t left = batches.size() - next_;
       problem_ = messages::formatCount(
           "the game ended at tick %lld with %lld line of keys of the recording left (from tick %lld on)",

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Playing a recording again: the game runs on a clock of its own, set to the
-// recorded start, and each recorded batch of keys is handed over at the
-// first wait that would sleep at or after its tick, so the game takes every
-// key at the tick it took it when played. The speaker is stepped on the
-// same clock, unit by unit on the grid the live game's output stepped it on.
+// recorded start, and each recorded batch of keys is handed to the wait that
+// took it (numbered as Trace.h counts them), at its tick, so the game takes
+// every key where and when it took it when played. What the game shows is
+// checked against the recording's checks as it goes; at the first
+// difference the replay stops and problem() says where the game went
+// another way. (A recording of layout 1, which has only the ticks, hands
+// each batch to the first wait that would sleep at or after its tick.) The
+// speaker is stepped on the same clock, unit by unit on the grid the live
+// game's output stepped it on.
 //  - Paced: the clock keeps step with real time, on the front end that
 //    shows the game (the terminal, the window); the speaker is heard on
 //    `heard`, which plays (and records) exactly the steps this clock took,
@@ -18,12 +23,14 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/Forwarding.h"
 #include "platform/SpeakerStepper.h"
 #include "platform/record/RecordingFile.h"
+#include "platform/record/Trace.h"
 
 namespace kavrek::record {
 
@@ -40,11 +47,18 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   // How long the game may go on after the recording's last keys and its
   // end before the replay says it does not fit.
   static constexpr Nanos kGrace = 10 * kSecond;
+  // How many ticks what the game does may lie from the recorded tick. A key
+  // that came within a tick starts the speaker's units where it came; the
+  // replay hands it over at the tick's start, so what follows a tone can
+  // come a tick apart.
+  static constexpr std::int64_t kSlack = 1;
 
   ReplayPlatform(std::unique_ptr<Platform> inner, Recording recording, bool paced,
                  SoundOutput* heard = nullptr);
 
   Nanos now() override { return now_; }
+  void present(const Screen& screen) override;
+  void tell(const Activity& activity) override;
   [[nodiscard]] bool wait(Nanos deadline, std::vector<KeyEvent>& out) override;
   void wake() override { woken_ = true; }
   void shutdown() override;
@@ -54,10 +68,20 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   void close() override;
   std::string recordingError() const override { return heard_ ? heard_->recordingError() : std::string{}; }
 
+  // Something above that writes as the clock goes (a transcript): `due`
+  // tells when it next has something to write, `reached` is called once the
+  // clock has come to it, within a wait as the game's clock moves.
+  void watchClock(std::function<Nanos()> due, std::function<void(Nanos)> reached) {
+    due_ = std::move(due);
+    reached_ = std::move(reached);
+  }
+
   // After the game: why the replay ended before the game did (or the game
   // before the replay); empty when they ended together or Esc stopped it.
   const std::string& problem() const { return problem_; }
   bool stoppedByKey() const { return stopped_; }
+  // The replay went to the recording's end with every check passing.
+  bool checkedOut() const { return problem_.empty() && !stopped_ && shut_ && whole_; }
 
  private:
   // The source the output plays: the steps this clock took, one at a
@@ -89,10 +113,21 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   Nanos at(std::int64_t tick) const { return tickStart(recording_.startTick + tick); }
   Nanos lastCall() const;
   void begin();
-  bool advanceTo(Nanos t);
+  bool advanceTo(Nanos t, bool untilWoken = true);
   bool sleepUntil(Nanos t);
   bool watch(std::vector<KeyEvent>& got, Nanos realDeadline);
   bool end(std::string why);
+  bool byTick(Nanos deadline, std::vector<KeyEvent>& out);
+  bool byWait(std::uint64_t number, Nanos deadline, std::vector<KeyEvent>& out);
+  // A wait that took nothing has ended: on to the tick the recording says
+  // it ended at, if it came back late when played.
+  bool endedLate(std::uint64_t number);
+  // Stops the replay: the game did not do what the recording says.
+  bool differ(const std::string& how);
+  // What the game shows now checked against the recording's next check.
+  void expectCheck(std::uint64_t wait);
+  static bool alike(const Check& got, const Check& want);
+  std::int64_t tickNow() const { return tickAt(now_) - recording_.startTick; }
 
   Recording recording_;
   bool paced_;
@@ -110,6 +145,15 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   std::string problem_;
   SpeakerStepper sound_;
   bool handOff_ = true;  // the steps still reach `heard`
+  WaitCount waits_;
+  ShownDigest shown_;
+  std::size_t nextCheck_ = 0;
+  std::uint32_t screen_ = 0;
+  Awaiting awaiting_ = Awaiting::kNothing;  // as the game last told it
+  bool screenChecked_ = false;
+  bool whole_ = false;
+  std::function<Nanos()> due_;
+  std::function<void(Nanos)> reached_;  // replayed to the recording's end
 };
 
 }  // namespace kavrek::record

@@ -77,8 +77,13 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
     replay_ = replay.get();
     sound_ = replay.get();
     platform_ = std::move(replay);
-    if (!paced && options_.shown.wanted())
-      platform_ = transcriptOn(std::move(platform_), options_.shown, options_.text);
+    if (!paced && options_.shown.wanted()) {
+      auto shown = transcriptOn(std::move(platform_), options_.shown, options_.text);
+      // The text is written as the replay's clock moves, as scripted play writes it.
+      plain::TranscriptPlatform* text = shown.get();
+      replay_->watchClock([text] { return text->due(); }, [text](Nanos at) { text->dueAt(at); });
+      platform_ = std::move(shown);
+    }
   }
   if (options_.transcript.wanted()) {
     auto transcript = transcriptOn(std::move(platform_), options_.transcript, options_.text);

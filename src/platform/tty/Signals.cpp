@@ -292,6 +292,17 @@ bool startSignals(const termios& saved, std::string_view restoreBytes, std::stri
   return true;
 }
 
+bool startEndingSignals(std::string& error) {
+  if (g.pipe[0] < 0 && pipe2(g.pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
+    return false;
+  }
+  g.display = false;
+  install(SIGHUP, onHangup, 0, Kind::Request);
+  for (int sig : endingSignals()) install(sig, onEnding, 0, Kind::Request);
+  return true;
+}
+
 void stopSignals() {
   for (std::size_t sig = 0; sig < gSaved.size(); ++sig) {
     Saved& s = gSaved[sig];

@@ -34,6 +34,12 @@ struct SignalNews {
 // standard output.
 bool startSignals(const termios& saved, std::string_view restoreBytes, std::string& error,
                   bool display = true);
+// For a front end that is no terminal (the window): a hang-up and the
+// requests to end are taken as the terminal takes them, told through the
+// pipe (hungUp, endRequested), and the program then ends by the signal
+// (endAsAsked()); no terminal is touched. False with a reason when the pipe
+// cannot be made.
+bool startEndingSignals(std::string& error);
 // Puts the handlers found at start back and closes the pipe.
 void stopSignals();
 

@@ -8,46 +8,8 @@
 
 #include "platform/Cp437.h"
 #include "platform/web/WebActivity.h"
+#include "platform/web/WebGlue.h"
 #include "platform/web/WebKeys.h"
-
-// The page's side of each call lives in site/page.js: the page object it
-// hands to the game's module as Module.page. These are the few places the
-// program reaches it.
-
-// Milliseconds since the local midnight of today.
-EM_JS(double, kavrek_js_midnight_ms, (), {
-  var d = new Date();
-  return d.getTime() - new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
-});
-// Rows y0..y1 (exclusive) of the 720 x 400 RGBA picture at `ptr`.
-EM_JS(void, kavrek_js_blit, (const void* ptr, int y0, int y1), { Module['page'].blit(HEAPU8, ptr, y0, y1); });
-EM_JS(void, kavrek_js_row, (int row, const char* text), { Module['page'].row(row, UTF8ToString(text)); });
-EM_JS(void, kavrek_js_rows_done, (), { Module['page'].rowsDone(); });
-EM_JS(void, kavrek_js_tell, (const char* json), { Module['page'].tell(JSON.parse(UTF8ToString(json))); });
-EM_JS(void, kavrek_js_announce, (const char* text), { Module['page'].announce(UTF8ToString(text)); });
-EM_JS(void, kavrek_js_sound, (const double* data, int count),
-      { Module['page'].sound(HEAPF64.slice(data >> 3, (data >> 3) + count * 5)); });
-EM_JS(void, kavrek_js_notice, (const char* text), { Module['page'].notice(UTF8ToString(text)); });
-EM_JS(void, kavrek_js_shutdown, (), { Module['page'].shutdown(); });
-// Whether the page is out of sight (a hidden tab): nothing is drawn then.
-EM_JS(int, kavrek_js_hidden, (), { return Module['page'].hidden() ? 1 : 0; });
-// Whether the player asked for a steady screen (reduced motion): the cursor
-// and blinking text stay shown.
-EM_JS(int, kavrek_js_steady, (), { return Module['page'].steady() ? 1 : 0; });
-// The page's high-contrast switch (platform/Contrast.h).
-EM_JS(int, kavrek_js_contrast, (), { return Module['page'].contrast() ? 1 : 0; });
-// The next key-down the page has seen: its key and code names, and the
-// modifiers as the return value (-1: none waiting).
-EM_JS(int, kavrek_js_next_key, (char* key, int keySize, char* code, int codeSize), {
-  var k = Module['page'].takeKey();
-  if (!k) return -1;
-  stringToUTF8(k.key, key, keySize);
-  stringToUTF8(k.code, code, codeSize);
-  return k.mods;
-});
-// Gives control back to the page until a key arrives or `ms` have passed
-// (a negative `ms`: only until the page has handled what is waiting).
-EM_ASYNC_JS(void, kavrek_js_sleep, (double ms), { await Module['page'].sleep(ms); });
 
 namespace kavrek {
 namespace {
@@ -245,12 +207,6 @@ void WebPlatform::shutdown() {
   announce();
   kavrek_js_shutdown();
 }
-
-}  // namespace kavrek
-
-EM_JS(int, kavrek_js_sample_rate, (), { return Module['page'].sampleRate(); });
-
-namespace kavrek {
 
 std::unique_ptr<WebPlatform> openWebPage(std::string& error) {
   auto font = builtinVgaFont(error);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Writes the page's messages module (messages.js) from the program's
 // translations: for every po/LANG.po, the messages the page's scripts use
-// (those whose references name a script of site/), and messagesFor(languages),
+// (those whose references name a script of site/) and those the game's side
+// sends to the page, and messagesFor(languages),
 // which picks the first of the browser's languages that the page speaks
 // (English, the source's, or one of the translations).
 // Usage: node page-messages.js OUT.js LANG.po...
@@ -57,13 +58,17 @@ if (!out || poFiles.length === 0) {
   console.error('usage: node page-messages.js OUT.js LANG.po...');
   process.exit(2);
 }
+// The messages the page's scripts use, and those the game's side sends to
+// the page (its notices, a recording's problems, the replay's summary).
+const pageSide = /(^|\/)site\/[^/]+\.js(:\d+)?$/;
+const gameSide = /^src\/(platform\/(session|assist|record|web)\/[^/]+\.cpp|WebMain\.cpp)(:\d+)?$/;
 const translations = {};
 for (const file of poFiles) {
   const lang = path.basename(file, '.po');
   const table = {};
   for (const e of readPo(file)) {
     if (e.id === '' || e.fuzzy || e.counted || e.str === '') continue;
-    if (!e.refs.some((r) => /(^|\/)site\/[^/]+\.js(:\d+)?$/.test(r))) continue;
+    if (!e.refs.some((r) => pageSide.test(r) || gameSide.test(r))) continue;
     table[e.id] = e.str;
   }
   translations[lang] = table;

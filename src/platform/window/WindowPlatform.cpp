@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "platform/window/WindowPlatform.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -9,6 +13,7 @@
 #include <ctime>
 
 #include "platform/messages/Messages.h"
+#include "platform/tty/Signals.h"
 #include "platform/window/DisplayChoice.h"
 #include "platform/window/WindowKeys.h"
 
@@ -75,6 +80,9 @@ bool WindowPlatform::create(std::string& error) {
   // waits for a key.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // Signals are the program's, not SDL's: SDL would turn SIGINT and SIGTERM
+  // into a closed window and the program would end with status 0.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Only the kind of display the environment names is tried.
   const display::Environment env = display::fromProcess();
   const display::Plan chosen = display::plan(env);
@@ -108,8 +116,10 @@ bool WindowPlatform::create(std::string& error) {
         SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "(none)");
     return false;
   }
-  // Two events of our own: a wake-up, and a notice for the title.
-  wakeEvent_ = SDL_RegisterEvents(2);
+  // Three events of our own: a wake-up, a notice for the title, and a
+  // signal that ends the game.
+  wakeEvent_ = SDL_RegisterEvents(3);
+  if (!watchSignals(error)) return false;
 
   const int height = options_.aspect43 ? vga::kWidth * 3 / 4 : vga::kHeight;
   int scale = options_.scale;
@@ -177,8 +187,49 @@ WindowPlatform::~WindowPlatform() {
   shutdown();
 }
 
+bool WindowPlatform::watchSignals(std::string& error) {
+  if (pipe2(stopWatcher_, O_CLOEXEC) != 0) {
+    error = messages::format("cannot set up waiting: %s", std::strerror(errno));
+    return false;
+  }
+  if (!tty::startEndingSignals(error)) return false;
+  const Uint32 ended = wakeEvent_ + 2;
+  const int stop = stopWatcher_[0];
+  signalWatcher_ = std::thread([ended, stop] {
+    for (;;) {
+      pollfd fds[2] = {{tty::signalPipe(), POLLIN, 0}, {stop, POLLIN, 0}};
+      if (::poll(fds, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (fds[1].revents != 0) return;
+      const tty::SignalNews news = tty::readSignalNews();
+      if (news.hungUp || news.endRequested) {
+        SDL_Event e{};
+        e.type = ended;
+        SDL_PushEvent(&e);
+      }
+    }
+  });
+  return true;
+}
+
+void WindowPlatform::stopWatchingSignals() {
+  if (signalWatcher_.joinable()) {
+    const char stop = 1;
+    [[maybe_unused]] const ssize_t w = ::write(stopWatcher_[1], &stop, 1);
+    signalWatcher_.join();
+    tty::stopSignals();
+  }
+  for (int& fd : stopWatcher_) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+}
+
 void WindowPlatform::shutdown() {
   open_ = false;
+  stopWatchingSignals();
   // If SDL as a whole was shut down already (SDL_Quit elsewhere), the window
   // and everything in it went with it.
   x11_.detach();
@@ -512,6 +563,10 @@ void WindowPlatform::handle(const SDL_Event& e, std::vector<KeyEvent>& out) {
   }
   if (e.type == wakeEvent_ + 1) {
     applyNotice();
+    return;
+  }
+  if (e.type == wakeEvent_ + 2) {
+    closed_ = true;  // asked to end: as if the window were closed
     return;
   }
   switch (e.type) {

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -124,6 +125,11 @@ class WindowPlatform : public Platform {
   void toggleFullscreen();
   // Puts a notice given since the last call into the title.
   void applyNotice();
+  // A hang-up or a request to end (SIGTERM, SIGINT, SIGQUIT, SIGUSR1 ...)
+  // ends the game as a closed window does, and then the program by that
+  // signal, as in the terminal: a thread hears of it and tells the wait.
+  bool watchSignals(std::string& error);
+  void stopWatchingSignals();
 
   std::unique_ptr<VgaFont> font_;
   WindowOptions options_;
@@ -144,6 +150,8 @@ class WindowPlatform : public Platform {
   std::atomic<bool> open_{false};
   bool woken_ = false;
   bool closed_ = false;  // the player closed the window
+  std::thread signalWatcher_;
+  int stopWatcher_[2] = {-1, -1};  // a pipe: written to end the watcher
   bool videoUp_ = false;
   DayClock clock_;
   Nanos origin_ = 0;

@@ -58,10 +58,57 @@ TEST(ScriptKeys, EachCharacterIsOneKeyAndBracesNameTheOthers) {
   }
 }
 
-TEST(ScriptKeys, BrokenUtf8IsDroppedAndTheRestGoesOn) {
-  EXPECT_EQ(decode("a\xC3z\xFF"
-                   "b"),
-            (Keys{"a", "z", "b"}));
+// Only keys a keyboard gives: a script with anything else is refused from
+// there on, with the line and column of the first such character; the keys
+// before it are typed.
+TEST(ScriptKeys, WhatNoKeyGivesRefusesTheScriptThereWithItsLineAndColumn) {
+  struct Case {
+    const char* what;
+    std::string script;
+    Keys before;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a NUL byte",
+       std::string("1\n2\0x", 5),
+       {"1", keys::kEnter, "2"},
+       "line 2, column 2: a control character (0)"},
+      {"Ctrl+A's byte", "ab\x01", {"a", "b"}, "line 1, column 3: a control character (1)"},
+      {"a form feed", "\n\n\f", {keys::kEnter, keys::kEnter}, "line 3, column 1: a control character (12)"},
+      {"an overlong Enter", "x\xC0\x8A", {"x"}, "line 1, column 2: a byte that begins no character"},
+      {"an overlong ä", "\xE0\x82\x84", {}, "line 1, column 1: a character written in too many bytes"},
+      {"a surrogate", "\xED\xA0\x80", {}, "line 1, column 1: a character written in too many bytes"},
+      {"a lead byte before a $", "\xC3$", {}, "line 1, column 1: a character cut short"},
+      {"a lone continuation byte",
+       "ab\n\x84",
+       {"a", "b", keys::kEnter},
+       "line 2, column 1: a byte that begins"},
+      {"a byte never in UTF-8",
+       "\xFF"
+       "b",
+       {},
+       "line 1, column 1: a byte that begins no character"},
+      {"a character cut off by the end", "Bä\xC3", {"B", "\x84"}, "line 1, column 3: a character cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (std::size_t chunk : {std::size_t{0}, std::size_t{1}}) {
+      ScriptKeys d;
+      Keys keys;
+      const std::size_t step = chunk == 0 ? c.script.size() + 1 : chunk;
+      for (std::size_t i = 0; i < c.script.size(); i += step)
+        d.feed(std::string_view(c.script).substr(i, step), keys);
+      d.end(keys);
+      EXPECT_EQ(keys, c.before);
+      EXPECT_NE(d.error().find(c.says), std::string::npos) << d.error();
+    }
+  }
+  // What a keyboard gives is never refused.
+  ScriptKeys d;
+  Keys keys;
+  d.feed("\t\x1b\x03\b\x7f\r\n{Esc}ä€", keys);
+  d.end(keys);
+  EXPECT_EQ(d.error(), "");
 }
 
 }  // namespace

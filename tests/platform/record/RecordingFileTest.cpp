@@ -37,7 +37,6 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
       {std::string(1, '\xff'), "{Code 255}"},  // shows as a no-break space
       {std::string(1, '\x01'), "{Code 1}"},
       {std::string(1, '\x7f'), "{Code 127}"},
-      {std::string(1, '\0'), "{Code 0}"},
       {keys::extended(0x1E), "{Code 0 30}"},  // Alt+A
       {keys::extended(static_cast<char>(0x8B)), "{Code 0 139}"},
   };
@@ -46,7 +45,7 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
   rec.startTick = 786520;
   for (const KeyCase& c : cases) {
     EXPECT_EQ(keyText(c.code), c.text);
-    Batch one{7, {c.code}};
+    Batch one{1, 7, {c.code}};
     rec.batches = {one};
     Recording back;
     std::string error;
@@ -54,15 +53,26 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
     EXPECT_EQ(back, rec) << c.text;
   }
   // All of them in one batch, as a paste would come.
-  rec.batches = {Batch{3, {}}};
+  rec.batches = {Batch{4, 3, {}}};
   for (const KeyCase& c : cases) rec.batches[0].keys.push_back(c.code);
+  rec.checks = {Check{0, 0, 1, 0x5d0c2a91, 0}, Check{4, 3, 2, 0, 0}, Check{4, 3, 2, 7, 1},
+                Check{4, 5, 3, 0xffffffff, 1}};
   rec.ending = Ending::kGone;
   rec.endTick = 9;
+  rec.end = Check{6, 9, 3, 0x00a0b0c0};
   rec.assist = true;
   Recording back;
   std::string error;
   ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
   EXPECT_EQ(back, rec);
+  // The first layout reads and writes back as it was.
+  rec.format = kFirstFormat;
+  rec.checks.clear();
+  rec.batches[0].wait = 0;
+  rec.end = {};
+  ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
+  EXPECT_EQ(back, rec);
+  EXPECT_EQ(recordingText(rec).substr(0, 19), "kavrek recording 1\n");
 }
 
 TEST(RecordingText, HandWrittenFilesRead) {
@@ -84,8 +94,8 @@ TEST(RecordingText, HandWrittenFilesRead) {
   EXPECT_EQ(rec.startTick, 12);
   EXPECT_TRUE(rec.assist);
   ASSERT_EQ(rec.batches.size(), 3u);
-  EXPECT_EQ(rec.batches[1], (Batch{5, {"1", " ", "2", keys::kEnter}}));
-  EXPECT_EQ(rec.batches[2], (Batch{5, {""}}));
+  EXPECT_EQ(rec.batches[1], (Batch{0, 5, {"1", " ", "2", keys::kEnter}}));
+  EXPECT_EQ(rec.batches[2], (Batch{0, 5, {""}}));
   EXPECT_EQ(rec.ending, Ending::kEnded);
   EXPECT_EQ(rec.endTick, 40);
 }
@@ -97,11 +107,16 @@ struct BadCase {
 
 TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
   const std::string head = "kavrek recording 1\nversion 1.0.0\nstart 100\n";
+  const std::string head2 = "kavrek recording 2\nversion 1.0.0\nstart 100\n";
   const BadCase cases[] = {
       {"", "empty"},
       {"3\n1\n", "no recording of kavrek"},
       {"kavrek recording one\n", "line 1: no layout number"},
-      {"kavrek recording 2\nversion 1.0.0\n", "layout 2; this kavrek reads layout 1"},
+      {"kavrek recording 3\nversion 1.0.0\n", "layout 3; this kavrek reads layouts 1 and 2"},
+      {"kavrek recording 01\nversion 1.0.0\n", "line 1: no layout number"},
+      {"kavrek recording 1\nversion 1.0\nstart 5\n", "line 2: expected the version"},
+      {"kavrek recording 1\nversion 1.0.0\nstart 1573040\n", "line 3: expected the clock"},
+      {"kavrek recording 1\nversion 1.0.0\nstart 007\n", "line 3: expected the clock"},
       {"kavrek recording 1\nstart 5\n", "line 2: expected the version"},
       // A version shows in messages: no control character gets through.
       {"kavrek recording 1\nversion 1.0.0\r\r\n", "line 2: expected the version"},
@@ -118,6 +133,11 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {head + "5 {Foo}\n", "line 4: no key is called {Foo}"},
       {head + "5 {Code 1 2}\n", "line 4: no key is called {Code 1 2}"},
       {head + "5 {Code 300}\n", "line 4: no key is called"},
+      // No key gives a lone 0 (it begins an extended key), nor scan code 0.
+      {head + "5 {Code 0}\n", "line 4: no key is called {Code 0}"},
+      {head + "5 {Code 0 0}\n", "line 4: no key is called {Code 0 0}"},
+      {head + "5 \xc0\x8a\n", "line 4: a character that is no key"},  // an overlong Enter
+      {head + "5 \xc3\x24\n", "line 4: a character that is no key"},  // a broken ä before a $
       {head + "5 {Enter\n", "line 4: a brace that is not closed"},
       {head + "5 a\tb\n", "line 4: a control character"},
       {head + "5 \xc3\n", "line 4: a character that is no key"},
@@ -131,6 +151,24 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {head + "gone\n", "line 4: the end needs a tick"},
       {head + "5 " + std::string(kMaxLine, 'a') + "\n", "line 4: longer than any line"},
       {head + std::string(kMaxBytes, '#'), "larger than any recording"},
+      // Layout 2: each wait's keys once, in order, before the checks after it.
+      {head2 + "3 5 a\n3 5 a\n", "line 5: the wait or the tick goes back"},
+      {head2 + "3 5 a\n2 5 a\n", "line 5: the wait or the tick goes back"},
+      {head2 + "3 5 a\n4 4 a\n", "line 5: the wait or the tick goes back"},
+      {head2 + "= 4 5 1 00000000\n3 5 a\n", "line 5: the wait or the tick goes back"},
+      {head2 + "3 5 a\n= 2 5 1 00000000\n", "line 5: the wait or the tick goes back"},
+      {head2 + "0 5 a\n", "line 4: expected a wait, a tick and keys"},
+      {head2 + "5 a\n", "line 4: expected a wait, a tick and keys"},
+      {head2 + "05 5 a\n", "line 4: expected a wait, a tick and keys"},
+      {head2 + "= 3 5 1 0000000\n", "line 4: expected a check"},
+      {head2 + "= 3 5 1 0000000G\n", "line 4: expected a check"},
+      {head2 + "= 3 5 1 ABCDEF01\n", "line 4: expected a check"},
+      {head2 + "= 3 5 00000000\n", "line 4: expected a check"},
+      {head2 + "= 3 5 1 00000000 9\n", "line 4: expected a check"},
+      {head2 + "end 40\n", "line 4: the end needs its wait, tick, screen and digest"},
+      {head2 + "3 5 a\nend 2 9 1 00000000\n", "line 5: the wait or the tick goes back"},
+      {head2 + "3 5 a\ngone 3 4 1 00000000\n", "line 5: the wait or the tick goes back"},
+      {head2 + "end 3 5 1 00000000\n= 3 5 1 00000000\n", "line 5: nothing may follow the end"},
   };
   for (const BadCase& c : cases) {
     Recording rec;

@@ -197,7 +197,7 @@ TEST_P(RecordedOnTheSimulator, ReplaysEveryScreenAtItsTick) {
   FrameLog log(replay);
   ToneLog heard(replay);
   const int status = playKavrek(log, heard);
-  EXPECT_EQ(replay.problem(), "");
+  EXPECT_EQ(replay.problem(), "") << live.recording;
   EXPECT_EQ(status, live.status);
   // The same tunes: the picks made from the clock came out the same.
   EXPECT_EQ(heard.tones, live.tones);

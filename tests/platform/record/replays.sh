@@ -35,6 +35,8 @@ expect() {  # expect STATUS TEXT-IN-STDERR WHAT
   fi
 }
 
+scripts_dir=$(cd "$(dirname "$0")/../plain/golden" && pwd)
+
 # Recordings of real-time play: the replay tells the game as it went.
 shopt -s nullglob
 recordings=("$golden"/*.rec)
@@ -44,6 +46,51 @@ for rec in "${recordings[@]}"; do
   expect 0 "" "$(basename "$rec")"
   cmp -s "$work/out" "${rec%.rec}.txt" || fail "$(basename "$rec"): the replay differs from its transcript"
   cmp -s "$work/beside.txt" "${rec%.rec}.txt" || fail "$(basename "$rec"): the replay's transcript differs"
+done
+
+# Scripted games, recorded and replayed: the replay writes what the live
+# game wrote, byte for byte. Among them keys that many waits take within
+# one tick of the clock ({Break} after the story's first reply), and a
+# game whose input ends in a wait, so that it ends as a gone display does.
+rows=(
+  'many waits in one tick|\n1\n\n{Break}\n'
+  'input ending in a wait|\n1\n4'
+  'type-ahead into the tune|\n1\n  xyz {Enter}{Down}{Down}\n'
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r what keys <<<"$row"
+  printf '%b' "$keys" >"$work/row.keys"
+  play "$work/row.keys" --plain --mute --record "$work/row.rec"
+  expect 0 "" "$what: played"
+  cp "$work/out" "$work/row-live.txt"
+  play /dev/null --plain --replay "$work/row.rec"
+  expect 0 "" "$what: replayed"
+  cmp -s "$work/out" "$work/row-live.txt" || fail "$what: the replay writes otherwise: $(diff "$work/row-live.txt" "$work/out" | head -5)"
+done
+
+# Damaged recordings of a won game: each is refused or stopped with its
+# reason, status 1, and never replays as another game.
+play "$scripts_dir/win.keys" --plain --mute --record "$work/won.rec"
+expect 0 "" "recording a won game"
+lines=$(wc -l <"$work/won.rec")
+middle=$(grep -n '^[0-9]* [0-9]* [1-9]$' "$work/won.rec" | sed -n 3p | cut -d: -f1)
+damage=(
+  "duplicated line|sed '$((lines / 2))p'|the wait or the tick goes back"
+  "changed end|sed 's/^end [0-9]* [0-9]*/end 99999 999999/'|the game went another way at tick"
+  "changed end digest|sed 's/^\\(end .* \\)[0-9a-f]*$/\\100000000/'|it ended on another screen"
+  "changed start|awk '/^start /{print \"start \" \$2 + 1; next} {print}'|the game went another way at tick 0"
+  "start past the day|sed 's/^start .*/start 1573040/'|expected the clock at the start"
+  "layout 01|sed 's/^kavrek recording 2$/kavrek recording 02/'|no layout number"
+  "short version|sed 's/^version .*/version 1.0/'|expected the version"
+  "key changed in the middle|sed '${middle}s/[1-9]$/9/'|the game went another way at tick"
+  "a check changed|sed '0,/^= /s/^\\(= .* \\)[0-9a-f]*$/\\100000000/'|the game went another way at tick"
+)
+for d in "${damage[@]}"; do
+  IFS='|' read -r what edit says <<<"$d"
+  eval "$edit" <"$work/won.rec" >"$work/damaged.rec"
+  cmp -s "$work/damaged.rec" "$work/won.rec" && fail "$what: the edit changed nothing"
+  play /dev/null --plain --replay "$work/damaged.rec"
+  expect 1 "$says" "$what"
 done
 
 # A game recorded from a script, and its recording made to misfit.
@@ -86,8 +133,9 @@ play /dev/null --plain --replay "$work/short.rec"
 expect 1 "the replay does not fit the game: the game waits for a key at tick" "a recording cut short"
 # Keys left over when the game has ended: one line of them, or two, counted
 # in the plural rules of English and German.
-awk '/^end /{print $2 + 100 " 1{Enter}"; print "end " $2 + 100; next} {print}' "$work/game.rec" >"$work/more1.rec"
-awk '/^end /{print $2 + 100 " 1"; print $2 + 120 " {Enter}"; print "end " $2 + 120; next} {print}' \
+awk '/^end /{print $2 + 1 " " $3 + 100 " 1{Enter}"; print "end " $2 + 1 " " $3 + 100 " " $4 " " $5; next} {print}' \
+  "$work/game.rec" >"$work/more1.rec"
+awk '/^end /{print $2 + 1 " " $3 + 100 " 1"; print $2 + 2 " " $3 + 120 " {Enter}"; print "end " $2 + 2 " " $3 + 120 " " $4 " " $5; next} {print}' \
   "$work/game.rec" >"$work/more2.rec"
 # lines left|locale|what stderr says
 cases=(
@@ -107,7 +155,8 @@ for case in "${cases[@]}"; do
 done
 # The title menu never waits for a key: without its last keys the replay
 # still ends, ten seconds of the game's time after the recording does.
-head -n -2 "$work/game.rec" >"$work/idle.rec"  # the menu's Enter and the end
+last=$(grep -n '^[0-9]* [0-9]* ' "$work/game.rec" | tail -n 1 | cut -d: -f1)
+head -n $((last - 1)) "$work/game.rec" >"$work/idle.rec"  # without the menu's Enter and what follows
 play /dev/null --plain --replay "$work/idle.rec"
 expect 1 "the game goes on past the end of the recording" "the title menu after the last key"
 
@@ -117,11 +166,11 @@ cases=(
   "directory|$work|not a regular file"
   "script|$work/keys|no recording of kavrek"
 )
-sed 's/^kavrek recording 1$/kavrek recording 7/' "$work/game.rec" >"$work/layout.rec"
-cases+=("newer layout|$work/layout.rec|layout 7; this kavrek reads layout 1")
+sed 's/^kavrek recording [0-9]*$/kavrek recording 7/' "$work/game.rec" >"$work/layout.rec"
+cases+=("newer layout|$work/layout.rec|layout 7; this kavrek reads layouts 1 and 2")
 sed 's/^version .*/version 0.9.1/' "$work/game.rec" >"$work/old.rec"
 cases+=("other version|$work/old.rec|made by kavrek 0.9.1, which plays differently")
-sed 's/^\([0-9]* \)1$/\1{Nope}/' "$work/game.rec" >"$work/broken.rec"
+sed 's/^\([0-9]* [0-9]* \)1$/\1{Nope}/' "$work/game.rec" >"$work/broken.rec"
 cases+=("unknown key|$work/broken.rec|no key is called {Nope}")
 mkfifo "$work/fifo"
 cases+=("FIFO|$work/fifo|not a regular file")

@@ -56,7 +56,7 @@ done
 cases=(
   "lose-wrong-car|lost at: WrongCar
 $quit
-time played: 3.2 s"
+time played: 3.1 s"
   "lose-surrender-at-once|lost at: Surrender
 $quit"
   "quit-refuelling-with-esc|$gaveUp"

@@ -47,7 +47,8 @@ record::Recording recording(bool assist) {
   r.version = "9.9.9";
   r.startTick = 786520;
   r.assist = assist;
-  r.batches.push_back({5, {"x"}});
+  r.format = record::kFirstFormat;  // ticks only: a key at tick 5
+  r.batches.push_back({0, 5, {"x"}});
   r.ending = record::Ending::kEnded;
   r.endTick = 20;
   return r;
@@ -93,7 +94,7 @@ TEST(Session, TheHelpIsAsAskedOrAsTheReplayedGameHadIt) {
     if (c.replayed >= 0) {
       EXPECT_EQ(keys, "") << "a replay records no keys";
     } else {
-      EXPECT_EQ(keys.rfind("kavrek recording 1\nversion 9.9.9\n", 0), 0u) << keys;
+      EXPECT_EQ(keys.rfind("kavrek recording 2\nversion 9.9.9\n", 0), 0u) << keys;
       EXPECT_EQ(keys.find("\nassist\n") != std::string::npos, c.on) << keys;
     }
   }

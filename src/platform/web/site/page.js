@@ -548,6 +548,8 @@ transcriptButton.addEventListener('click', () => {
 
 // --- what the game calls -----------------------------------------------------
 const page = {
+  // The game's own messages in the page's language, from the same catalogue.
+  tr: (message) => tr(message),
   blit(heap, ptr, y0, y1) {
     const bytes = new Uint8ClampedArray(heap.buffer, ptr + y0 * WIDTH * 4, (y1 - y0) * WIDTH * 4);
     ctx.putImageData(new ImageData(bytes, WIDTH, y1 - y0), 0, y0);
