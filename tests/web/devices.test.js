@@ -165,6 +165,41 @@ test('browser zoom and "fill the window" make the game larger', async () => {
   await context.close();
 });
 
+// Where nothing the title menu does would be shown, the game does not wake
+// the page for it: it sleeps until a key (or a few seconds), and the passes
+// slept through are run then, the key coming in the one it came in.
+for (const how of ['reduced motion', 'a hidden tab']) {
+  test(`with ${how}, the title menu sleeps until a key, which moves the menu as before`, async () => {
+    const { page, context, errors } = await s.openPage(web.browser, web.server,
+      how === 'reduced motion' ? { reducedMotion: 'reduce' } : {});
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, ['-- Start --']);
+    if (how === 'a hidden tab') {
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    }
+    await page.waitForFunction(() => kavrekProbe.asleep && kavrekProbe.sleepMs >= 4000, null,
+      { polling: 20, timeout: 10000 });
+    const sleeps = await page.evaluate(() => kavrekProbe.sleeps);
+    const taken = await s.taken(page);
+    await page.keyboard.press('ArrowDown');
+    await s.keysTaken(page, taken, 1);
+    if (how === 'a hidden tab') {
+      await page.evaluate(() => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+    }
+    await s.waitFor(page, ['-- Info --']);
+    assert.ok(!(await s.rows(page)).some((r) => r.includes('-- Start --')), 'Start is no longer marked');
+    assert.ok(await page.evaluate((n) => kavrekProbe.sleeps - n, sleeps) >= 1);
+    assert.deepStrictEqual(errors, []);
+    await context.close();
+  });
+}
+
 test('with reduced motion, the title menu and a prompt stand still', async () => {
   const { page, context, errors } = await s.openPage(web.browser, web.server, { reducedMotion: 'reduce' });
   assert.strictEqual(await page.getAttribute('#kavrek-steady', 'aria-pressed'), 'true');

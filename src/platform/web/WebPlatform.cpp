@@ -18,6 +18,10 @@ constexpr Nanos kMillisecond = 1'000'000;
 // A game that polls without waiting still lets the page handle its events
 // this often.
 constexpr Nanos kYieldEvery = 16 * kMillisecond;
+// The longest the page sleeps through waits that would show nothing: the
+// waits slept through are then run at once, so this bounds the work at a
+// wake (the title menu: fifty passes).
+constexpr Nanos kLongestStill = 5000 * kMillisecond;
 
 }  // namespace
 
@@ -32,8 +36,12 @@ WebPlatform::WebPlatform(const VgaFont& font, int sampleRate)
   lastYield_ = displayStart_;
 }
 
-Nanos WebPlatform::now() {
+Nanos WebPlatform::pageNow() const {
   return midnightOffset_ + static_cast<Nanos>(std::llround((emscripten_get_now() - startMillis_) * 1e6));
+}
+
+Nanos WebPlatform::now() {
+  return catchingUp_ ? caughtUpTo_ : pageNow();
 }
 
 void WebPlatform::present(const Screen& screen) {
@@ -47,6 +55,7 @@ void WebPlatform::present(const Screen& screen) {
       sent = text;
       kavrek_js_row(r, sent.c_str());
       anyRow = true;
+      sent_ = true;
     }
   }
   if (anyRow) kavrek_js_rows_done();
@@ -100,6 +109,7 @@ void WebPlatform::draw(vga::Phases phases) {
     o[3] = 0xFF;
   }
   kavrek_js_blit(rgba_.data(), changed->first, changed->second);
+  sent_ = true;
 }
 
 void WebPlatform::sendSound() {
@@ -113,11 +123,51 @@ void WebPlatform::sendSound() {
                              static_cast<double>(s.samples)});
   }
   kavrek_js_sound(data.data(), static_cast<int>(segments.size()));
+  sent_ = true;
+}
+
+bool WebPlatform::nothingToShow(Nanos deadline, Nanos t, bool drew) {
+  // The title menu on a steady screen or out of sight: its passes only
+  // flash the title word, which is not shown; nothing else happens there
+  // without a key.
+  if (drew || deadline == kForever || deadline <= t || !keys_.empty() || woken_) return false;
+  if (told_.awaiting != Awaiting::kMenu || stepper_.nextStep() != kForever) return false;
+  return kavrek_js_steady() != 0 || kavrek_js_hidden() != 0;
 }
 
 bool WebPlatform::wait(Nanos deadline, std::vector<KeyEvent>& out) {
   woken_ = false;
   announce();
+  const bool drew = sent_;
+  sent_ = false;
+  if (catchingUp_) {
+    // The waits slept through, run one after another as the game would
+    // have run them, each ending at its deadline, until the one the key came
+    // in (or the page woke) — from there on the clock is the page's again.
+    if (deadline <= caughtUpTo_) return true;
+    if (deadline <= wokenAt_) {
+      caughtUpTo_ = deadline;
+      return true;
+    }
+    catchingUp_ = false;
+  }
+  {
+    const Nanos t = now();
+    takeKeys();
+    if (nothingToShow(deadline, t, drew)) {
+      // Nothing would be shown before a key: the page sleeps until one comes
+      // (or for a while), and the waits in between are run then.
+      kavrek_js_sleep(static_cast<double>(kLongestStill / kMillisecond));
+      const Nanos woke = pageNow();
+      lastYield_ = woke;
+      if (woke >= deadline) {
+        catchingUp_ = true;
+        wokenAt_ = woke;
+        caughtUpTo_ = deadline;
+        return true;
+      }
+    }
+  }
   for (;;) {
     // The speaker first: every unit that is due, stopping when the player
     // takes an entry (the game may want to queue the next).
@@ -181,12 +231,14 @@ void WebPlatform::tell(const Activity& activity) {
   told_ = activity;
   toldAny_ = true;
   kavrek_js_tell(webactivity::toJson(activity).c_str());
+  sent_ = true;
 }
 
 void WebPlatform::announce() {
   if (unsaid_.empty()) return;
   kavrek_js_announce(unsaid_.c_str());
   unsaid_.clear();
+  sent_ = true;
 }
 
 void WebPlatform::notice(std::string_view text) {

@@ -56,6 +56,8 @@ class WebPlatform : public Platform, public SoundOutput {
   void takeKeys();
   void announce();
   void holdPictureColours(Screen& screen);
+  Nanos pageNow() const;
+  bool nothingToShow(Nanos deadline, Nanos t, bool drew);
 
   VgaFont font_;
   vga::Canvas canvas_;
@@ -68,6 +70,14 @@ class WebPlatform : public Platform, public SoundOutput {
   double startMillis_ = 0;
   bool woken_ = false;
   bool closed_ = false;
+  // Whether anything reached the page since the last wait: a frame, a row,
+  // words, what the game is doing, sound.
+  bool sent_ = false;
+  // Running the waits slept through (see wait()): the clock reads each one's
+  // deadline, until the one that the key woke the page in.
+  bool catchingUp_ = false;
+  Nanos caughtUpTo_ = 0;
+  Nanos wokenAt_ = 0;
   std::deque<KeyEvent> keys_;
   Activity told_{};
   bool toldAny_ = false;
