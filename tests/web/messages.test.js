@@ -31,6 +31,13 @@ test('the first of the browser\'s languages that the page speaks is chosen', asy
   assert.strictEqual(messagesFor(['de'])('No sound: %s', "$& $'"), "Kein Ton: $& $'");
   // A message without a translation stays English.
   assert.strictEqual(messagesFor(['de'])('no such message'), 'no such message');
+  // A counted message of the game's side: each English form (1, and any
+  // other number) has its German one.
+  const one = 'the game ended at tick %lld with %lld line of keys of the recording left (from tick %lld on)';
+  const other = 'the game ended at tick %lld with %lld lines of keys of the recording left (from tick %lld on)';
+  assert.match(messagesFor(['de'])(one), /%lld Zeile mit Tasten der Aufzeichnung blieb übrig/);
+  assert.match(messagesFor(['de'])(other), /%lld Zeilen mit Tasten der Aufzeichnung blieben übrig/);
+  assert.strictEqual(messagesFor(['en'])(other), other);
 });
 
 for (const [locale, want] of [

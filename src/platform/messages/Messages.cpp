@@ -40,8 +40,10 @@ const char* tr(const char* english) {
   return it->second.c_str();
 }
 
+// The page's catalogue has a counted message's forms under the English
+// ones, for a language that counts as English does (German).
 const char* trCount(const char* one, const char* other, unsigned long count) {
-  return count == 1 ? one : other;
+  return tr(count == 1 ? one : other);
 }
 
 #else

@@ -271,7 +271,6 @@ bool ReplayPlatform::byWait(std::uint64_t number, Nanos deadline, std::vector<Ke
       if (!alike(got, recording_.end))
         return differ(messages::format("the display went away at tick %lld, on another screen",
                                        static_cast<long long>(recording_.endTick)));
-      whole_ = true;
       over_ = true;
       return false;
     }
@@ -339,7 +338,6 @@ bool ReplayPlatform::byTick(Nanos deadline, std::vector<KeyEvent>& out) {
     } else if (recording_.ending == Ending::kGone) {
       // The display went away here when the game was played.
       if (now_ >= at(recording_.endTick) && sleeps) {
-        whole_ = true;
         over_ = true;
         return false;
       }
@@ -375,11 +373,7 @@ void ReplayPlatform::shutdown() {
                                 static_cast<long long>(want.tick)));
       } else if (!alike(got, want)) {
         differ(messages::tr("it ended on another screen than the recording"));
-      } else {
-        whole_ = true;
       }
-    } else if (!over_ && recording_.format == kFirstFormat && next_ == batches.size()) {
-      whole_ = true;
     } else if (!over_ && next_ < batches.size()) {
       const std::size_t left = batches.size() - next_;
       problem_ = messages::formatCount(

@@ -80,8 +80,6 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   // before the replay); empty when they ended together or Esc stopped it.
   const std::string& problem() const { return problem_; }
   bool stoppedByKey() const { return stopped_; }
-  // The replay went to the recording's end with every check passing.
-  bool checkedOut() const { return problem_.empty() && !stopped_ && shut_ && whole_; }
 
  private:
   // The source the output plays: the steps this clock took, one at a
@@ -151,9 +149,8 @@ class ReplayPlatform final : public Forwarding, public SoundOutput {
   std::uint32_t screen_ = 0;
   Awaiting awaiting_ = Awaiting::kNothing;  // as the game last told it
   bool screenChecked_ = false;
-  bool whole_ = false;
   std::function<Nanos()> due_;
-  std::function<void(Nanos)> reached_;  // replayed to the recording's end
+  std::function<void(Nanos)> reached_;
 };
 
 }  // namespace kavrek::record

@@ -38,11 +38,15 @@ function readPo(file) {
     } else if (line.startsWith('msgstr ')) {
       entry.str = unquote(line.slice(7));
       field = 'str';
-    } else if (/^(msgid_plural|msgstr\[\d+\]) /.test(line)) {
-      // A message that counts: the page's scripts have none, it is kept apart.
+    } else if (line.startsWith('msgid_plural ')) {
+      // A message that counts: its plural, then its forms, msgstr[N].
       entry.counted = true;
-      entry.other = '';
-      field = 'other';
+      entry.plural = unquote(line.slice(13));
+      field = 'plural';
+    } else if (/^msgstr\[\d+\] /.test(line)) {
+      const n = line.slice(7, line.indexOf(']'));
+      field = `form${n}`;
+      entry[field] = unquote(line.slice(line.indexOf(']') + 2));
     } else if (line.startsWith('"') && field) {
       entry[field] += unquote(line);
     } else {
@@ -66,10 +70,24 @@ const translations = {};
 for (const file of poFiles) {
   const lang = path.basename(file, '.po');
   const table = {};
-  for (const e of readPo(file)) {
-    if (e.id === '' || e.fuzzy || e.counted || e.str === '') continue;
+  const entries = readPo(file);
+  // A counted message: the game picks the English form by the count (one
+  // for 1, the other for any other number); a language that counts the
+  // same way has its two forms under the two English ones. Others keep
+  // such messages English.
+  const header = (entries.find((e) => e.id === '') || { str: '' }).str;
+  const countsAsEnglish = /Plural-Forms:\s*nplurals=2;\s*plural=\(?n\s*!=\s*1\)?;/.test(header);
+  for (const e of entries) {
+    if (e.id === '' || e.fuzzy) continue;
     if (!e.refs.some((r) => pageSide.test(r) || gameSide.test(r))) continue;
-    table[e.id] = e.str;
+    if (e.counted) {
+      if (countsAsEnglish && e.form0 && e.form1) {
+        table[e.id] = e.form0;
+        table[e.plural] = e.form1;
+      }
+    } else if (e.str !== '') {
+      table[e.id] = e.str;
+    }
   }
   translations[lang] = table;
 }
