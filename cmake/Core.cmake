@@ -13,9 +13,9 @@ set(KAVREK_CORE_GUARD ${PROJECT_SOURCE_DIR}/cmake/core-guard CACHE INTERNAL "")
 # Its folders, from the top down (tests/layers/CheckIncludeGraph.cmake keeps
 # every include pointing down): top/ runs the screens one after another;
 # the screens are shell/ (title menu, Info screen), story/, refuel/ and
-# endings/; game/ is what every screen shares (Game.h); console/ holds the
-# services.
-set(KAVREK_CORE_FOLDERS top shell story refuel endings game console CACHE INTERNAL "")
+# endings/; game/ is what every screen shares (Game.h); texts/ is every word
+# they show, one file per language; console/ holds the services.
+set(KAVREK_CORE_FOLDERS top shell story refuel endings game texts console CACHE INTERNAL "")
 set(KAVREK_CORE_GLOBS "")
 foreach(folder ${KAVREK_CORE_FOLDERS})
   list(APPEND KAVREK_CORE_GLOBS ${PROJECT_SOURCE_DIR}/src/${folder}/*.cpp)

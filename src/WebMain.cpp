@@ -18,6 +18,7 @@
 #include "platform/session/Session.h"
 #include "platform/web/WebGlue.h"
 #include "platform/web/WebPlatform.h"
+#include "texts/GameText.h"
 #include "top/RunGame.h"
 
 namespace {
@@ -78,8 +79,10 @@ int main(int argc, char** argv) {
   options.version = KAVREK_VERSION;
   bool replaying = false;
   for (int i = 1; i < argc; ++i) {
-    options.assist = options.assist || std::string(argv[i]) == "--assist";
-    replaying = replaying || std::string(argv[i]) == "--replay";
+    const std::string arg = argv[i];
+    options.assist = options.assist || arg == "--assist";
+    replaying = replaying || arg == "--replay";
+    if (arg == "--lang" && i + 1 < argc && kavrek::findLanguage(argv[i + 1])) options.language = argv[++i];
   }
   std::string error;
   if (replaying) {
@@ -88,9 +91,20 @@ int main(int argc, char** argv) {
       kavrek_js_replay_over(error.c_str(), 0);
       return 1;
     }
+    // The language changes the game: a replay has its recording's.
+    if (!kavrek::findLanguage(options.replay->language)) {
+      error = "the recording's game is in a language this kavrek does not have: '" +
+              options.replay->language + "'";
+      kavrek_js_replay_over(error.c_str(), 0);
+      return 1;
+    }
+    options.language = options.replay->language;
   } else {
     options.keys.sink = [](const std::string& text) { theRecording += text; };
   }
+  options.text.language = options.language;
+  const kavrek::GameText& text = *kavrek::findLanguage(options.language);
+  kavrek_js_game_language(options.language.c_str());
   auto page = kavrek::openWebPage(error);
   if (!page) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
@@ -104,7 +118,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kavrek: %s\n", error.c_str());
     return 1;
   }
-  const int status = theGame->play(kavrek::playKavrek);
+  const int status =
+      theGame->play([&text](kavrek::Platform& platform, kavrek::SoundOutput& sound, bool assist) {
+        return kavrek::playKavrek(platform, sound, assist, text);
+      });
   if (replaying)
     kavrek_js_replay_over(theGame->replayProblem().c_str(), theGame->replayStoppedByKey() ? 1 : 0);
   return status;

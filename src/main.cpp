@@ -23,6 +23,7 @@
 #include "platform/terminal/TerminalPlatform.h"
 #include "platform/tty/Signals.h"
 #include "platform/window/OpenWindow.h"
+#include "texts/GameText.h"
 #include "top/RunGame.h"
 
 namespace {
@@ -33,7 +34,7 @@ namespace msg = kavrek::messages;
 const char* const kUsage = KAVREK_N_(
     "Usage: kavrek [--mute] [--wav FILE] [--window | --plain[=quiet,pictures]]\n"
     "              [--transcript FILE] [--record FILE | --replay FILE [--summary]]\n"
-    "              [--assist] [--contrast]\n"
+    "              [--assist] [--contrast] [--lang de|en]\n"
     "       kavrek --help | --version\n"
     "\n"
     "Plays Kavrek, a small German text adventure, in this terminal.\n"
@@ -67,6 +68,9 @@ const char* const kUsage = KAVREK_N_(
     "                      stands out from its background (4.5:1), each in its\n"
     "                      own colour family (in the window, and in a terminal\n"
     "                      with 24-bit colour)\n"
+    "  --lang de|en        the game in German (its own language, the default) or\n"
+    "                      English; the program's messages follow it (a replay:\n"
+    "                      the recording's)\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n");
 
@@ -102,7 +106,34 @@ struct Options {
   bool summary = false;
   std::string record;
   std::string replay;
+  std::string language{kavrek::record::kGameLanguage};
 };
+
+// The tags of the game's languages, for a message: "de, en".
+std::string languageTags() {
+  std::string out;
+  for (const kavrek::GameText* text : kavrek::languages()) {
+    if (!out.empty()) out += ", ";
+    out += std::string(text->language);
+  }
+  return out;
+}
+
+// The value of a --lang given anywhere among the arguments (the last one
+// counts), so that every message, those about the other options too, is in
+// the chosen language; empty if none.
+std::string chosenLanguage(int argc, char** argv) {
+  std::string tag;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--lang" && i + 1 < argc) {
+      tag = argv[++i];
+    } else if (arg.rfind("--lang=", 0) == 0) {
+      tag = arg.substr(7);
+    }
+  }
+  return kavrek::findLanguage(tag) ? tag : std::string();
+}
 
 // The values of --plain=: "quiet", "pictures" or both, separated by a comma.
 bool plainValues(std::string_view values, kavrek::plain::WriterOptions& text) {
@@ -163,6 +194,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int main(int argc, char** argv) {
   kavrek::messages::setUp();
+  if (const std::string tag = chosenLanguage(argc, argv); !tag.empty())
+    kavrek::messages::useLanguage(tag.c_str());
   Options opts;
   std::set<std::string> given;
   for (int i = 1; i < argc; ++i) {
@@ -197,13 +230,22 @@ int main(int argc, char** argv) {
       opts.contrast = true;
     } else if (arg == "--summary") {
       opts.summary = true;
+    } else if (fileOption("--lang", argc, argv, i, opts.language, missing)) {
+      if (!kavrek::findLanguage(opts.language)) {
+        say(msg::format("the game has no language '%s' (it has %s)", opts.language.c_str(),
+                        languageTags().c_str()));
+        std::fputs(usage(), stderr);
+        return 2;
+      }
     } else if (fileOption("--transcript", argc, argv, i, opts.transcript, missing) ||
                fileOption("--record", argc, argv, i, opts.record, missing) ||
                fileOption("--replay", argc, argv, i, opts.replay, missing) ||
                fileOption("--wav", argc, argv, i, opts.sound.wavPath, missing)) {
       continue;
     } else {
-      if (missing) {
+      if (missing && name == "--lang") {
+        say(msg::format("--lang needs a language (%s)", languageTags().c_str()));
+      } else if (missing) {
         say(msg::format("%s needs a file name", name.c_str()));
       } else {
         say(msg::format("unknown option '%s'", arg.c_str()));
@@ -284,7 +326,19 @@ int main(int argc, char** argv) {
     }
     // Watched at the pace it was played; in plain text as fast as it can.
     session.paced = !fastReplay;
+    // The language changes the game: a replay has its recording's.
+    if (!kavrek::findLanguage(recording.language)) {
+      say(msg::format("the recording's game is in a language this kavrek does not have: '%s'",
+                      recording.language.c_str()));
+      return 1;
+    }
+    opts.language = recording.language;
   }
+  // Plain text's own words are in the game's language.
+  opts.text.language = opts.language;
+  session.text.language = opts.language;
+  session.language = opts.language;
+  const kavrek::GameText& text = *kavrek::findLanguage(opts.language);
   if (!opts.window && !opts.plain && !opts.summary && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     say(msg::tr("needs a terminal on standard input and output (or use --window or --plain)"));
     return 1;
@@ -342,7 +396,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<std::string> said;
-  int status = game.report(game.play(kavrek::playKavrek), said);
+  int status =
+      game.report(game.play([&text](kavrek::Platform& platform, kavrek::SoundOutput& output, bool assist) {
+        return kavrek::playKavrek(platform, output, assist, text);
+      }),
+                  said);
   // The summary on standard output, what went wrong after it on standard error.
   if (opts.summary) std::fputs(game.summary().c_str(), stdout);
   for (const std::string& message : said) say(message);

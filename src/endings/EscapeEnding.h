@@ -14,8 +14,4 @@ namespace kavrek {
 // left.
 Next runEscapeEnding(Game& game);
 
-// Rows 1-9 of the ending screen and rows 10-17 of the credits.
-const std::array<std::string_view, 9>& escapeEndingLines();
-const std::array<std::string_view, 8>& creditLines();
-
 }  // namespace kavrek

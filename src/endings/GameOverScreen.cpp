@@ -26,10 +26,10 @@ Next showGameOverScreen(Game& game) {
   Console& con = game.console;
   con.clearScreen();
   con.nameScreen("GameOver");
-  con.printLineIn("en", "Game Over!");
+  con.printLineIn("en", game.text.endings.gameOver);
   con.printLine("");
   con.printLine("");
-  con.printLine("Sie haben es nicht geschafft.");
+  con.printLine(game.text.endings.notMadeIt);
 
   const int tune = pickGameOverTune(game.clock);
   // The title menu flashes its title word from this value.

@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "console/GameClock.h"
 #include "console/Speaker.h"
+#include "texts/GameText.h"
 
 namespace kavrek {
 
@@ -37,9 +38,11 @@ struct RefuelState {
 };
 
 // The context of one run: the services, wired together (the console beeps
-// through the speaker), and the program-wide values.
+// through the speaker), the language of its texts, and the program-wide
+// values.
 struct Game {
-  Game(Console& c, GameClock& k, Speaker& s) : console(c), clock(k), speaker(s) {
+  Game(Console& c, GameClock& k, Speaker& s, const GameText& t = german())
+      : console(c), clock(k), speaker(s), text(t) {
     console.attachSpeaker(&speaker);
   }
   ~Game() { console.attachSpeaker(nullptr); }
@@ -49,6 +52,7 @@ struct Game {
   Console& console;
   GameClock& clock;
   Speaker& speaker;
+  const GameText& text;
   int flashPhase = 0;
   RefuelState refuel{};
 };

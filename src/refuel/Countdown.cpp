@@ -10,10 +10,6 @@
 
 namespace kavrek {
 
-const std::string_view kChantLine1 = "Die Polizeeeei ist daaaaa, die Polizeeeei ist daaaaa!!"_cp;
-const std::string_view kChantLine2 =
-    "Und jetzt sind wir leider eingesperrt, eingesperrt, eingesperrt, oh je!"_cp;
-
 namespace {
 
 constexpr float kTickStep = -0.1f;
@@ -37,9 +33,6 @@ float secondsLeft(float timeLeft) {
   return static_cast<float>(static_cast<double>(ticks) * stepsPerTick * kClockStep);
 }
 
-constexpr std::array<std::string_view, 5> kUrgings = {"", "Gib Gas!", "Beeil dich!", "Mach schon!",
-                                                      "Schneller!"};
-
 }  // namespace
 
 bool countdownDue(const RefuelState& state, DatedReading now) {
@@ -50,8 +43,8 @@ Nanos countdownDueAt(const RefuelState& state) {
   return GameClock::firstMomentPast({state.nextTickTime, state.nextTickDay});
 }
 
-std::string_view urgingMessage(int pick) {
-  if (pick >= 1 && pick <= 4) return kUrgings[static_cast<std::size_t>(pick)];
+std::string_view urgingMessage(const RefuelText& text, int pick) {
+  if (pick >= 1 && pick <= 4) return text.urgings[static_cast<std::size_t>(pick - 1)];
   return {};
 }
 
@@ -62,8 +55,9 @@ bool countdownTick(Game& game) {
   st.timeLeft = st.timeLeft + kTickStep;
   con.moveCursor(5, 70);
   con.setColours(15, 0);
-  con.printWithTemplate("Zeit: ###.#", st.timeLeft, false);
-  con.setField(Field{"Zeit", st.timeLeft, 0.0f, "", 5, 70, 11, secondsLeft(st.timeLeft)});
+  const RefuelText& text = game.text.refuel;
+  con.printWithTemplate(text.timeTemplate, st.timeLeft, false);
+  con.setField(Field{std::string(text.timeName), st.timeLeft, 0.0f, "", 5, 70, 11, secondsLeft(st.timeLeft)});
 
   if (st.timeLeft < kTimeOut) {
     policeSequence(game);
@@ -88,7 +82,7 @@ void showUrging(Game& game) {
   game.clock.reseed(game.clock.clock());
   st.urgePick = static_cast<int>(GameClock::floor(game.clock.random() * 10.0f));
   con.setColours(10, 0);
-  const std::string_view message = urgingMessage(st.urgePick);
+  const std::string_view message = urgingMessage(game.text.refuel, st.urgePick);
   if (!message.empty()) {
     con.moveCursor(kUrgeRow, kUrgeColumn);
     con.printLine(message);
@@ -107,7 +101,7 @@ void policeSequence(Game& game) {
   const Console::Awaits nothing(game.console, Awaiting::kNothing);
   for (st.timeoutPass = 1; st.timeoutPass <= 3; ++st.timeoutPass) {
     if (st.timeoutPass == 3) return;  // the third pass only ends it
-    if (st.timeoutPass == 2) showChantScreen(game.console);
+    if (st.timeoutPass == 2) showChantScreen(game.console, game.text.refuel);
     for (int freq = 198; freq <= 330; ++freq) game.speaker.tone(freq, kSirenTicks);
     st.sirenFreq = 340;
     for (int i = 0; i < 133; ++i) {
@@ -117,13 +111,13 @@ void policeSequence(Game& game) {
   }
 }
 
-void showChantScreen(Console& con) {
+void showChantScreen(Console& con, const RefuelText& text) {
   con.clearScreen();
   con.nameScreen("PoliceArrive");
   con.setColours(9);
-  con.printLine(kChantLine1);
+  con.printLine(text.chant[0]);
   con.setColours(4);
-  con.printLine(kChantLine2);
+  con.printLine(text.chant[1]);
 }
 
 }  // namespace kavrek

@@ -28,7 +28,7 @@ Nanos countdownDueAt(const RefuelState& state);
 [[nodiscard]] bool countdownTick(Game& game);
 
 // The urging message for a draw of 0-9 (empty for no message).
-std::string_view urgingMessage(int pick);
+std::string_view urgingMessage(const RefuelText& text, int pick);
 // Draw at the 100th tick of a cycle: light green on black, and for draws 1-4
 // a message at row 17, column 68.
 void showUrging(Game& game);
@@ -37,10 +37,7 @@ void eraseUrging(Console& con);
 // Two pairs of siren sweeps with the chant screen between them; the program
 // ends after it. Keys are not read meanwhile.
 void policeSequence(Game& game);
-void showChantScreen(Console& con);
-
-// The chant lines, light blue and red.
-extern const std::string_view kChantLine1;
-extern const std::string_view kChantLine2;
+// The chant screen: its two lines, light blue and red.
+void showChantScreen(Console& con, const RefuelText& text);
 
 }  // namespace kavrek

@@ -19,22 +19,16 @@ constexpr int kLitresColumn = 43;
 constexpr float kTankSize = 50.0f;
 
 // The litres as the screen shows them, for those who hear the game.
-void tellLitres(Console& con, float litres) {
-  con.setField(Field{"Tank", litres, kTankSize, "Liter", kLitresRow, kLitresColumn, 4});
+void tellLitres(Console& con, const RefuelText& text, float litres) {
+  con.setField(Field{std::string(text.tankName), litres, kTankSize, std::string(text.litreUnit), kLitresRow,
+                     kLitresColumn, 4});
 }
 
 void showInstructions(Game& game) {
   Console& con = game.console;
   // Printed below the filling station's screen, which the story cleared.
   con.nameScreen("Instructions");
-  const std::array<std::string_view, 5> lines = {
-      "Drücke abwechselnd die Tasten A und B und tanke so in höchstens einer Minute"_cp,
-      "50 Liter in die Ente, denn die altersschwache Kiste braucht schon zum An-"_cp,
-      "springen satte 30 Liter - sonst bewegt sie sich keinen Meter ;-)"_cp,
-      ""_cp,
-      "Schaffst du es nicht, kommt die Polizei. Auch das ist eine Möglichkeit."_cp,
-  };
-  for (std::string_view line : lines) con.printLine(line);
+  for (std::string_view line : game.text.refuel.instructions) con.printLine(line);
   for (int i = 0; i < 3; ++i) game.clock.pause(0);
 }
 
@@ -66,12 +60,12 @@ Next runRefuelGame(Game& game) {
   con.clearScreen();
   con.nameScreen("Refuel");
   drawStation(con);
-  con.namePicture(kStationName, kStationFirstRow, kStationLastRow);
+  con.namePicture(game.text.refuel.stationName, kStationFirstRow, kStationLastRow);
   st.timeLeft = kTimeAtStart;
   con.moveCursor(kLitresRow, kLitresColumn);
   con.setColours(0, 15);
   con.printNumberLine(st.litres);
-  tellLitres(con, st.litres);
+  tellLitres(con, game.text.refuel, st.litres);
 
   const Console::Awaits racing(con, Awaiting::kRace);
   for (;;) {
@@ -85,7 +79,7 @@ Next runRefuelGame(Game& game) {
     con.moveCursor(kLitresRow, kLitresColumn);
     con.setColours(0, 15);
     con.printWithTemplate("##.#", st.litres, true);
-    tellLitres(con, st.litres);
+    tellLitres(con, game.text.refuel, st.litres);
 
     bool ticked = false;
     if (countdownDue(st, clock.datedClock())) {

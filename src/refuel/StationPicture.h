@@ -22,7 +22,6 @@ struct StationCell {
 constexpr std::size_t kStationCellCount = 243;
 
 // The picture told in words, and the rows it takes (the ground line included).
-inline constexpr std::string_view kStationName = "Tankstelle";
 constexpr int kStationFirstRow = 8;
 constexpr int kStationLastRow = 22;
 

@@ -9,8 +9,6 @@
 namespace kavrek {
 
 // Rows 3 to 14, green (UTF-8 in the source).
-extern const std::array<std::string_view, 12> kInfoBody;
-
 Next showInfoScreen(Game& game);
 
 }  // namespace kavrek

@@ -25,23 +25,9 @@ const std::array<const char*, 8> kBanner = {
 namespace {
 
 const char* const kTitleWord = "Kavrek";
-// The banner told in words: what it is, and the word it spells.
-constexpr std::string_view kPictureName = "Titelschriftzug »Kavrek«"_cp;
-
-struct MenuItem {
-  int row;
-  const char* marked;  // colour 15
-  const char* plain;   // colour 14
-  const char* entry;   // what it is called, in words
-};
-
-// The plain forms are longer than the marked ones, so either form hides
-// whatever the other left on its row.
-constexpr std::array<MenuItem, 3> kItems = {{
-    {12, "-- Start --   ", "Start            ", "Start"},
-    {14, "-- Info --    ", "Info             ", "Info"},
-    {16, "-- Beenden -- ", "Beenden            ", "Beenden"},
-}};
+// The menu's rows, for its entries in order (their words are the
+// language's: marked in colour 15, the others in 14).
+constexpr std::array<int, 3> kItemRows = {12, 14, 16};
 
 void drawTitleWord(Console& con, int colour) {
   con.moveCursor(2, 30);
@@ -62,10 +48,10 @@ Next runTitleMenu(Game& game) {
   for (const char* line : kBanner) con.printLine(line);
   drawTitleWord(con, 9);
   // The title word is part of the picture; the menu's heading is not.
-  con.namePicture(kPictureName, 1, static_cast<int>(kBanner.size()));
+  con.namePicture(game.text.title.pictureName, 1, static_cast<int>(kBanner.size()));
   con.moveCursor(7, 10);
   con.setColours(15);
-  con.printLine("-- Menü --"_cp);
+  con.printLine(game.text.title.heading);
 
   const Console::Awaits choosing(con, Awaiting::kMenu);
   for (;;) {
@@ -86,12 +72,12 @@ Next runTitleMenu(Game& game) {
     if (menuSelection < 1) menuSelection = 1;
 
     for (int i = 0; i < 3; ++i) {
-      const MenuItem& item = kItems[static_cast<std::size_t>(i)];
+      const MenuEntry& item = game.text.title.entries[static_cast<std::size_t>(i)];
       const bool marked = menuSelection == i + 1;
-      con.moveCursor(item.row, 10);
+      con.moveCursor(kItemRows[static_cast<std::size_t>(i)], 10);
       con.setColours(marked ? 15 : 14);
       con.printLine(marked ? item.marked : item.plain);
-      if (marked) con.setHighlight(item.entry);
+      if (marked) con.setHighlight(item.name);
     }
 
     if (key == keys::kEnter) break;

@@ -4,8 +4,6 @@
 // number is wiped from its row and asked for again in place.
 #pragma once
 
-#include <span>
-
 #include "game/Game.h"
 #include "story/Scenes.h"
 
@@ -14,8 +12,4 @@ namespace kavrek {
 // Runs the puzzle from its question; returns PuzzleSolved for the right car
 // and WrongCar for any other.
 SceneId runCarPuzzle(Game& game);
-
-// The puzzle's fixed lines (UTF-8), for checking that they fit the screen.
-std::span<const std::string_view> carPuzzleLines();
-
 }  // namespace kavrek

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The story's screens as one table: each screen's lines, and then either a
-// question (prompt and answers) or a continuation (key waits and where the
-// story goes next).
+// The story's screens as one table: how each screen ends, either with a
+// question (its answers) or a continuation (key waits and where the story
+// goes next). Each screen's lines and prompt are its language's (sceneText).
 #pragma once
 
 #include <initializer_list>
 #include <span>
 #include <string_view>
+
+#include "texts/GameText.h"
 
 namespace kavrek {
 
@@ -49,7 +51,7 @@ struct Answer {
 
 struct Scene {
   enum class Ending {
-    Question,    // prompt, then the answers; any other reply shows the screen again
+    Question,    // the prompt, then the answers; any other reply shows the screen again
     Continue,    // `waits` key waits, then `next`
     GameOver,    // `waits` key waits, then the game-over screen
     RefuelGame,  // `waits` key waits, a cleared screen, then the refuelling game
@@ -57,10 +59,7 @@ struct Scene {
   };
 
   SceneId id;
-  // Lines in code page 437, each printed on a row of its own; "" is a blank line.
-  std::initializer_list<std::string_view> body;
   Ending ending;
-  std::string_view prompt = {};
   std::initializer_list<Answer> answers = {};
   int waits = 0;
   SceneId next = SceneId::Opening;
@@ -73,6 +72,10 @@ struct Scene {
 std::string_view sceneName(SceneId id);
 // The screen with the given id.
 const Scene& scene(SceneId id);
+// The screen's lines and prompt in the given language, in code page 437,
+// each line printed on a row of its own ("" is a blank line). The puzzle's
+// screen draws its own: it has none here.
+const SceneText& sceneText(const GameText& text, SceneId id);
 // Every screen, in the order of SceneId.
 std::span<const Scene> allScenes();
 

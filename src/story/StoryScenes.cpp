@@ -9,7 +9,7 @@ namespace kavrek {
 
 namespace {
 
-void drawBody(Game& game, const Scene& s) {
+void drawBody(Game& game, const Scene& s, const SceneText& text) {
   Console& con = game.console;
   con.clearScreen();
   con.nameScreen(sceneName(s.id));
@@ -17,7 +17,7 @@ void drawBody(Game& game, const Scene& s) {
     con.showCursor(3, 5);
     con.setColours(7);
   }
-  for (std::string_view line : s.body) con.printLine(line);
+  for (std::string_view line : text.body) con.printLine(line);
 }
 
 // The screen the reply leads to; the same screen again for any other reply.
@@ -38,9 +38,10 @@ Next runStory(Game& game) {
       id = runCarPuzzle(game);
       continue;
     }
-    drawBody(game, s);
+    const SceneText& text = sceneText(game.text, id);
+    drawBody(game, s, text);
     if (s.ending == Scene::Ending::Question) {
-      id = answer(s, game.console.readLine(s.prompt, true));
+      id = answer(s, game.console.readLine(text.prompt, true));
       continue;
     }
     // A key that ends a wait stays in the keyboard buffer: it reaches the

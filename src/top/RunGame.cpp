@@ -32,14 +32,14 @@ int runGame(Game& game) {
   return 0;
 }
 
-int playKavrek(Platform& platform, SoundOutput& sound, bool assist) {
+int playKavrek(Platform& platform, SoundOutput& sound, bool assist, const GameText& text) {
   int status = 0;
   {
     Console console(platform);
     console.setAssist(assist);
     GameClock clock(console);
     Speaker speaker(console, sound);
-    Game game(console, clock, speaker);
+    Game game(console, clock, speaker, text);
     status = runGame(game);
     sound.close();
   }

@@ -17,7 +17,8 @@ int runGame(Game& game);
 // The whole program on a platform and a sound output: the game, then the one
 // end of it: sound stopped, the output and any recording closed, the display
 // given back. `assist` turns on the refuelling race's help (off: the game as
-// it always was). Returns the exit status.
-int playKavrek(Platform& platform, SoundOutput& sound, bool assist = false);
+// it always was); `text` is the language the game is played in (German, as
+// it always was, unless the player chose another). Returns the exit status.
+int playKavrek(Platform& platform, SoundOutput& sound, bool assist = false, const GameText& text = german());
 
 }  // namespace kavrek

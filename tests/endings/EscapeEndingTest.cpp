@@ -90,8 +90,8 @@ TEST(EscapeEnding, EndingTextWaitsForEnterThenCredits) {
 }
 
 TEST(EscapeEnding, LinesFitTheScreen) {
-  for (std::string_view line : escapeEndingLines()) EXPECT_LE(line.size(), 79u) << line;
-  for (std::string_view line : creditLines()) EXPECT_LE(line.size(), 79u) << line;
+  for (std::string_view line : german().endings.escape) EXPECT_LE(line.size(), 79u) << line;
+  for (std::string_view line : german().endings.credits) EXPECT_LE(line.size(), 79u) << line;
 }
 
 // Keys left from the refuelling game are dropped one per 0.1 s step.

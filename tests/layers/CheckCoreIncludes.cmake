@@ -11,7 +11,7 @@
 # Every other platform header (SDL, termios, poll, signals, ...) stops the
 # build where it is included, by its stand-in in cmake/core-guard.
 file(GLOB_RECURSE files ${SRC}/console/* ${SRC}/game/* ${SRC}/top/* ${SRC}/shell/* ${SRC}/story/* ${SRC}/refuel/*
-     ${SRC}/endings/*)
+     ${SRC}/endings/* ${SRC}/texts/*)
 set(bad "")
 foreach(f ${files})
   file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")

@@ -1,17 +1,19 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The game core's folders include only downwards: the top runs the screens,
 # the screens share the game's state, which rests on the services, which rest
-# on the platform interface. No include runs back up (a screen including the
+# on the platform interface; the texts of every language rest on the
+# platform's code page 437 alone. No include runs back up (a screen including the
 # top, the state including a screen) or across between screens. Reads every
 # #include "folder/..." of the core's folders under SRC.
 cmake_minimum_required(VERSION 3.25)
 set(may_include
-  "top|shell story refuel endings game console platform"
-  "shell|game console platform"
-  "story|game console platform"
-  "refuel|game console platform"
-  "endings|game console platform"
-  "game|console platform"
+  "top|shell story refuel endings game texts console platform"
+  "shell|game texts console platform"
+  "story|game texts console platform"
+  "refuel|game texts console platform"
+  "endings|game texts console platform"
+  "game|texts console platform"
+  "texts|platform"
   "console|platform")
 set(bad "")
 set(arrows 0)

@@ -121,7 +121,7 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
   expectAt("Zeit:", Awaiting::kRace);
   script.check("Zeit:", [](SimPlatform& s) {
     const Activity& a = s.activity();
-    const Picture* station = pictureNamed(a, kStationName);
+    const Picture* station = pictureNamed(a, german().refuel.stationName);
     ASSERT_NE(station, nullptr);
     EXPECT_EQ(station->firstRow, kStationFirstRow);
     EXPECT_EQ(station->lastRow, kStationLastRow);
@@ -187,7 +187,7 @@ TEST_F(Activities, TheSirensAfterTheTimeOutWaitForNothing) {
   script.when("Möglichkeit.", keysOf("AAA"));
   script.check("Zeit:", [](SimPlatform& s) { EXPECT_EQ(s.activity().awaiting, Awaiting::kRace); });
   // Nobody presses: the time runs out, the sirens sound around the chant.
-  script.check(cp437::toUtf8(kChantLine1), [](SimPlatform& s) {
+  script.check(cp437::toUtf8(german().refuel.chant[0]), [](SimPlatform& s) {
     EXPECT_EQ(s.activity().awaiting, Awaiting::kNothing);
     EXPECT_TRUE(s.activity().pictures.empty());
     EXPECT_TRUE(s.activity().fields.empty());

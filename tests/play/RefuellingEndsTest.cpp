@@ -62,8 +62,8 @@ TEST(RefuellingEnds, RunningOutOfTime) {
   EXPECT_FALSE(p.reachedEnding);
   EXPECT_TRUE(p.ended);
   EXPECT_TRUE(script.done());
-  EXPECT_EQ(rig.trimmedRow(1), kChantLine1);
-  EXPECT_EQ(rig.trimmedRow(2), kChantLine2);
+  EXPECT_EQ(rig.trimmedRow(1), german().refuel.chant[0]);
+  EXPECT_EQ(rig.trimmedRow(2), german().refuel.chant[1]);
   EXPECT_EQ(rig.cell(1, 1).fg(), 9);
   EXPECT_EQ(rig.cell(2, 1).fg(), 4);
   // About 107 s of countdown, then up to four sweeps of 3.7 s (while the

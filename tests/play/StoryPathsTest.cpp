@@ -211,7 +211,7 @@ TEST_F(Playthrough, DigitEndingTheSolvedScreenStandsTypedAtTheStolenCar) {
   follow(wayThrough(false, SceneId::PuzzleSolved));
   script.when(marker(SceneId::PuzzleSolved), {"1"});
   script.check(marker(SceneId::StolenCar), [&](SimPlatform& s) {
-    const std::string p = cp437::fromUtf8(scene(SceneId::StolenCar).prompt);
+    const std::string p = std::string(sceneText(german(), SceneId::StolenCar).prompt);
     EXPECT_EQ(trimmed(s.shownRow(4)), p + "1");
   });
   script.when(marker(SceneId::StolenCar), {kEnter});

@@ -64,6 +64,31 @@ check "--assist is said in the text" 0 $st 'grep -q "^\[kavrek: refuelling help 
 printf '{Down}{Down}\n' | "$bin" --plain --mute >"$tmp/out" 2>"$tmp/err"; st=$?
 check "without --assist nothing is said of it" 0 $st '! grep -q "refuelling help" "$tmp/out"'
 
+# The game's language: German unless English is chosen, in every form of
+# the option; any other is refused with the usage.
+for form in "--lang en" "--lang=en"; do
+  # shellcheck disable=SC2086
+  printf '\n' | "$bin" --plain --mute $form >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "$form plays in English" 0 $st 'grep -qx "\[Picture: title lettering .Kavrek.\]" "$tmp/out" && grep -q "^What now?" "$tmp/out"'
+done
+for form in "" "--lang de" "--lang=de"; do
+  # shellcheck disable=SC2086
+  printf '\n' | "$bin" --plain --mute $form >"$tmp/out" 2>"$tmp/err"; st=$?
+  check "'$form' plays in German" 0 $st 'grep -qx "\[Bild: Titelschriftzug »Kavrek«\]" "$tmp/out" && grep -q "^Was nun?" "$tmp/out"'
+done
+for form in "--lang fr" "--lang=EN" "--lang="; do
+  # shellcheck disable=SC2086
+  "$bin" $form >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+  check "$form is refused" 2 $st 'grep -q "language" "$tmp/err" && grep -q "^Usage: kavrek" "$tmp/err" && [[ ! -s $tmp/out ]]'
+done
+"$bin" --lang >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--lang without a language" 2 $st 'grep -q "needs a language (de, en)" "$tmp/err"'
+# The program's messages follow the chosen language, whatever the locale.
+LANG=de_DE.UTF-8 "$bin" --lang en --frobnicate >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--lang en: English messages in a German locale" 2 $st 'grep -q "unknown option" "$tmp/err"'
+LANG=C.UTF-8 "$bin" --frobnicate --lang de >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
+check "--lang de: German messages in another locale" 2 $st 'grep -q "unbekannte Option" "$tmp/err"'
+
 "$bin" --wav >"$tmp/out" 2>"$tmp/err" </dev/null; st=$?
 check "--wav without a file name" 2 $st 'grep -q "needs a file name" "$tmp/err"'
 

@@ -91,8 +91,8 @@ TEST_F(CountdownTimeline, RunsFrom649To1AndTimesOutAtTick650) {
   // Tick 650 has run out of time: 0.00042 left, below the limit of 0.1.
   EXPECT_GT(tl.timeLeft, 0.0f);
   EXPECT_LT(tl.timeLeft, 0.001f);
-  EXPECT_EQ(tl.row1, kChantLine1);
-  EXPECT_EQ(tl.row2, kChantLine2);
+  EXPECT_EQ(tl.row1, german().refuel.chant[0]);
+  EXPECT_EQ(tl.row2, german().refuel.chant[1]);
 }
 
 TEST_F(CountdownTimeline, TicksComeEveryThirdClockStep) {
@@ -172,18 +172,18 @@ TEST_F(CountdownTimeline, CarriesOnAcrossMidnight) {
   const Nanos span = tl.ticks.back().at - tl.ticks.front().at;
   const Nanos noonSpan = noon->ticks.back().at - noon->ticks.front().at;
   EXPECT_LE(std::llabs(span - noonSpan), tickStart(1));
-  EXPECT_EQ(tl.row1, kChantLine1);
+  EXPECT_EQ(tl.row1, german().refuel.chant[0]);
 }
 
 TEST(ChantScreen, TwoLinesLightBlueThenRed) {
-  EXPECT_EQ(kChantLine1.size(), 54u);
-  EXPECT_EQ(kChantLine2.size(), 71u);
+  EXPECT_EQ(german().refuel.chant[0].size(), 54u);
+  EXPECT_EQ(german().refuel.chant[1].size(), 71u);
   RefuelRig rig;
   rig.con.setColours(15, 0);
   rig.con.printLine("x");
-  showChantScreen(rig.con);
-  EXPECT_EQ(rig.trimmedRow(1), kChantLine1);
-  EXPECT_EQ(rig.trimmedRow(2), kChantLine2);
+  showChantScreen(rig.con, german().refuel);
+  EXPECT_EQ(rig.trimmedRow(1), german().refuel.chant[0]);
+  EXPECT_EQ(rig.trimmedRow(2), german().refuel.chant[1]);
   EXPECT_EQ(rig.cell(1, 1).attr, makeAttr(9, 0, false));
   EXPECT_EQ(rig.cell(1, 54).attr, makeAttr(9, 0, false));
   EXPECT_EQ(rig.cell(2, 71).attr, makeAttr(4, 0, false));
@@ -285,14 +285,14 @@ TEST(PoliceSequence, SirenSweepsAroundTheChantAndKeysChangeNothing) {
   for (const Seen& s : seen) {
     if (s.tones < 264) {
       EXPECT_EQ(s.time, "Zeit:   0.0") << s.tones;
-      EXPECT_NE(s.row1, kChantLine1) << s.tones;
+      EXPECT_NE(s.row1, german().refuel.chant[0]) << s.tones;
     }
     if (s.tones > 268) {
-      EXPECT_EQ(s.row1, kChantLine1) << s.tones;
+      EXPECT_EQ(s.row1, german().refuel.chant[0]) << s.tones;
     }
   }
   EXPECT_TRUE(pressed);
-  EXPECT_EQ(rig.trimmedRow(2), kChantLine2);
+  EXPECT_EQ(rig.trimmedRow(2), german().refuel.chant[1]);
 }
 
 }  // namespace

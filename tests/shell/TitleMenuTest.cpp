@@ -210,7 +210,7 @@ TEST_F(InfoScreenTest, RowsColoursAndLineLengths) {
     EXPECT_NE(s.rowText(r), std::string(80, ' ')) << r;
     EXPECT_EQ(s.at(r, 1).fg(), 2) << r;
   }
-  for (std::string_view line : kInfoBody) EXPECT_LE(line.size(), 79u) << cp437::toUtf8(line);
+  for (std::string_view line : german().info.body) EXPECT_LE(line.size(), 79u) << cp437::toUtf8(line);
   // The sentence over rows 4-6 ends in a line of two words.
   std::string row6 = s.rowText(6);
   row6.erase(row6.find_last_not_of(' ') + 1);

@@ -99,9 +99,9 @@ TEST(SceneTable, EveryScreenHasItsLayout) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
     const Layout& want = layouts().at(s.id);
-    ASSERT_EQ(s.body.size(), want.body.size());
+    ASSERT_EQ(sceneText(german(), s.id).body.size(), want.body.size());
     std::size_t i = 0;
-    for (std::string_view line : s.body) {
+    for (std::string_view line : sceneText(german(), s.id).body) {
       const std::string w = want.body[i++];
       if (w == N) {
         EXPECT_GT(width(line), 0u) << "line " << i;
@@ -112,7 +112,7 @@ TEST(SceneTable, EveryScreenHasItsLayout) {
     }
     if (want.prompt) {
       ASSERT_EQ(s.ending, Scene::Ending::Question);
-      EXPECT_EQ(s.prompt, cp437::fromUtf8(want.prompt));
+      EXPECT_EQ(sceneText(german(), s.id).prompt, cp437::fromUtf8(want.prompt));
     } else {
       EXPECT_NE(s.ending, Scene::Ending::Question);
     }
@@ -122,11 +122,16 @@ TEST(SceneTable, EveryScreenHasItsLayout) {
 TEST(SceneTable, EveryLineFitsAndEveryScreenFitsTwentyRows) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
-    for (std::string_view line : s.body) EXPECT_LE(width(line), 79u) << line;
-    EXPECT_LE(width(s.prompt), 79u);
-    EXPECT_LE(s.body.size() + (s.prompt.empty() ? 0 : 1), 20u);
+    for (std::string_view line : sceneText(german(), s.id).body) EXPECT_LE(width(line), 79u) << line;
+    EXPECT_LE(width(sceneText(german(), s.id).prompt), 79u);
+    EXPECT_LE(sceneText(german(), s.id).body.size() + (sceneText(german(), s.id).prompt.empty() ? 0 : 1),
+              20u);
   }
-  for (std::string_view line : carPuzzleLines()) EXPECT_LE(width(line), 79u) << line;
+  const PuzzleText& puzzle = german().puzzle;
+  for (std::string_view line : puzzle.question) EXPECT_LE(width(line), 79u) << line;
+  for (std::string_view line : puzzle.hints) EXPECT_LE(width(line), 79u) << line;
+  for (std::string_view line : puzzle.cars) EXPECT_LE(width(line), 79u) << line;
+  EXPECT_LE(width(puzzle.carPrompt), 79u);
 }
 
 TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
@@ -136,7 +141,7 @@ TEST(SceneTable, SpeechIsQuotedTheGermanWayAndClosedOnItsScreen) {
   for (const Scene& s : allScenes()) {
     SCOPED_TRACE(static_cast<int>(s.id));
     bool open = false;
-    for (std::string_view line : s.body) {
+    for (std::string_view line : sceneText(german(), s.id).body) {
       for (char c : line) {
         EXPECT_NE(c, '"') << line;
         if (c == kOpen) {
@@ -255,8 +260,9 @@ TEST(StoryGraph, EveryChoiceOfferedOnAScreenIsAnAnswerAndNoOther) {
     if (s.ending != Scene::Ending::Question) continue;
     SCOPED_TRACE(name(s.id));
     std::set<std::string> offered;
-    std::vector<std::string> lines(s.body.begin(), s.body.end());
-    lines.emplace_back(s.prompt);
+    std::vector<std::string> lines(sceneText(german(), s.id).body.begin(),
+                                   sceneText(german(), s.id).body.end());
+    lines.emplace_back(sceneText(german(), s.id).prompt);
     for (const std::string& line : lines) {
       for (std::size_t i = 0; i + 2 < line.size(); ++i) {
         if (line[i] == '(' && std::isdigit(static_cast<unsigned char>(line[i + 1])) && line[i + 2] == ')')

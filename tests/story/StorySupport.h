@@ -36,8 +36,8 @@ inline std::vector<std::string> keysOf(const std::string& bytes) {
 }
 
 // The first line of a screen: what a script waits for.
-inline std::string marker(SceneId id) {
-  return cp437::toUtf8(*scene(id).body.begin());
+inline std::string marker(SceneId id, const GameText& text = german()) {
+  return cp437::toUtf8(*sceneText(text, id).body.begin());
 }
 
 inline std::string trimmed(std::string s) {
@@ -102,9 +102,9 @@ inline std::vector<Leg> wayThrough(bool hints, SceneId stop = SceneId::ExitDeadE
 // The shown screen is exactly the given screen of the table, freshly drawn:
 // its lines from row 1, its prompt below with nothing typed yet, blank rows
 // after that, light grey on black, the cursor shown.
-inline void expectScene(const SimPlatform& s, SceneId id) {
-  SCOPED_TRACE(marker(id));
-  const Scene& sc = scene(id);
+inline void expectScene(const SimPlatform& s, SceneId id, const GameText& text = german()) {
+  SCOPED_TRACE(marker(id, text));
+  const SceneText& sc = sceneText(text, id);
   int r = 1;
   for (std::string_view line : sc.body) {
     const std::string l(line);

@@ -32,8 +32,15 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
 
   await page.keyboard.press('F6');
   assert.strictEqual(await focused(page), 'kavrek-mute');
+  // The switch of the game's language comes next, then the other switches.
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await focused(page), 'kavrek-lang-de');
+  await page.keyboard.press('Tab');
+  assert.strictEqual(await focused(page), 'kavrek-lang-en');
   await page.keyboard.press('Tab');
   assert.strictEqual(await focused(page), 'kavrek-steady');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Shift+Tab');
   await page.keyboard.press('Shift+Tab');
   assert.strictEqual(await focused(page), 'kavrek-mute');
   const name = await page.textContent('#kavrek-mute');

@@ -241,7 +241,7 @@ test('in a game host\'s frame on another origin, the first key starts the game',
       <iframe src="${game.url}" width="800" height="560" allow="autoplay; fullscreen"></iframe>`);
   });
   await new Promise((resolve) => host.listen(0, '127.0.0.1', resolve));
-  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 }, locale: 'de-DE' });
   try {
     const page = await context.newPage();
     const errors = [];
@@ -265,7 +265,7 @@ test('in a game host\'s frame on another origin, the first key starts the game',
 test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
   fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
-  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 } });
+  const context = await web.browser.newContext({ viewport: { width: 1000, height: 700 }, locale: 'de-DE' });
   try {
     const page = await context.newPage();
     const errors = [];
@@ -301,7 +301,8 @@ test('kavrek.html alone on disk plays with sound', { timeout: 60000 }, async () 
 test('kavrek.html in a browser without DecompressionStream says what is missing', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kavrek-disk-'));
   fs.copyFileSync(oneFile, path.join(dir, 'kavrek.html'));
-  const context = await web.browser.newContext();
+  // A German browser: the page, and so its message, is German.
+  const context = await web.browser.newContext({ locale: 'de-DE' });
   try {
     await context.addInitScript(() => { delete window.DecompressionStream; });
     const page = await context.newPage();

@@ -12,6 +12,14 @@
 // serves, so that every engine has it the same way.
 'use strict';
 
+// The page in German whatever the engine's own language: a browser that is
+// not German is offered English, and these tests read the German game.
+function inGerman(url) {
+  const u = new URL(url);
+  if (!u.searchParams.has('lang')) u.searchParams.set('lang', 'de');
+  return u.href;
+}
+
 const fs = require('node:fs');
 const net = require('node:net');
 const { spawn, execFileSync } = require('node:child_process');
@@ -78,6 +86,7 @@ const chromiumEngine = {
     });
     return {
       async open(url, { width = 1000, height = 700 } = {}) {
+        url = inGerman(url);
         const context = await browser.newContext({ viewport: { width, height } });
         const page = await context.newPage();
         await page.goto(url);
@@ -129,6 +138,7 @@ const firefoxEngine = {
     });
     return {
       async open(url, { width = 1000, height = 700 } = {}) {
+        url = inGerman(url);
         const context = await browser.createBrowserContext();
         const page = await context.newPage();
         await page.setViewport({ width, height });
@@ -203,6 +213,7 @@ const webkitEngine = {
     return {
       // One session (one MiniBrowser) per tab: each its own profile.
       async open(url, { width = 1000, height = 700 } = {}) {
+        url = inGerman(url);
         const session = await call('POST', '/session', {
           capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: miniBrowser, args: ['--automation'] } } },
         });

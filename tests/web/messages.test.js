@@ -40,9 +40,9 @@ test('the first of the browser\'s languages that the page speaks is chosen', asy
   assert.strictEqual(messagesFor(['en'])(other), other);
 });
 
-for (const [locale, want] of [
-  ['de-DE', 'Kein Ton: Der Browser kann keinen Ton ausgeben.'],
-  ['en-US', 'No sound: the browser cannot play sound.'],
+for (const [locale, want, menu] of [
+  ['de-DE', 'Kein Ton: Der Browser kann keinen Ton ausgeben.', '-- Menü --'],
+  ['en-US', 'No sound: the browser cannot play sound.', '-- Menu --'],
 ]) {
   test(`a browser in ${locale} without audio says so in its language`, async () => {
     const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
@@ -54,7 +54,8 @@ for (const [locale, want] of [
     await page.waitForFunction(() => document.getElementById('kavrek-notice').textContent !== '', null,
       { timeout: 20000 });
     assert.strictEqual(await page.textContent('#kavrek-notice'), want);
-    await s.waitFor(page, ['-- Menü --']);
+    // The game is offered in the browser's language too.
+    await s.waitFor(page, [menu]);
     assert.deepStrictEqual(errors, []);
     await context.close();
   });
@@ -63,11 +64,11 @@ for (const [locale, want] of [
 // The game's side says its messages through the page's catalogue: a file
 // that is no recording is refused with the game's reason in the browser's
 // language, and the race's help, on from the start, says so in it.
-for (const [locale, refused, help] of [
+for (const [locale, refused, help, menu] of [
   ['de-DE', /^bad\.rec lässt sich nicht abspielen: das ist keine Aufzeichnung von kavrek /,
-    /^Hilfe beim Tanken: jede Taste außer Esc zählt wie \d+ Tastendrücke \(F2: mehr\)$/],
+    /^Hilfe beim Tanken: jede Taste außer Esc zählt wie \d+ Tastendrücke \(F2: mehr\)$/, '-- Menü --'],
   ['en-US', /^bad\.rec cannot be replayed: this is no recording of kavrek /,
-    /^refuelling help on: any key but Esc counts as \d+ presses \(F2: more\)$/],
+    /^refuelling help on: any key but Esc counts as \d+ presses \(F2: more\)$/, '-- Menu --'],
 ]) {
   test(`a browser in ${locale} hears the game's side in its language`, async () => {
     const { page, context, errors } = await s.openPage(web.browser, web.server, { locale });
@@ -78,7 +79,8 @@ for (const [locale, refused, help] of [
     assert.match(await said(refused), refused);
     await page.click('#kavrek-assist');
     await page.click('#kavrek-start');
-    await s.waitFor(page, ['-- Menü --']);
+    // (The game too is offered in the browser's language.)
+    await s.waitFor(page, [menu]);
     assert.match(await said(help), help);
     assert.deepStrictEqual(errors, []);
     await context.close();

@@ -32,14 +32,15 @@ async function download(page, button, file) {
 }
 
 // Opens a fresh page and hands it a recording through the file picker, or
-// drops it on the page (`file`: { name, buffer }).
+// drops it on the page (`file`: { name, buffer }). The page is an English
+// browser's: its messages are English, the game the recording's.
 async function replayIn(recording) {
-  const opened = await s.openPage(web.browser, web.server);
+  const opened = await s.openPage(web.browser, web.server, { locale: 'en-US' });
   await opened.page.setInputFiles('#kavrek-replay', recording);
   return opened;
 }
 async function dropIn(file) {
-  const opened = await s.openPage(web.browser, web.server);
+  const opened = await s.openPage(web.browser, web.server, { locale: 'en-US' });
   const bytes = [...file.buffer];
   const handle = await opened.page.evaluateHandle(({ name, bytes }) => {
     const dt = new DataTransfer();
@@ -77,14 +78,17 @@ test('a game played in the page replays natively and in the page to its transcri
 
   const native = execFileSync(path.join(s.nativeBuildDir, 'kavrek'), ['--plain', '--replay', played.recording],
     { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 20000 });
-  assert.strictEqual(native, played.text, 'the native replay of the page\'s recording');
+  // (The program's own notices, [kavrek: ...], are in each program's
+  // language of messages: the page's, the locale's natively.)
+  const game = (text) => text.split('\n').filter((l) => !l.startsWith('[kavrek:')).join('\n');
+  assert.strictEqual(game(native), game(played.text), 'the native replay of the page\'s recording');
 
   const again = await replayIn(played.recording);
   await s.waitFor(again.page, ['-- Start --']);
   // Keys pressed while it plays are not the game's.
   for (const key of ['Enter', '2', 'x', 'Enter']) await again.page.keyboard.press(key);
   await ended(again.page, 120000);
-  assert.strictEqual(await transcript(again.page), played.text, 'the page\'s replay');
+  assert.strictEqual(game(await transcript(again.page)), game(played.text), 'the page\'s replay');
   assert.match(await notice(again.page), /replay is over/);
   assert.strictEqual(await again.page.isDisabled('#kavrek-recording'), true, 'a replay records nothing');
   assert.deepStrictEqual([...errors, ...again.errors], []);

@@ -213,7 +213,8 @@ for (const { help, added } of [{ help: 'start', added: 2.5 }, { help: 'race', ad
       await page.waitForFunction(() => document.querySelector('#kavrek-assist').getAttribute('aria-pressed') === 'true',
         null, { timeout: 5000 });
     }
-    assert.strictEqual((await page.textContent('#kavrek-notice')).includes('refuelling help on'), help !== '');
+    // (The page is German, and says the game's side in German.)
+    assert.strictEqual((await page.textContent('#kavrek-notice')).includes('Hilfe beim Tanken: jede Taste'), help !== '');
     if (!help) assert.ok((await page.textContent('#kavrek-notice')).includes('F2'), 'where the race is explained, F2 is named');
     // The litres once the keys typed ahead on the way have been counted.
     const litres = () => page.evaluate(() => Number(document.querySelectorAll('#kavrek-text > div')[12].textContent.slice(42, 46)));
@@ -227,7 +228,7 @@ for (const { help, added } of [{ help: 'start', added: 2.5 }, { help: 'race', ad
     await s.keysTaken(page, taken, 10);
     assert.ok(Math.abs((await litres()) - (before + added)) < 0.01, `${before} + ${added}: ${await litres()}`);
     const text = await page.evaluate(() => kavrekProbe.page.transcript());
-    assert.strictEqual(text.includes('refuelling help on'), help !== '');
+    assert.strictEqual(/refuelling help on|Hilfe beim Tanken: jede Taste/.test(text), help !== '');
     assert.deepStrictEqual(errors, []);
     await context.close();
   });

@@ -76,7 +76,9 @@ const probeScript = path.join(__dirname, 'probe.js');
 // Opens the page, fails the test on any script error, and waits until the
 // game can be started. `probe: false` leaves the page as players get it.
 async function openPage(browser, server, contextOptions = {}, { probe = true, url = server.url } = {}) {
-  const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, ...contextOptions });
+  // A German browser unless a test says otherwise: the page offers the
+  // game in the browser's language.
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 }, locale: 'de-DE', ...contextOptions });
   if (probe) await context.addInitScript({ path: probeScript });
   const page = await context.newPage();
   const errors = [];

@@ -29,6 +29,10 @@ extern "C" char* kavrek_js_translate(const char* english);
 
 void setUp() {}
 
+void useLanguage(const char* tag) {
+  (void)tag;
+}
+
 const char* tr(const char* english) {
   static std::map<std::string, std::string, std::less<>> said;
   auto it = said.find(std::string_view(english));
@@ -104,7 +108,22 @@ void setUp() {
   ::bind_textdomain_codeset(kDomain, "UTF-8");
 }
 
+// The player chose English: the messages as written.
+static bool untranslated = false;
+
+void useLanguage(const char* tag) {
+  untranslated = std::strcmp(tag, "en") == 0;
+  if (untranslated) return;
+  // gettext takes LANGUAGE first, but not in the C locale, which knows no
+  // language at all: there the messages get one that does.
+  ::setenv("LANGUAGE", tag, 1);
+  const char* current = std::setlocale(LC_MESSAGES, nullptr);
+  if (current && (std::strcmp(current, "C") == 0 || std::strcmp(current, "POSIX") == 0))
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
+}
+
 const char* tr(const char* english) {
+  if (untranslated) return english;
   return ::dgettext(kDomain, english);
 }
 

@@ -15,6 +15,11 @@ namespace kavrek::messages {
 // the start of main.
 void setUp();
 
+// The language the player chose for the game (--lang): the messages follow
+// it instead of the locale ("en": the English texts; another tag: its
+// translation, where there is one). Called after setUp().
+void useLanguage(const char* tag);
+
 // The message in the player's language (the English text where there is no
 // translation). The result lives as long as the program.
 const char* tr(const char* english);

@@ -128,7 +128,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
     if (started_) flushHeld(now, true, out);
     if (open_) lineStart(out);
     screenNumber_ = activity.screen;
-    fields_ = words::fieldsSentence(activity.fields);
+    fields_ = words::fieldsSentence(activity.fields, options_.language);
     printScreen(rows, activity, lineRows, now, out);
     started_ = true;
   } else {
@@ -140,7 +140,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
     }
     namePictures(activity, out);
     const bool news = printChanges(rows, lineRows, keyWait, now, out);
-    fields_ = words::fieldsSentence(activity.fields);
+    fields_ = words::fieldsSentence(activity.fields, options_.language);
     tellFields(now, news || keyWait, out);
   }
   latest_ = rows;
@@ -153,7 +153,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       const bool asked = typedLine.prompt == takenPrompt_ &&
                          (askedAgain_ || (activity.screen == takenScreen_ && !saidSinceTaken_));
       askedAgain_ = false;
-      if (asked) line(words::askedAgain(), out);
+      if (asked) line(words::askedAgain(options_.language), out);
       if (!asked && activity.screen != takenScreen_) {
         asking_ = rows;
         for (int r = lineRows.first; r <= lineRows.last; ++r) asking_[static_cast<std::size_t>(r)].clear();
@@ -163,7 +163,7 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       lineStart(out);
       prompt_ = typedLine.prompt;
       promptSaid_ = rowUtf8(prompt_);
-      if (options_.cues) promptSaid_ += words::lineCue(typedLine.number);
+      if (options_.cues) promptSaid_ += words::lineCue(typedLine.number, options_.language);
       echoed_.clear();
       put(promptSaid_, out);
       open_ = true;
@@ -184,7 +184,8 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
   }
   // A pause that ends by itself needs no key: no cue.
   const bool timed = activity.awaiting == Awaiting::kAnyKey && activity.timed;
-  const std::string_view cue = timed ? std::string_view() : words::keyCue(activity.awaiting);
+  const std::string_view cue =
+      timed ? std::string_view() : words::keyCue(activity.awaiting, options_.language);
   if (options_.cues && !cue.empty() && !cueGiven_) {
     line(cue, out);
     cueGiven_ = true;
@@ -214,7 +215,7 @@ void PlainWriter::echo(const std::string& typed, std::string& out) {
     while (same < typed.size() && same < echoed_.size() && typed[same] == echoed_[same]) ++same;
     const std::string removed = echoed_.substr(same);
     const bool blanks = removed.find_first_not_of(' ') == std::string::npos;
-    put("[gelöscht: " + (blanks ? std::string("Leerzeichen") : rowUtf8(removed)) + "]", out);
+    put(words::deletedWords(blanks ? std::string() : rowUtf8(removed), blanks, options_.language), out);
     put(rowUtf8(std::string_view(typed).substr(same)), out);
   }
   echoed_ = typed;
@@ -278,7 +279,7 @@ void PlainWriter::printScreen(const Rows& rows, const Activity& activity, LineRo
     }
     if (in) {
       if (r + 1 == in->firstRow) {
-        items.push_back({words::pictureLine(*in)});
+        items.push_back({words::pictureLine(*in, options_.language)});
         named_.push_back(in->name);
       }
       const auto text = rows[i].find_first_not_of(' ');
@@ -320,7 +321,7 @@ void PlainWriter::namePictures(const Activity& activity, std::string& out) {
   });
   for (const Picture& p : activity.pictures) {
     if (std::find(named_.begin(), named_.end(), p.name) != named_.end()) continue;
-    line(words::pictureLine(p), out);
+    line(words::pictureLine(p, options_.language), out);
     named_.push_back(p.name);
   }
 }

@@ -44,6 +44,9 @@ struct WriterOptions {
   Nanos pace = 5 * kSecond;
   // The labelled numbers are told at most this often while they change.
   Nanos fieldPace = 10 * kSecond;
+  // The language of the game, which plain text's own words follow ("de":
+  // "[Bild: …]", "[Taste]"; "en": "[Picture: …]", "[Key]").
+  std::string language = "de";
 };
 
 // The text follows the game's clock, which moves in whole ticks: what is

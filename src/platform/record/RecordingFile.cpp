@@ -128,9 +128,11 @@ std::string keyText(std::string_view code) {
   return out + "}";
 }
 
-std::string headerText(std::string_view version, std::int64_t startTick, bool assist, int format) {
+std::string headerText(std::string_view version, std::int64_t startTick, bool assist, int format,
+                       std::string_view language) {
+  const std::string languageLine = language == kGameLanguage ? "" : "\nlanguage " + std::string(language);
   return std::string(kMagic) + std::to_string(format) + "\nversion " + std::string(version) + "\nstart " +
-         std::to_string(startTick) + (assist ? "\nassist" : "") +
+         std::to_string(startTick) + (assist ? "\nassist" : "") + languageLine +
          (format == kFirstFormat ? "\n# ticks since the start, then the keys the game took then\n"
                                  : "\n# the wait that took keys, its tick since the start, the keys;"
                                    " = checks what was shown\n");
@@ -179,7 +181,8 @@ std::string endText(Ending ending, std::int64_t tick) {
 
 std::string recordingText(const Recording& recording) {
   const int format = recording.format;
-  std::string text = headerText(recording.version, recording.startTick, recording.assist, format);
+  std::string text =
+      headerText(recording.version, recording.startTick, recording.assist, format, recording.language);
   std::size_t c = 0;
   for (std::size_t i = 0; i < recording.batches.size(); ++i) {
     const Batch& b = recording.batches[i];
@@ -251,6 +254,7 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
   enum { kMagicLine, kVersion, kStart, kBody, kAfterEnd } expect = kMagicLine;
   std::size_t lineNo = 0;
   std::size_t pos = 0;
+  bool languageSeen = false;
   // Layout 2: the last wait and tick of any line so far (one batch a wait;
   // checks amid a wait may come before its keys).
   std::uint64_t lastWait = 0;
@@ -324,6 +328,18 @@ bool parseRecording(std::string_view text, Recording& out, std::string& error) {
         return false;
       }
       out.assist = true;
+      continue;
+    }
+    if (word == "language") {
+      const bool tag = rest.size() >= 2 && rest.size() <= 8 &&
+                       std::all_of(rest.begin(), rest.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      if (!out.batches.empty() || languageSeen || !tag || rest == kGameLanguage) {
+        error = lineError(
+            lineNo, messages::tr("\"language\" and a language's tag belong before the first keys, once"));
+        return false;
+      }
+      languageSeen = true;
+      out.language = std::string(rest);
       continue;
     }
     if (out.format == kFirstFormat) {

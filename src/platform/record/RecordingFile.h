@@ -7,6 +7,7 @@
 //   version 1.0.0
 //   start 786520
 //   assist
+//   language en
 //   # the wait that took keys, its tick since the start, the keys; = checks
 //   = 0 0 1 5d0c2a91
 //   3 31 {Enter}
@@ -28,7 +29,9 @@
 // kCheckEvery waits); it may come amid wait W, before the keys W takes. "end" gives the wait, tick, screen
 // and digest at which the game ended, "gone" the same for the moment the display went away (a closed window,
 // a hung-up terminal), which ends the game there. "assist", before the first keys, says the refuelling race's
-// help was on (it changes the game).
+// help was on (it changes the game); "language" and a tag, there too, the
+// language the game was played in where it was not German (the replay
+// shows the same texts).
 //
 // Layout 1 (kavrek 1.0's first recordings) has no wait numbers and no
 // checks: "T keys" and "end T"; it is still read and replayed by its ticks.
@@ -50,6 +53,8 @@ constexpr std::uint64_t kCheckEvery = 256;
 // A recording is never larger than this, nor a line longer.
 constexpr std::size_t kMaxBytes = 16u << 20;
 constexpr std::size_t kMaxLine = 64u << 10;
+// The game's own language, which a recording does not name.
+constexpr std::string_view kGameLanguage = "de";
 // Ticks are counted from the start; the start lies within one day.
 constexpr std::int64_t kTicksPerDay = 1'573'040;
 constexpr std::int64_t kMaxTicks = std::int64_t{1} << 40;
@@ -80,12 +85,13 @@ struct Check {
 enum class Ending : std::uint8_t { kNone, kEnded, kGone };
 
 struct Recording {
-  int format = kFormat;        // the layout it was read from
-  std::string version;         // the program that made it
-  std::int64_t startTick = 0;  // the clock at the start, in ticks since midnight
-  bool assist = false;         // the refuelling race's help was on
-  std::vector<Batch> batches;  // in order, ticks never going back
-  std::vector<Check> checks;   // in order
+  int format = kFormat;                 // the layout it was read from
+  std::string version;                  // the program that made it
+  std::int64_t startTick = 0;           // the clock at the start, in ticks since midnight
+  bool assist = false;                  // the refuelling race's help was on
+  std::string language{kGameLanguage};  // the game's texts ("de", "en")
+  std::vector<Batch> batches;           // in order, ticks never going back
+  std::vector<Check> checks;            // in order
   Ending ending = Ending::kNone;
   std::int64_t endTick = 0;
   Check end;  // where it ended (layout 2; its tick is endTick)
@@ -96,7 +102,7 @@ struct Recording {
 std::string keyText(std::string_view code);
 // The first lines of a file, up to the first batch.
 std::string headerText(std::string_view version, std::int64_t startTick, bool assist = false,
-                       int format = kFormat);
+                       int format = kFormat, std::string_view language = kGameLanguage);
 // One batch as a line, newline included.
 std::string batchText(const Batch& batch, int format = kFormat);
 // One check as a line.

@@ -11,12 +11,20 @@
 namespace kavrek::record {
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version,
-                                     bool assist)
-    : Forwarding(std::move(inner)), file_(fd), version_(std::move(version)), assist_(assist) {}
+                                     bool assist, std::string language)
+    : Forwarding(std::move(inner)),
+      file_(fd),
+      version_(std::move(version)),
+      assist_(assist),
+      language_(std::move(language)) {}
 
 RecordingPlatform::RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version,
-                                     bool assist)
-    : Forwarding(std::move(inner)), file_(std::move(sink)), version_(std::move(version)), assist_(assist) {}
+                                     bool assist, std::string language)
+    : Forwarding(std::move(inner)),
+      file_(std::move(sink)),
+      version_(std::move(version)),
+      assist_(assist),
+      language_(std::move(language)) {}
 
 RecordingPlatform::~RecordingPlatform() {
   close();
@@ -28,7 +36,7 @@ void RecordingPlatform::begin() {
   reading_ = inner().now();
   startTick_ = tickAt(reading_);
   shown_.start(startTick_, assist_);
-  write(headerText(version_, startTick_, assist_));
+  write(headerText(version_, startTick_, assist_, kFormat, language_));
 }
 
 Nanos RecordingPlatform::now() {

@@ -22,12 +22,14 @@ namespace kavrek::record {
 class RecordingPlatform final : public Forwarding {
  public:
   // Takes over `fd` (closed at the end); `version` is the program's.
-  // `assist`: the refuelling race's help is on.
-  RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version, bool assist = false);
+  // `assist`: the refuelling race's help is on; `language`: the game's texts.
+  RecordingPlatform(std::unique_ptr<Platform> inner, int fd, std::string version, bool assist = false,
+                    std::string language = std::string(kGameLanguage));
   // The same text handed, piece by piece as it comes, to `sink` instead of
   // a file (the browser keeps it for the page's download).
   using Sink = outlet::TextFile::Sink;
-  RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version, bool assist = false);
+  RecordingPlatform(std::unique_ptr<Platform> inner, Sink sink, std::string version, bool assist = false,
+                    std::string language = std::string(kGameLanguage));
   ~RecordingPlatform() override;
 
   Nanos now() override;
@@ -51,6 +53,7 @@ class RecordingPlatform final : public Forwarding {
   outlet::TextFile file_;  // a slow reader holds up the game by its budget at most
   std::string version_;
   bool assist_;
+  std::string language_;
   bool begun_ = false;
   bool ended_ = false;
   Nanos reading_ = 0;

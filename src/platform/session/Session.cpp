@@ -94,10 +94,11 @@ bool Session::assemble(std::unique_ptr<Platform> display, std::unique_ptr<SoundO
     std::unique_ptr<record::RecordingPlatform> keys;
     if (options_.keys.sink) {
       keys = std::make_unique<record::RecordingPlatform>(std::move(platform_), options_.keys.sink,
-                                                         options_.version, assist_);
+                                                         options_.version, assist_, options_.language);
     } else {
-      keys = std::make_unique<record::RecordingPlatform>(
-          std::move(platform_), std::exchange(options_.keys.fd, -1), options_.version, assist_);
+      keys = std::make_unique<record::RecordingPlatform>(std::move(platform_),
+                                                         std::exchange(options_.keys.fd, -1),
+                                                         options_.version, assist_, options_.language);
     }
     keys_ = keys.get();
     platform_ = std::move(keys);

@@ -57,8 +57,11 @@ struct Options {
   Text shown;
   Text transcript;            // the game as plain text
   plain::WriterOptions text;  // how the transcripts are written
-  Text keys;                  // the keys with their ticks (never during a replay)
-  bool summary = false;       // keep what the game did, for summary()
+  // The game's language (its tag), written in a recording of the keys; a
+  // replay is in its recording's, which the front end takes from there.
+  std::string language{record::kGameLanguage};
+  Text keys;             // the keys with their ticks (never during a replay)
+  bool summary = false;  // keep what the game did, for summary()
   // Say where the player looks (the terminal's notice row, the window's
   // title) that a paced replay is one: keys ignored, Esc ends it.
   bool sayReplay = false;

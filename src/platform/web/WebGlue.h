@@ -22,4 +22,5 @@ int kavrek_js_sample_rate();
 double kavrek_js_replay_size();
 void kavrek_js_replay_copy(char* to, double size);
 void kavrek_js_replay_over(const char* problem, int stopped);
+void kavrek_js_game_language(const char* tag);
 }

@@ -97,4 +97,9 @@ mergeInto(LibraryManager.library, {
   kavrek_js_replay_over: function (problem, stopped) {
     Module['page'].replayOver(UTF8ToString(problem), stopped != 0);
   },
+  // Tells the page the language the game is played in (a replay's is the
+  // recording's), before its first screen.
+  kavrek_js_game_language: function (tag) {
+    Module['page'].gameLanguage(UTF8ToString(tag));
+  },
 });

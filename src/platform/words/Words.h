@@ -2,7 +2,9 @@
 // The game told in words, for those who listen to it or read it on a braille
 // display: what plain text writes and what the browser page announces. Pure
 // functions from what the game says it is doing (Activity) to UTF-8 text;
-// the brackets keep these words apart from the game's own text.
+// the brackets keep these words apart from the game's own text. They are
+// said in the game's language: German ("de", also for any tag not known
+// here) or English ("en").
 #pragma once
 
 #include <string>
@@ -13,34 +15,42 @@
 
 namespace kavrek::words {
 
-// "[Bild: Tankstelle]"
-std::string pictureLine(const Picture& picture);
+// "[Bild: Tankstelle]"; in English "[Picture: petrol station]".
+std::string pictureLine(const Picture& picture, std::string_view language = "de");
 
-// A number as a German reader says it, with the given decimals and a
-// decimal comma, rounded as the game's screen rounds it ("12,3", "-0,5").
-std::string number(float value, int decimals = 1);
+// A number as a reader of the language says it, with the given decimals and
+// a decimal comma in German, a point in English, rounded as the game's
+// screen rounds it ("12,3", "-0,5"; "12.3").
+std::string number(float value, int decimals = 1, std::string_view language = "de");
 
 // The real time a countdown has left, in words a listener takes in at once:
 // "noch etwa 107 Sekunden", "noch etwa 1 Sekunde", "noch weniger als 1
-// Sekunde", "die Zeit ist um"; empty for a field that counts none down.
-std::string secondsWords(float seconds);
+// Sekunde", "die Zeit ist um" (in English "about 107 seconds left", "about 1
+// second left", "less than 1 second left", "time is up"); empty for a field
+// that counts none down.
+std::string secondsWords(float seconds, std::string_view language = "de");
 
 // One field: "Tank: 12,3 von 50 Litern", "Zeit: 52,8, noch etwa 87
-// Sekunden". A value is never told without its unit where it has one.
-std::string fieldWords(const Field& field);
+// Sekunden"; in English "Tank: 12.3 of 50 litres". A value is never told
+// without its unit where it has one.
+std::string fieldWords(const Field& field, std::string_view language = "de");
 
 // All of them as one sentence: "Tank: 0,0 von 50 Litern. Zeit: 65,0".
 // Empty when there are none.
-std::string fieldsSentence(const std::vector<Field>& fields);
+std::string fieldsSentence(const std::vector<Field>& fields, std::string_view language = "de");
 
-// The cue for a wait that a key ends: "[Taste]" where any key goes on,
-// "[Enter]" where only Enter does; empty for every other wait (a typed line
-// has its prompt, the menu and the race their own keys).
-std::string_view keyCue(Awaiting awaiting);
+// The cue for a wait that a key ends: "[Taste]" ("[Key]") where any key
+// goes on, "[Enter]" where only Enter does; empty for every other wait (a
+// typed line has its prompt, the menu and the race their own keys).
+std::string_view keyCue(Awaiting awaiting, std::string_view language = "de");
+
+// What an edit of a typed line took away: "[gelöscht: 2]" ("[deleted: 2]"),
+// and for blanks only "[gelöscht: Leerzeichen]" ("[deleted: space]").
+std::string deletedWords(std::string_view removedUtf8, bool blanks, std::string_view language = "de");
 // What a typed line wants, said after its prompt: "[Zahl, dann Enter] "
-// where the game wants a number, else nothing.
-std::string lineCue(bool number);
+// ("[Number, then Enter] ") where the game wants a number, else nothing.
+std::string lineCue(bool number, std::string_view language = "de");
 // The game asks again for a reply it did not take.
-std::string_view askedAgain();
+std::string_view askedAgain(std::string_view language = "de");
 
 }  // namespace kavrek::words

@@ -399,5 +399,52 @@ TEST(PlainWriter, OutputHoldsNoControlByteWhateverTheScreenHolds) {
   EXPECT_NE(out.find("ÄÅÉ"), std::string::npos);
 }
 
+// Plain text's own words follow the game's language: the names and units are
+// the game's (here the German ones of the station fixture), the words around
+// them plain text's.
+TEST(PlainWriter, ItsOwnWordsAreInTheGamesLanguage) {
+  struct Case {
+    const char* language;
+    const char* race;
+    const char* cue;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"de", "[Bild: Tankstelle]\nTank: 0,0 von 50 Litern. Zeit: 65,0\n", "[Taste]",
+       "? 2[gelöscht: 2]1 [gelöscht: Leerzeichen]\n"},
+      {"en", "[Picture: Tankstelle]\nTank: 0.0 of 50 Liter. Zeit: 65.0\n", "[Key]",
+       "? 2[deleted: 2]1 [deleted: space]\n"},
+      // A language plain text has no words of its own for: German's.
+      {"xx", "[Bild: Tankstelle]\nTank: 0,0 von 50 Litern. Zeit: 65,0\n", "[Taste]",
+       "? 2[gelöscht: 2]1 [gelöscht: Leerzeichen]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    WriterOptions options;
+    options.language = c.language;
+    {
+      PlainWriter w(options);
+      Station st;
+      std::string out;
+      w.frame(st.screen, st.activity, 0, out);
+      EXPECT_EQ(out, c.race);
+    }
+    {
+      PlainWriter w(options);
+      std::string out;
+      w.frame(page({{1, "Geschafft."}}), doing(1, Awaiting::kAnyKey), 0, out);
+      EXPECT_EQ(out, std::string("Geschafft.\n") + c.cue + "\n");
+    }
+    {
+      PlainWriter w(options);
+      std::string out;
+      w.frame(withLine("? ", "2"), typing("? ", "2"), 0, out);
+      w.frame(withLine("? ", "1 "), typing("? ", "1 "), kMs, out);
+      w.frame(withLine("? ", "1"), typing("? ", "1", true), 2 * kMs, out);
+      EXPECT_EQ(out.substr(out.find("? ")), c.typed);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavrek::plain

@@ -34,5 +34,30 @@ TEST(Words, TheRaceNumbersAreSaidWithWhatTheyCount) {
             "Tank: 12,3 von 50 Litern. Zeit: 64,9, noch etwa 107 Sekunden");
 }
 
+// The same in English, with the English game's names and unit.
+TEST(Words, InEnglishTheRaceNumbersAreSaidTheEnglishWay) {
+  struct Case {
+    Field field;
+    const char* said;
+  };
+  const Case cases[] = {
+      {Field{"Tank", 12.34f, 50, "litres", 13, 43, 4}, "Tank: 12.3 of 50 litres"},
+      {Field{"Time", 64.9f, 0, "", 5, 70, 11}, "Time: 64.9"},
+      {Field{"Time", 64.9f, 0, "", 5, 70, 11, 106.94f}, "Time: 64.9, about 107 seconds left"},
+      {Field{"Time", 0.6f, 0, "", 5, 70, 11, 0.99f}, "Time: 0.6, about 1 second left"},
+      {Field{"Time", 0.1f, 0, "", 5, 70, 11, 0.16f}, "Time: 0.1, less than 1 second left"},
+      {Field{"Time", 0.0f, 0, "", 5, 70, 11, 0.0f}, "Time: 0.0, time is up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(fieldWords(c.field, "en"), c.said);
+  }
+  EXPECT_EQ(fieldsSentence({cases[0].field, cases[2].field}, "en"),
+            "Tank: 12.3 of 50 litres. Time: 64.9, about 107 seconds left");
+  EXPECT_EQ(pictureLine(Picture{"petrol station", 8, 22, ""}, "en"), "[Picture: petrol station]");
+  EXPECT_EQ(keyCue(Awaiting::kAnyKey, "en"), "[Key]");
+  EXPECT_EQ(keyCue(Awaiting::kEnter, "en"), "[Enter]");
+}
+
 }  // namespace
 }  // namespace kavrek::words

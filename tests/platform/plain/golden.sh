@@ -2,15 +2,23 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Plays one scripted game through the plain front end and compares its text
 # with the stored transcript, byte for byte.
-# Usage: golden.sh KAVREK NAME.keys   (expects NAME.txt beside it)
+# Usage: golden.sh KAVREK NAME.keys [LANGUAGE]
+#   (expects NAME.txt beside it; with a language other than German, played
+#   with --lang LANGUAGE and compared with LANGUAGE/NAME.txt there)
 set -euo pipefail
 kavrek=$1
 keys=$2
+language=${3:-de}
 expected=${keys%.keys}.txt
+lang=()
+if [[ $language != de ]]; then
+  expected=$(dirname "$keys")/$language/$(basename "${keys%.keys}").txt
+  lang=(--lang "$language")
+fi
 out=$(mktemp -p "${TEST_TMPDIR:-${TMPDIR:-/tmp}}")
 trap 'rm -f "$out"' EXIT
 status=0
-"$kavrek" --plain --mute < "$keys" > "$out" || status=$?
+"$kavrek" --plain --mute "${lang[@]}" < "$keys" > "$out" || status=$?
 if [[ $status -ne 0 ]]; then
   echo "exit status $status, expected 0" >&2
   exit 1

@@ -65,6 +65,12 @@ TEST(RecordingKeys, EveryCodeIsWrittenReadablyAndReadsBackTheSame) {
   std::string error;
   ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
   EXPECT_EQ(back, rec);
+  // A game in English says so; one in German says nothing, as ever.
+  EXPECT_EQ(recordingText(rec).find("language"), std::string::npos);
+  rec.language = "en";
+  EXPECT_NE(recordingText(rec).find("\nassist\nlanguage en\n"), std::string::npos) << recordingText(rec);
+  ASSERT_TRUE(parseRecording(recordingText(rec), back, error)) << error;
+  EXPECT_EQ(back, rec);
   // The first layout reads and writes back as it was.
   rec.format = kFirstFormat;
   rec.checks.clear();
@@ -82,6 +88,7 @@ TEST(RecordingText, HandWrittenFilesRead) {
       "version 1.0.2\n"
       "start 12\n"
       "assist\n"
+      "language en\n"
       "\n"
       "0 {enter}\n"
       "5 1 2{ENTER}\n"
@@ -93,6 +100,7 @@ TEST(RecordingText, HandWrittenFilesRead) {
   EXPECT_EQ(rec.version, "1.0.2");
   EXPECT_EQ(rec.startTick, 12);
   EXPECT_TRUE(rec.assist);
+  EXPECT_EQ(rec.language, "en");
   ASSERT_EQ(rec.batches.size(), 3u);
   EXPECT_EQ(rec.batches[1], (Batch{0, 5, {"1", " ", "2", keys::kEnter}}));
   EXPECT_EQ(rec.batches[2], (Batch{0, 5, {""}}));
@@ -147,6 +155,13 @@ TEST(RecordingText, EveryBrokenFileIsRefusedWithItsLine) {
       {head + "end 5\n6 a\n", "line 5: nothing may follow the end"},
       {head + "5 a\nassist\n", "line 5: \"assist\" belongs before the first keys"},
       {head + "assist\nassist\n", "line 5: \"assist\" belongs before the first keys"},
+      {head + "5 a\nlanguage en\n", "line 5: \"language\" and a language's tag belong before the first keys"},
+      {head + "language en\nlanguage en\n", "line 5: \"language\" and a language's tag belong"},
+      {head + "language\n", "line 4: \"language\" and a language's tag belong"},
+      {head + "language EN\n", "line 4: \"language\" and a language's tag belong"},
+      {head + "language en\x1b[2J\n", "line 4: \"language\" and a language's tag belong"},
+      // German is the game's own language, never named.
+      {head + "language de\n", "line 4: \"language\" and a language's tag belong"},
       {head + "7 a\nend 5\n", "line 5: the end needs a tick"},
       {head + "gone\n", "line 4: the end needs a tick"},
       {head + "5 " + std::string(kMaxLine, 'a') + "\n", "line 4: longer than any line"},

@@ -112,6 +112,26 @@ play /dev/null --plain --replay "$work/assist.rec"
 expect 0 "" "replaying with the help"
 cmp -s "$work/out" "$work/assist.txt" || fail "the replay with the help tells another game"
 
+# A game in English: the recording names its language, and the replay plays
+# it in English whatever it is given (a replay is the game as it went).
+play "$scripts/win.keys" --plain --mute --lang en --record "$work/english.rec" --transcript "$work/english.txt"
+expect 0 "" "recording a game in English"
+grep -qx "language en" "$work/english.rec" || fail "the recording does not name its language: $(head -5 "$work/english.rec")"
+grep -q "^language" "$work/game.rec" && fail "a German game's recording names a language"
+for given in "" "--lang de" "--lang en"; do
+  # shellcheck disable=SC2086
+  play /dev/null --plain --replay "$work/english.rec" $given
+  expect 0 "" "replaying the English game ${given:-as it is}"
+  # (The program's own notices, [kavrek: ...], follow --lang; the game does not.)
+  cmp -s <(grep -v '^\[kavrek:' "$work/out") <(grep -v '^\[kavrek:' "$work/english.txt") ||
+    fail "the English game replays as another (${given:-as it is})"
+  grep -q "^\[Picture: petrol station\]" "$work/out" || fail "the English game's replay is not in English"
+done
+sed 's/^language en$/language fr/' "$work/english.rec" >"$work/french.rec"
+play /dev/null --plain --replay "$work/french.rec"
+expect 1 "a language this kavrek does not have: 'fr'" "a recording in a language the game lacks"
+[[ -z $out ]] || fail "a recording in a language the game lacks played: $out"
+
 # In a window, at the recorded pace: the same text as the plain replay's.
 # (In a window only where an X server can actually be started: a package
 # build has none.)

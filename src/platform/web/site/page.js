@@ -8,13 +8,17 @@
 // "kavrek:page", to whoever listens.
 
 import createKavrek from './kavrek-game.js';
-// The page's own messages in the player's language: German or English, as
-// the browser's languages say first; built from the program's translations.
+// The page's own messages in the chosen language (German or English), built
+// from the program's translations.
 import { messagesFor } from './messages.js';
 // Downloading the game's recording, and playing a recording file again.
 import { setUpRecordings } from './recordings.js';
 
-const tr = messagesFor(navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language]);
+const browserLanguages = navigator.languages && navigator.languages.length ? navigator.languages : [navigator.language];
+// The page's messages follow the game's language, chosen on the page (tr
+// always asks the table of the language chosen last).
+let messages = messagesFor(['de']);
+const tr = (message, ...args) => messages(message, ...args);
 
 const $ = (id) => document.getElementById(id);
 const canvas = $('kavrek-screen');
@@ -105,6 +109,75 @@ assistButton.addEventListener('click', () => {
 });
 const assist = () => helpLevel > 0;
 let helpInGame = null;  // the game's level of the help, once it is loaded
+
+// --- the game's language ----------------------------------------------------
+// German, the game's own, or English: chosen with the switch before the
+// start, and kept. Where the player has not chosen yet, the language the
+// page's link names (?lang=en, as a game host may link it) is offered, or
+// else English to a browser whose first language is not German.
+const LANGUAGES = ['de', 'en'];
+const storedLanguage = stored('language');
+const linked = new URLSearchParams(location.search).get('lang');
+const offered = LANGUAGES.includes(linked) ? linked
+  : String(browserLanguages[0] || '').toLowerCase().startsWith('de') ? 'de' : 'en';
+let language = LANGUAGES.includes(storedLanguage) ? storedLanguage : offered;
+// The page's own words in English; the German ones are those of index.html.
+const ENGLISH = {
+  'kavrek-start': 'Click or press a key to start',
+  'kavrek-loading': 'Kavrek is loading …',
+  'kavrek-help': 'The game takes every key. F6: to the page\'s buttons and back into the game. F7: have ' +
+    'the screen read out again. The buttons “Deutsch” and “English” choose the game\'s language, German ' +
+    'or English, before the start.',
+  'kavrek-mute': 'Mute',
+  'kavrek-steady': 'Steady picture',
+  'kavrek-fill': 'Fill the window',
+  'kavrek-assist': 'Help with refuelling',
+  'kavrek-fullscreen': 'Full screen',
+  'kavrek-transcript': 'Save the transcript',
+  'kavrek-recording': 'Save the recording',
+  'kavrek-replay-label': 'Play a recording',
+  'kavrek-pad-toggle': 'A/B keys',
+  'kavrek-end-text': 'The game is over.',
+  'kavrek-again': 'Play again',
+  '@kavrek-bar': 'The page\'s buttons',
+  '@kavrek-language': 'The game\'s language',
+  '@kavrek-input': 'The game\'s keyboard',
+  '@kavrek-text': 'The game\'s screen',
+  '@kavrek-history': 'What the game said',
+};
+// The first text of an element (a label keeps its file input).
+function textNode(el) {
+  return [...el.childNodes].find((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim()) || null;
+}
+const GERMAN = {};
+for (const key of Object.keys(ENGLISH)) {
+  const el = $(key.replace(/^@/, ''));
+  if (!el) continue;
+  GERMAN[key] = key.startsWith('@') ? el.getAttribute('aria-label') : textNode(el).textContent.trim();
+}
+const languageButtons = { de: $('kavrek-lang-de'), en: $('kavrek-lang-en') };
+function showLanguage() {
+  document.documentElement.lang = language;
+  messages = messagesFor([language]);
+  const words = language === 'en' ? ENGLISH : GERMAN;
+  for (const [key, text] of Object.entries(words)) {
+    const el = $(key.replace(/^@/, ''));
+    if (!el) continue;
+    if (key.startsWith('@')) el.setAttribute('aria-label', text);
+    else textNode(el).textContent = text;
+  }
+  for (const [tag, button] of Object.entries(languageButtons)) button.setAttribute('aria-pressed', String(tag === language));
+}
+for (const [tag, button] of Object.entries(languageButtons)) {
+  button.addEventListener('click', () => {
+    if (tag === language) return;
+    language = tag;
+    store('language', tag);
+    showLanguage();
+    if (started) page.notice(tr('The language applies from the next game on.'));
+  });
+}
+showLanguage();
 
 // --- the screen's size -----------------------------------------------------
 // Crisp: a whole number of device pixels per pixel of the game's screen where
@@ -391,6 +464,7 @@ let yielded = null;
 yielder.port1.onmessage = () => { const y = yielded; yielded = null; if (y) y(); };
 let started = false;
 let ended = false;
+let gameLanguageTag = null;
 
 function modifiers(e) {
   return (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) |
@@ -663,6 +737,14 @@ const page = {
   // The recording file the game replays, and the end of its replay.
   replayBytes() { return recordings.replayBytes(); },
   replayOver(problem, stopped) { recordings.replayOver(problem, stopped); },
+  // The language the game's text is in (a replay's is its recording's): a
+  // screen reader reads the screen and the announcements in it.
+  gameLanguage(tag) {
+    gameLanguageTag = tag;
+    textBox.lang = tag;
+    news.lang = tag;
+  },
+  get language() { return gameLanguageTag; },
   get activity() { return activity; },
   get started() { return started; },
   get ended() { return ended; },
@@ -679,7 +761,7 @@ function start(replay = false) {
   transcriptButton.disabled = false;
   recordings.gameStarted();
   focusGame();
-  game.callMain(replay ? ['--replay'] : assist() ? ['--assist'] : []);
+  game.callMain(replay ? ['--replay'] : ['--lang', language, ...(assist() ? ['--assist'] : [])]);
   // The audio device once the first frame is on its way: opening it can
   // take a tenth of a second. (A browser that lets sound start only inside a
   // key or tap keeps it suspended: the player's next key starts it.)

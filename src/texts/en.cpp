@@ -1,0 +1,292 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The game in English: a translation of our own, for every screen, in the
+// layout of the German one (see GameText.h). Every line of the source is one
+// row of the screen.
+#include "platform/Cp437.h"
+#include "texts/GameText.h"
+
+namespace kavrek {
+
+namespace {
+
+// clang-format off
+const GameText kEnglish = {
+    .language = "en",
+    .name = "English",
+
+    .title = {.heading = "-- Menu --"_cp,
+              .entries = {{{"-- Start --   ", "Start            ", "Start"},
+                           {"-- Info --    ", "Info             ", "Info"},
+                           {"-- Quit --    ", "Quit               ", "Quit"}}},
+              .pictureName = "title lettering \"Kavrek\""_cp},
+
+    .info = {.heading = "INFO",
+             .body = {"In this little text adventure you are the one being hunted, and you have to"_cp,
+                      "get away. It plays multiple choice: you are offered a few possibilities, but"_cp,
+                      "only one or some of them get you to the end; the others make you come to grief"_cp,
+                      "early."_cp,
+                      ""_cp,
+                      "The names used in the game and its title are made up. Any resemblance to"_cp,
+                      "other projects would be purely coincidental. The game was written in"_cp,
+                      "December 2026, as a little chase for a spare moment."_cp,
+                      ""_cp,
+                      "The game isn't very long, but see for yourself."_cp,
+                      ""_cp,
+                      "Have fun!"_cp}},
+
+    .story = {
+    .opening = {{"Damn! Sirens are wailing behind me, a whole army of patrol cars is hot on my"_cp,
+                 "heels. They actually believe I blew up that 25-metre-high building - and just"_cp,
+                 "because I happen to have an explosive charge on me. Could happen to anyone,"_cp,
+                 "really."_cp,
+                 ""_cp,
+                 "What now?"_cp,
+                 "(1) I stop and give myself up!"_cp,
+                 "(2) I run to the nearest petrol station"_cp,
+                 "(3) I dash into the side street"_cp},
+                 "? "_cp},
+
+    .sideStreet = {{"You run into the side street, the patrol cars racing after you with sirens"_cp,
+                    "howling. Far and wide there is just one car in sight: an elderly lady is"_cp,
+                    "turning the corner in her little yellow 2CV - the kind of car called a Duck."_cp,
+                    ""_cp,
+                    "(1) I try to open the Duck's door and shove Granny over into the passenger"_cp,
+                    "    seat."_cp,
+                    "(2) I cling on to the bar at the back of the car."_cp,
+                    "(3) I give myself up."_cp,
+                    ""_cp},
+                    "Time to act, and act fast! > "_cp},
+
+    .roadblock = {{"You yank the door open and shove Granny into the passenger seat. \"You brute!\""_cp,
+                   "she shrieks. \"You uncouth lout!\" You put your foot down, but the Duck is no"_cp,
+                   "racing car: at a measly 50 km/h you putter through town towards the motorway."_cp,
+                   "Soon patrol cars pull up left and right of you, blue lights flashing, and the"_cp,
+                   "loudspeakers blare: \"Pull over at once!\" Now Granny realises who she has got"_cp,
+                   "in her car, and she waves her walking stick about in front of your nose so"_cp,
+                   "that you can't drive on."_cp,
+                   ""_cp,
+                   "Suddenly a roadblock of police cars bars the motorway in front of you!"_cp,
+                   ""_cp,
+                   "(1) Eyes shut and straight through (at 70 km/h)?"_cp,
+                   "(2) Brake"_cp,
+                   "(3) Ask Granny whether the car has a jet engine"_cp,
+                   "(4) Turn round at full throttle and cross to the other carriageway"_cp},
+                   "> "_cp},
+
+    .braking = {{"You brake, and now what?"_cp,
+                 ""_cp,
+                 "(1) Get out & give up"_cp,
+                 "(2) Get out & grab one of the police cars standing there"_cp,
+                 "(3) Drive on"_cp},
+                 "> "_cp},
+
+    .otherCarriageway = {{"Flat out, you turn round in the middle of the motorway. The Duck nearly tips"_cp,
+                          "over and misses the roadblock by a hair's breadth, but you make it across."_cp,
+                          "The roadblock is behind you - but you haven't shaken off the police yet."_cp,
+                          ""_cp,
+                          "(1) Keep straight on."_cp,
+                          "(2) Take the exit on the right."_cp,
+                          ""_cp},
+                          "> "_cp},
+
+    .puzzleSolved = {{"Well guessed and logically thought through, nicely done!!!"_cp,
+                      ""_cp,
+                      "You leap into the modern police car and put your foot to the floor."_cp,
+                      ""_cp,
+                      "But that's still a long way from shaking off the police."_cp}},
+
+    .stolenCar = {{"Blue and red lights flicker behind you: the police are glued to your bumper."_cp,
+                   "And Granny? You wonder whether she is even still alive."_cp,
+                   ""_cp},
+                   "Keep straight on (1)  or take the exit on the right (2)? "_cp},
+
+    .tyreShot = {{"You keep straight on and push the police car up to 190 km/h."_cp,
+                  "You overtake four cars, one after the other."_cp,
+                  ""_cp,
+                  "At 220 km/h, shots suddenly crack out behind you."_cp,
+                  ""_cp,
+                  "One, two, three, four - at the fifth shot the left rear tyre bursts with a"_cp,
+                  "loud bang. The car skids, slews right across the road and crashes into"_cp,
+                  "another car."_cp,
+                  ""_cp,
+                  "You're not badly hurt, but the police are closing in from every side."_cp}},
+
+    .rearMirror = {{"In the rear-view mirror a small yellow car is drawing closer. Who can it be?"_cp}},
+
+    .whoIsIt = {{"Well, who is it?"_cp}},
+
+    .oldLadyRescue = {{"Well guessed: it's Granny! Brakes squealing, she pulls up beside you, pushes"_cp,
+                       "the passenger door open and shouts: \"Well, get in, then!\" You don't need"_cp,
+                       "telling twice."_cp,
+                       ""_cp,
+                       "This time she's at the wheel herself. \"And don't you dare touch my steering"_cp,
+                       "wheel,\" she warns you, \"or I'll put you out on the road myself!\" You nod"_cp,
+                       "meekly and hold on to your seat."_cp,
+                       ""_cp,
+                       "Granny floors it and gets the Duck up to 80 km/h, the police on her tail."_cp,
+                       ""_cp,
+                       "She comes off at one exit and goes straight back on at the next slip road,"_cp,
+                       "at 100 km/h and more. Then, right out of the blue, she wrenches the wheel"_cp,
+                       "round and turns off at yet another exit."_cp}},
+
+    .nearMiss = {{"The police are only ten metres behind you now. Granny swerves hard, the Duck"_cp,
+                  "nearly tips over and, tyres screeching, only just misses a lorry."_cp,
+                  ""_cp,
+                  "More shots ring out. This could still end badly ..."_cp,
+                  ""_cp,
+                  "But to the old lady it's all water off a duck's back."_cp}},
+
+    .bear = {{"Then Granny turns onto a bumpy forest track. The Duck hops over roots and"_cp,
+              "potholes. The police are out of sight, but you can still hear their sirens."_cp,
+              "A glance at the fuel gauge bodes ill: the petrol will last three kilometres"_cp,
+              "at the most."_cp,
+              ""_cp,
+              "A big bear is standing in front of you. What are you going to do?"_cp,
+              ""_cp,
+              "1. Run it over"_cp,
+              "2. Ask it the way to the nearest petrol station"_cp},
+              "> "_cp},
+
+    .oldLadyObjects = {{"Granny won't hear of it!!!"_cp}},
+
+    .bearAnswers = {{"Shyly, you wind the window down: \"Er ... good day, Mr Bear. Bear with me: do"_cp,
+                     "you happen to know where the nearest petrol station is around here?\""_cp,
+                     ""_cp,
+                     "The bear growls, ambles unhurriedly aside and clears the way. With his paw"_cp,
+                     "he points ahead: just keep going straight on."_cp}},
+
+    .fillingStation = {{"\"Why are you helping me, anyway?\" you ask Granny. \"Oh, at my age you hardly"_cp,
+                        "get any excitement any more,\" she laughs. \"So, how do you like my driving?\""_cp,
+                        "You have to admit that you would never have made it without her. Not in a"_cp,
+                        "million years."_cp,
+                        ""_cp,
+                        "After about five minutes the forest track comes out on a country road, and"_cp,
+                        "right at the junction there's a petrol station."_cp,
+                        ""_cp,
+                        "Granny pulls up at the pump. \"Fill her up, and make it snappy,\" she says."_cp,
+                        "\"We've got two minutes at the most!\""_cp}},
+
+    // --- the losing screens ---------------------------------------------------
+    .surrender = {{"You stop and give up. A voice booms from a loudspeaker: \"Hands up and take five"_cp,
+                   "steps forward!\" You obey. No sooner have you taken the fifth step than strong"_cp,
+                   "hands seize you, twist your arms behind your back and tie them. A prison van"_cp,
+                   "takes you straight to the high-security prison, and that is where you will"_cp,
+                   "spend the next fifteen years. Plenty of time to think about the choices you"_cp,
+                   "made."_cp}},
+
+    .runToStation = {{"You run off as fast as your legs will carry you. Pity the nearest petrol"_cp,
+                      "station is 30 kilometres away. After a few hundred metres the police have"_cp,
+                      "caught up with you, and the handcuffs click."_cp}},
+
+    .clingToRearBar = {{"You cling to the bar at the back of the Duck. The driver notices nothing, but"_cp,
+                        "the police certainly do: they stop Granny in the middle of the road. What"_cp,
+                        "happens next, you can no doubt picture for yourself."_cp}},
+
+    .ramRoadblock = {{"Eyes shut and straight through! At 70 km/h the Duck heads for the roadblock"_cp,
+                      "and smashes right into it: BOOM!"_cp,
+                      "Metal crunches, glass shatters. When you open your eyes again, policemen are"_cp,
+                      "already tearing the door open. A sitting Duck: they won't let this one go."_cp}},
+
+    .askAboutFlight = {{"\"Tell me, does your car happen to have a jet engine?\" you ask Granny."_cp,
+                        "\"Of course not, you complete idiot!\" she snaps back."_cp,
+                        "Then there's a crash."_cp}},
+
+    .crawlOn = {{"Rolling towards a roadblock at walking pace can't end well. The Duck gently"_cp,
+                 "nudges one of the patrol cars and comes to a stop."_cp,
+                 ""_cp,
+                 "The car is unharmed, but you are surrounded and led away."_cp}},
+
+    .straightOnShot = {{"You keep straight on, but the police stay hot on your heels. At 90 km/h the"_cp,
+                        "first shots ring out, and with a bang a tyre bursts."_cp,
+                        ""_cp,
+                        "Nobody can help you now."_cp,
+                        ""_cp,
+                        "You both survive, but prison is waiting for you."_cp}},
+
+    .oldLadyDeadEnd = {{"\"That's my car!\" Granny screeches. \"I want it back this instant!\""_cp,
+                        "She tugs at the wheel while you take the exit on the right."_cp,
+                        ""_cp,
+                        "But the exit ends in a dead end, and behind you the patrol cars are already"_cp,
+                        "moving in, blue lights flashing and sirens wailing."_cp}},
+
+    .wrongCar = {{"You jump into this car - but there's no key in the ignition."_cp,
+                  ""_cp,
+                  "The police arrest you. Off to the high-security prison with you!"_cp}},
+
+    .exitDeadEnd = {{"You take the exit on the right, but it turns out to be a dead end."_cp,
+                     ""_cp,
+                     "A few seconds later the police are there."_cp}},
+    },
+
+    .puzzle = {.question = {"Seven police cars are parked here."_cp,
+                            "Only one of them has its engine running. But which one is it?"_cp,
+                            ""_cp,
+                            "(1) Pretty please! A hint!"_cp,
+                            "(2) I'll take a guess."_cp},
+               // Five hints for "4 hints": the last one draws the conclusion.
+               .hints = {"Oh, all right. Handing out hints isn't really my job, but this time, just this"_cp,
+                         "once, it was meant to be."_cp,
+                         ""_cp,
+                         "4 hints:"_cp,
+                         "One of the cars at either end is off, that much is certain."_cp,
+                         "It isn't the car right of No. 3, nor is it the car left of No. 5."_cp,
+                         "It stands between cars that are switched off."_cp,
+                         "No. 6 is just like No. 5"_cp,
+                         "Now there are only two left (side by side), and it'll be the right-hand one."_cp},
+               .cars = {""_cp,
+                        " 1     2     3     4     5    6    7"_cp,
+                        "1. Police car 1"_cp,
+                        "2. Police car 2"_cp,
+                        "3. Police car 3"_cp,
+                        "4. Police car 4"_cp,
+                        "5. Police car 5"_cp,
+                        "6. Police car 6"_cp,
+                        "7. Police car 7"_cp,
+                        ""_cp},
+               .questionPrompt = "> "_cp,
+               .carPrompt = "Well, which police car will it be? "_cp},
+
+    .refuel = {.instructions = {"Press the keys A and B in turn, and pump 50 litres into the Duck in a minute"_cp,
+                                "at most: the clapped-out old banger needs a whole 30 litres just to get"_cp,
+                                "started - or it won't budge an inch ;-)"_cp,
+                                ""_cp,
+                                "If you don't make it, the police arrive. That's one way to go, too."_cp},
+               .urgings = {"Step on it!", "Hurry up!", "Come on!", "Faster!"},
+               .timeTemplate = "Time: ###.#",
+               .timeName = "Time",
+               .tankName = "Tank",
+               .litreUnit = "litres",
+               .stationName = "petrol station",
+               .chant = {"The poliiiice are heeeere, the poliiiice are heeeere!!"_cp,
+                         "And now we're sadly locked away, locked away, locked away, oh dear!"_cp}},
+
+    .endings = {.gameOver = "Game Over!",
+                .notMadeIt = "You didn't make it.",
+                .escape = {"Quickly you pay for the petrol: it came to 90 euros. The old lady calls out:"_cp,
+                           "\"The Duck's tank is full! Now do get in, before the police find us"_cp,
+                           "here!\""_cp,
+                           ""_cp,
+                           "You drive to a hotel. There Granny says: \"Stay here for the next few"_cp,
+                           "weeks, and then go home. The police don't even know who you are, after all."_cp,
+                           "And change your hairstyle! Farewell, it's been fun!\""_cp,
+                           ""_cp,
+                           "Return..."_cp},
+                .credits = {"Bye, and see you next time! Your Kavrek team"_cp,
+                            ""_cp,
+                            "Questions and suggestions, please, to: https://github.com/kavrek/kavrek/issues"_cp,
+                            ""_cp,
+                            "Many thanks to the author of the routine that draws the title in big letters."_cp,
+                            ""_cp,
+                            "Fancy more text adventures? Have a look at the database at https://ifdb.org"_cp,
+                            "or the big archive of the text adventure community: https://www.ifarchive.org"_cp},
+                .thanks = "Thanks for playing!!!"},
+};
+// clang-format on
+
+}  // namespace
+
+const GameText& english() {
+  return kEnglish;
+}
+
+}  // namespace kavrek
