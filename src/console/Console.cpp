@@ -31,6 +31,7 @@ void Console::clearScreen() {
   activity_.fields.clear();
   activity_.passages.clear();
   activity_.highlight.clear();
+  activity_.choices.clear();
   activity_.scene.clear();
   ++activity_.screen;
 }

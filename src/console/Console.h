@@ -138,6 +138,9 @@ class Console {
   void nameScreen(std::string_view name) { activity_.scene = name; }
   // The title menu's chosen entry, as its text.
   void setHighlight(std::string_view entry) { activity_.highlight = entry; }
+  // Every entry of the menu now shown, as their texts, top to bottom.
+  // Clearing the screen takes them away, with the chosen one.
+  void setChoices(std::vector<std::string> entries) { activity_.choices = std::move(entries); }
   // Names the drawing now in rows firstRow-lastRow (drawn just before, before
   // any text is written over it). Clearing the screen takes it away.
   void namePicture(std::string_view name, int firstRow, int lastRow);

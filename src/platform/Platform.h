@@ -223,7 +223,10 @@ struct Activity {
   // While awaiting == kAnyKey: the pause ends by itself too, when its time
   // is up (a key only shortens it).
   bool timed = false;
-  std::string highlight;          // while awaiting == kMenu: the chosen entry's text
+  std::string highlight;  // while awaiting == kMenu: the chosen entry's text
+  // While awaiting == kMenu: every entry's text, top to bottom (code page
+  // 437), so that the menu can be told as a menu without reading the screen.
+  std::vector<std::string> choices;
   std::vector<Picture> pictures;  // those on the screen now
   std::vector<Field> fields;      // those on the screen now
   std::vector<Passage> passages;  // those on the screen now

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "shell/TitleMenu.h"
 
+#include <vector>
+
 #include "platform/Cp437.h"
 #include "platform/KeyCodes.h"
 
@@ -52,6 +54,10 @@ Next runTitleMenu(Game& game) {
   con.moveCursor(7, 10);
   con.setColours(15);
   con.printLine(game.text.title.heading);
+
+  std::vector<std::string> entries;
+  for (const MenuEntry& item : game.text.title.entries) entries.emplace_back(item.name);
+  con.setChoices(std::move(entries));
 
   const Console::Awaits choosing(con, Awaiting::kMenu);
   for (;;) {

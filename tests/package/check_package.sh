@@ -274,11 +274,14 @@ out=$("$game" --version 2>&1) && [[ $out == "kavrek $upstream" ]] && ok "--versi
   fail "--version says '$out', the package is $version"
 "$game" --help >"$tmp/help" 2>&1 && grep -q '^Usage: kavrek' "$tmp/help" && ok "--help prints the usage" ||
   { fail "--help"; sed 's/^/  | /' "$tmp/help"; }
-"$here/without_packages.sh" console-data -- "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+# What the X server shows is read by a tool of the tests' build, where one is.
+shown=$repo/build/tests/platform/window/shown_pixels
+[[ -x $shown ]] || shown=
+"$here/without_packages.sh" console-data -- "$repo/tests/platform/window/xvfb_smoke.sh" "$game" ${shown:+"$shown"} >"$tmp/window" 2>&1
 status=$?
 if ((status == 77)); then
   echo "note: no private mount namespace here: the window is tried with console-data in sight"
-  "$repo/tests/platform/window/xvfb_smoke.sh" "$game" >"$tmp/window" 2>&1
+  "$repo/tests/platform/window/xvfb_smoke.sh" "$game" ${shown:+"$shown"} >"$tmp/window" 2>&1
   status=$?
 fi
 if ((status == 0)); then ok "the window opens and ends with console-data hidden (the font is built in)"; else

@@ -90,6 +90,7 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
   expectAt("-- Start --", Awaiting::kMenu);
   script.check("-- Start --", [](SimPlatform& s) {
     EXPECT_EQ(s.activity().highlight, "Start");
+    EXPECT_EQ(s.activity().choices, (std::vector<std::string>{"Start", "Info", "Beenden"}));
     const Picture* title = pictureNamed(s.activity(), "Titelschriftzug »Kavrek«"_cp);
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->firstRow, 1);
@@ -104,6 +105,7 @@ TEST_F(Activities, TheWinningGameSaysWhatEachWaitIsFor) {
   script.when("-- Info --", {keys::kUp, kEnter});
   expectAt(marker(SceneId::Opening), Awaiting::kLine);
   script.check(marker(SceneId::Opening), [](SimPlatform& s) {
+    EXPECT_TRUE(s.activity().choices.empty()) << "the menu's entries went with its screen";
     const TypedLine& line = s.activity().line;
     EXPECT_TRUE(line.open);
     EXPECT_FALSE(line.taken);

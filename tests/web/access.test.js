@@ -52,10 +52,15 @@ test('F6 goes to the page\'s controls and back; the game keeps Tab', async () =>
   assert.ok((await s.rows(page))[11].includes('-- Start --'));
   await page.keyboard.press('F6');
   assert.strictEqual(await focused(page), 'kavrek-frame');
+  // The menu is said as a menu, and a move as the entry now chosen alone.
+  await page.waitForFunction(() => kavrekProbe.announcements().some((a) =>
+    a.endsWith('[Men\u00fc: Start, Info, Beenden; gew\u00e4hlt: Start; Pfeiltasten w\u00e4hlen, Enter nimmt]')));
   await page.keyboard.press('ArrowDown');
   await s.waitFor(page, ['-- Info --']);
+  await page.waitForFunction(() => kavrekProbe.announcements().at(-1) === '[gew\u00e4hlt: Info]');
   await page.keyboard.press('ArrowUp');
   await s.waitFor(page, ['-- Start --']);
+  await page.waitForFunction(() => kavrekProbe.announcements().at(-1) === '[gew\u00e4hlt: Start]');
 
   // At a prompt, Tab is the line editor's.
   await page.keyboard.press('Enter');

@@ -117,6 +117,12 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
                        activity.awaiting == Awaiting::kLine || typedLine.taken;
 
   const bool fresh = !started_ || activity.screen != screenNumber_;
+  // A menu waiting for its choice, as the game tells it (never read off the
+  // screen).
+  const bool menu =
+      activity.awaiting == Awaiting::kMenu && !activity.choices.empty() && !activity.highlight.empty();
+  const bool menuKnown = menuSaid_ && menuScreen_ == activity.screen;
+  const bool menuMove = menu && menuKnown && !fresh && activity.highlight != chosenSaid_;
   // A new screen that shows what the last one showed (the typed line aside):
   // the same scene drawn again, after a reply the game did not take or a
   // key carried over from the screen before. Not said again.
@@ -139,6 +145,15 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       changed_[r] = now;
     }
     namePictures(activity, out);
+    if (menuMove) {
+      // The highlight moved: its rows say nothing the chosen entry does not.
+      for (int r = 0; r < kRows; ++r) {
+        if (lineRows.has(r)) continue;
+        const auto i = static_cast<std::size_t>(r);
+        shown_[i] = rows[i];
+        printed_[i] = now;
+      }
+    }
     const bool news = printChanges(rows, lineRows, keyWait, now, out);
     fields_ = words::fieldsSentence(activity.fields, options_.language);
     tellFields(now, news || keyWait, out);
@@ -180,6 +195,17 @@ void PlainWriter::frame(const Screen& screen, const Activity& activity, Nanos no
       takenScreen_ = activity.screen;
       saidSinceTaken_ = false;
     }
+    return;
+  }
+  if (menu) {
+    if (!menuKnown) {
+      line(words::menuLine(activity.choices, activity.highlight, options_.cues, options_.language), out);
+      menuSaid_ = true;
+      menuScreen_ = activity.screen;
+    } else if (activity.highlight != chosenSaid_) {
+      line(words::chosenLine(activity.highlight, options_.language), out);
+    }
+    chosenSaid_ = activity.highlight;
     return;
   }
   // A pause that ends by itself needs no key: no cue.

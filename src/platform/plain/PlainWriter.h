@@ -17,7 +17,11 @@
 //    follows it on the same line; edits are told as they are made
 //    ("12[gelöscht: 2]"), and the line ends when the game takes it;
 //  - a wait that a key ends: a short cue of which key goes on, "[Taste]" for
-//    any key, "[Enter]" where only Enter does.
+//    any key, "[Enter]" where only Enter does;
+//  - a menu waiting for its choice: its entries, the chosen one and the keys
+//    that choose, "[Menü: Start, Info, Beenden; gewählt: Start; Pfeiltasten
+//    wählen, Enter nimmt]", once; then a move says only the entry now
+//    chosen, "[gewählt: Info]", not the rows the highlight moved over.
 // Everything is UTF-8 with no control character but the line feed.
 #pragma once
 
@@ -32,7 +36,8 @@
 namespace kavrek::plain {
 
 struct WriterOptions {
-  // Say "[Taste]" or "[Enter]" where the game waits for a key.
+  // Say "[Taste]" or "[Enter]" where the game waits for a key (and how a
+  // menu's entry is chosen).
   bool cues = true;
   // Write pictures as the characters they are drawn with instead of their
   // names.
@@ -144,6 +149,12 @@ class PlainWriter {
   bool askedAgain_ = false;      // the screen was drawn again unchanged for it
   bool saidSinceTaken_ = false;  // the game wrote something after it (its own re-prompt)
   Rows asking_{};                // the rows as they were when the prompt was first opened
+
+  // The menu waiting on this screen: said as a menu once, then each entry
+  // chosen after a move.
+  bool menuSaid_ = false;
+  std::uint32_t menuScreen_ = 0;  // the screen it was said on
+  std::string chosenSaid_;        // the chosen entry as last said (code page 437)
 };
 
 // A row's code page 437 text as UTF-8 (the controls shown as their

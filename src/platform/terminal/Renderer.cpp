@@ -131,6 +131,64 @@ int nearestPaletteEntry(std::uint32_t rgb) {
 
 }  // namespace
 
+std::uint32_t palette256Colour(int entry) {
+  static constexpr std::array<std::uint32_t, 6> kLevels = {0, 95, 135, 175, 215, 255};
+  if (entry >= 232) {
+    const auto v = static_cast<std::uint32_t>(8 + 10 * (entry - 232));
+    return v << 16 | v << 8 | v;
+  }
+  if (entry >= 16) {
+    const int i = entry - 16;
+    return kLevels[static_cast<std::size_t>(i / 36)] << 16 |
+           kLevels[static_cast<std::size_t>(i / 6 % 6)] << 8 | kLevels[static_cast<std::size_t>(i % 6)];
+  }
+  return kVga[static_cast<std::size_t>(entry & 15)];
+}
+
+// Channels further apart than this make a colour's family.
+constexpr int kFamilyGap = 40;
+
+int contrastPalette256(int fg, int bg) {
+  const int paperEntry = palette256(bg & 7);
+  const std::uint32_t paper = palette256Colour(paperEntry);
+  const int plain = palette256(fg);
+  // Ink the colour of its paper shows nothing, and stays so.
+  if (kVga[static_cast<std::size_t>(fg & 15)] == kVga[static_cast<std::size_t>(bg & 7)]) return plain;
+  const std::uint32_t lifted = contrast::inkOf(fg & 15, bg & 7);
+  if (lifted == kVga[static_cast<std::size_t>(fg & 15)] &&
+      contrast::ratio(palette256Colour(plain), paper) >= contrast::kLeast)
+    return plain;
+  // The entry nearest to the lifted colour among those that stand out from
+  // the paper as it is shown and keep its family: a channel clearly above
+  // another stays above it (a red stays a red, not a grey).
+  const std::array<int, 3> want = {static_cast<int>(lifted >> 16), static_cast<int>((lifted >> 8) & 0xFF),
+                                   static_cast<int>(lifted & 0xFF)};
+  int best = plain;
+  long bestDistance = LONG_MAX;
+  bool bestFamily = false;
+  for (int entry = 16; entry < 256; ++entry) {
+    const std::uint32_t c = palette256Colour(entry);
+    if (contrast::ratio(c, paper) < contrast::kLeast) continue;
+    const std::array<int, 3> has = {static_cast<int>(c >> 16), static_cast<int>((c >> 8) & 0xFF),
+                                    static_cast<int>(c & 0xFF)};
+    bool family = true;
+    long d = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      d += static_cast<long>(has[i] - want[i]) * (has[i] - want[i]);
+      for (std::size_t j = 0; j < 3; ++j) {
+        if (want[i] > want[j] + kFamilyGap && has[i] <= has[j]) family = false;
+      }
+    }
+    // (Where the palette has no such entry, standing out comes first.)
+    if ((family && !bestFamily) || (family == bestFamily && d < bestDistance)) {
+      bestDistance = d;
+      bestFamily = family;
+      best = entry;
+    }
+  }
+  return best;
+}
+
 int palette256(int colour) {
   static const std::array<int, 16> kTable = [] {
     std::array<int, 16> t{};
@@ -184,12 +242,15 @@ std::string renderFrame(const Screen* previous, bool previousBlinkOn, const Scre
 
   // With the high-contrast choice the text's colour depends on its
   // background too.
-  const bool contrast = options.contrast && options.colours == ColourMode::TrueColour;
+  const bool contrast = options.contrast && options.colours != ColourMode::Ansi16;
   auto put = [&](const Look& l) {
     if (l.fg != sgrFg || l.bg != sgrBg) {
       out += "\x1b[";
       const bool fgAgain = l.fg != sgrFg || contrast;
-      if (fgAgain && contrast) {
+      if (fgAgain && contrast && options.colours == ColourMode::Palette256) {
+        out += "38;5;";
+        number(out, contrastPalette256(l.fg, l.bg));
+      } else if (fgAgain && contrast) {
         rgbParams(out, contrast::inkOf(l.fg, l.bg), false);
       } else if (fgAgain) {
         colourParams(out, l.fg, false, options.colours);

@@ -26,7 +26,7 @@ struct RenderOptions {
   // Rows drawn from the top. The game never writes row 25, so 24 suffice.
   int rows = 24;
   // The high-contrast choice (platform/Contrast.h): each text colour made
-  // to stand out from its background, in 24-bit colour only.
+  // to stand out from its background, in 24-bit and 256-colour modes.
   bool contrast = false;
 };
 
@@ -44,6 +44,14 @@ inline Nanos nextBlinkChange(Nanos t) {
 std::uint32_t vgaColour(int colour);
 // The 256-colour palette entry closest to a colour number.
 int palette256(int colour);
+// A 256-colour palette entry (16-255 as xterm sets them; 0-15 taken as the
+// VGA colours) as 0xRRGGBB.
+std::uint32_t palette256Colour(int entry);
+// The high-contrast choice in the 256-colour palette: for text colour `fg`
+// (0-15) on background `bg` (0-7), the entry nearest to the lifted colour
+// that stands at least 4.5:1 from the background's own entry (the plain
+// entry where that already does and the colour needs no lifting).
+int contrastPalette256(int fg, int bg);
 
 // The cursor shape for a range of scan lines (DECSCUSR number: 1 blinking
 // block for a tall cursor reaching the middle of the cell, 3 blinking

@@ -13,7 +13,7 @@ namespace kavrek {
 // the terminal is given back as it was by shutdown(), and also on a signal
 // or crash. Returns nullptr with a one-line reason in `error` on failure.
 // `contrast`: the high-contrast choice (platform/Contrast.h; in 24-bit
-// colour).
+// and 256-colour modes).
 std::unique_ptr<Platform> openTerminal(std::string& error, bool contrast = false);
 
 }  // namespace kavrek

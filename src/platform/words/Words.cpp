@@ -106,6 +106,24 @@ std::string_view askedAgain(std::string_view language) {
   return language == "en" ? "[None of the choices: once more]" : "[Keine der Möglichkeiten: noch einmal]";
 }
 
+std::string menuLine(const std::vector<std::string>& choices, std::string_view chosen, bool keys,
+                     std::string_view language) {
+  if (choices.empty()) return {};
+  const bool en = language == "en";
+  std::string out = en ? "[Menu: " : "[Menü: ";
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += utf8(choices[i]);
+  }
+  if (!chosen.empty()) out += (en ? "; chosen: " : "; gewählt: ") + utf8(chosen);
+  if (keys) out += en ? "; arrow keys choose, Enter takes" : "; Pfeiltasten wählen, Enter nimmt";
+  return out + "]";
+}
+
+std::string chosenLine(std::string_view chosen, std::string_view language) {
+  return (language == "en" ? "[chosen: " : "[gewählt: ") + utf8(chosen) + "]";
+}
+
 std::string_view keyCue(Awaiting awaiting, std::string_view language) {
   switch (awaiting) {
     case Awaiting::kAnyKey: return vocabulary(language).key;

@@ -53,4 +53,16 @@ std::string lineCue(bool number, std::string_view language = "de");
 // The game asks again for a reply it did not take.
 std::string_view askedAgain(std::string_view language = "de");
 
+// A menu waiting for its choice, said as a menu: "[Menü: Start, Info,
+// Beenden; gewählt: Start; Pfeiltasten wählen, Enter nimmt]" (entries in code
+// page 437). Without `keys` the keys that choose are left out ("[Menü:
+// Start, Info, Beenden; gewählt: Start]"); without a chosen entry so is its
+// part. Empty for a menu without entries.
+// In English "[Menu: Start, Info, Quit; chosen: Start; arrow keys choose,
+// Enter takes]".
+std::string menuLine(const std::vector<std::string>& choices, std::string_view chosen, bool keys,
+                     std::string_view language = "de");
+// The chosen entry after a move: "[gewählt: Info]" ("[chosen: Info]").
+std::string chosenLine(std::string_view chosen, std::string_view language = "de");
+
 }  // namespace kavrek::words

@@ -80,7 +80,7 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
   const Case cases[] = {
       {"Beenden in the menu",
        {"\x1b[B\x1b[B", "\r"},
-       {"-- Start --", "-- Beenden --"},
+       {"-- Start --", "[gewählt: Beenden]"},
        0,
        false,
        false,
@@ -100,7 +100,7 @@ TEST(LivePlain, EveryWayOutGivesTheTerminalBack) {
       // Without job control Ctrl+Z does nothing: the game goes on to Beenden.
       {"Ctrl+Z without job control",
        {"\x1a\x1b[B\x1b[B", "\r"},
-       {"-- Start --", "-- Beenden --"},
+       {"-- Start --", "[gewählt: Beenden]"},
        0,
        false,
        true,

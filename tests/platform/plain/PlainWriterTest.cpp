@@ -266,18 +266,23 @@ TEST(PlainWriter, AnUrgingBringsTheRaceSentenceWithIt) {
   EXPECT_EQ(told[urge + 1].at, told[urge].at);
 }
 
+// The title menu with entry `selected` (1-3) highlighted, its word red or
+// light blue.
+Screen titleMenu(int selected, bool red) {
+  Screen s = page({{2, "  Kavrek"}});
+  s.at(2, 3).attr = red ? 0x04 : 0x09;  // the flashing word: colour only
+  put(s, 7, 10, "-- Menü --");
+  put(s, 12, 10, selected == 1 ? "-- Start --   " : "Start            ");
+  put(s, 14, 10, selected == 2 ? "-- Info --    " : "Info             ");
+  put(s, 16, 10, selected == 3 ? "-- Beenden -- " : "Beenden            ");
+  return s;
+}
+
+// A menu whose entries the game does not tell is told by its rows.
 TEST(PlainWriter, MenuRedrawnTenTimesASecondTellsOnlyAMovedHighlight) {
   PlainWriter w;
   std::string out;
-  auto menu = [](int selected, bool red) {
-    Screen s = page({{2, red ? "  Kavrek" : "  Kavrek"}});
-    s.at(2, 3).attr = red ? 0x04 : 0x09;  // the flashing word: colour only
-    put(s, 7, 10, "-- Menü --");
-    put(s, 12, 10, selected == 1 ? "-- Start --   " : "Start            ");
-    put(s, 14, 10, selected == 2 ? "-- Info --    " : "Info             ");
-    put(s, 16, 10, selected == 3 ? "-- Beenden -- " : "Beenden            ");
-    return s;
-  };
+  const auto menu = titleMenu;
   Nanos t = 0;
   w.frame(menu(1, false), doing(), t, out);
   EXPECT_NE(out.find("-- Start --\n"), std::string::npos) << out;
@@ -290,6 +295,54 @@ TEST(PlainWriter, MenuRedrawnTenTimesASecondTellsOnlyAMovedHighlight) {
   out.clear();
   for (int pass = 0; pass < 30; ++pass, t += 100 * kMs) w.frame(menu(1, false), doing(), t, out);
   EXPECT_EQ(out, "-- Start --\n");
+}
+
+// A menu whose entries the game tells is said as a menu: its entries, the
+// chosen one and the keys, once; then each move says only the entry chosen.
+TEST(PlainWriter, MenuToldByTheGameIsSaidAsAMenuAndAMoveAsTheEntryChosen) {
+  const char* const entries[] = {"Start", "Info", "Beenden"};
+  auto choosing = [&](std::uint32_t screen, int selected) {
+    Activity a = doing(screen, Awaiting::kMenu);
+    a.choices = {"Start", "Info", "Beenden"};
+    a.highlight = entries[selected - 1];
+    return a;
+  };
+  for (bool cues : {true, false}) {
+    SCOPED_TRACE(cues ? "cues" : "quiet");
+    PlainWriter w(WriterOptions{.cues = cues});
+    const std::string keys = cues ? "; Pfeiltasten wählen, Enter nimmt" : "";
+    std::string out;
+    Nanos t = 0;
+    w.frame(titleMenu(1, false), choosing(1, 1), t, out);
+    EXPECT_EQ(out,
+              "  Kavrek\n\n\n\n\n         -- Menü --\n\n\n\n\n         -- Start --\n\n         Info\n\n"
+              "         Beenden\n[Menü: Start, Info, Beenden; gewählt: Start" +
+                  keys + "]\n");
+    out.clear();
+    for (int pass = 0; pass < 50; ++pass, t += 100 * kMs)
+      w.frame(titleMenu(1, pass % 3 == 0), choosing(1, 1), t, out);
+    EXPECT_EQ(out, "") << "flashing and redrawing the same menu";
+
+    for (int pass = 0; pass < 30; ++pass, t += 100 * kMs)
+      w.frame(titleMenu(2, pass % 3 == 0), choosing(1, 2), t, out);
+    EXPECT_EQ(out, "[gewählt: Info]\n") << "neither row the highlight moved over is read";
+    out.clear();
+    // Two moves in quick succession, each said as it is made.
+    w.frame(titleMenu(3, false), choosing(1, 3), t, out);
+    w.frame(titleMenu(2, false), choosing(1, 2), t + 100 * kMs, out);
+    for (int pass = 2; pass < 30; ++pass)
+      w.frame(titleMenu(2, false), choosing(1, 2), t + pass * 100 * kMs, out);
+    EXPECT_EQ(out, "[gewählt: Beenden]\n[gewählt: Info]\n");
+    t += 3 * kSecond;
+
+    // The menu drawn anew, back from another screen: said as a menu again.
+    w.frame(page({{3, "INFO"}}), doing(2, Awaiting::kAnyKey), t, out);
+    out.clear();
+    w.frame(titleMenu(2, false), choosing(3, 2), t + kSecond, out);
+    EXPECT_NE(out.find("\n[Menü: Start, Info, Beenden; gewählt: Info" + keys + "]\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("[gewählt: Info]"), std::string::npos) << out;
+  }
 }
 
 TEST(PlainWriter, AWaitForAKeyIsCuedWithTheKeyThatGoesOnOnceUnlessQuiet) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/words/Words.h"
 
@@ -32,6 +33,39 @@ TEST(Words, TheRaceNumbersAreSaidWithWhatTheyCount) {
   }
   EXPECT_EQ(fieldsSentence({cases[0].field, cases[2].field}),
             "Tank: 12,3 von 50 Litern. Zeit: 64,9, noch etwa 107 Sekunden");
+}
+
+TEST(Words, AMenuIsSaidWithItsEntriesTheChosenOneAndItsKeys) {
+  struct Case {
+    std::vector<std::string> choices;  // code page 437
+    std::string chosen;
+    bool keys;
+    const char* said;  // UTF-8
+    const char* language = "de";
+  };
+  const Case cases[] = {
+      {{"Start", "Info", "Beenden"},
+       "Start",
+       true,
+       "[Menü: Start, Info, Beenden; gewählt: Start; Pfeiltasten wählen, Enter nimmt]"},
+      {{"Start", "Info", "Beenden"}, "Beenden", false, "[Menü: Start, Info, Beenden; gewählt: Beenden]"},
+      {{"Start", "Info"}, "", true, "[Menü: Start, Info; Pfeiltasten wählen, Enter nimmt]"},
+      {{"Men\x81"}, "Men\x81", false, "[Menü: Menü; gewählt: Menü]"},
+      {{}, "Start", true, ""},
+      {{"Start", "Info", "Quit"},
+       "Start",
+       true,
+       "[Menu: Start, Info, Quit; chosen: Start; arrow keys choose, Enter takes]",
+       "en"},
+      {{"Start", "Info", "Quit"}, "Quit", false, "[Menu: Start, Info, Quit; chosen: Quit]", "en"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    EXPECT_EQ(menuLine(c.choices, c.chosen, c.keys, c.language), c.said);
+  }
+  EXPECT_EQ(chosenLine("Info"), "[gewählt: Info]");
+  EXPECT_EQ(chosenLine("Men\x81"), "[gewählt: Menü]");
+  EXPECT_EQ(chosenLine("Info", "en"), "[chosen: Info]");
 }
 
 // The same in English, with the English game's names and unit.

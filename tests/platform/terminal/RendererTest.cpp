@@ -163,6 +163,71 @@ TEST(Renderer, PaletteColoursAreCloseToTheVgaOnes) {
   EXPECT_EQ(vgaColour(6), 0xAA5500u);  // brown, not dark yellow
 }
 
+// The high-contrast choice in a 256-colour terminal, over every pair of the
+// palette: each text colour at least 4.5:1 from its background as the
+// terminal shows them, its plain entry where that already stood out and
+// needed no lifting; on black and blue also close to the lifted colour and
+// in its family (the order of its channels kept); and what the renderer
+// sends.
+TEST(Renderer, HighContrastInThePaletteStandsOutAndKeepsItsFamily) {
+  int lifted = 0;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      SCOPED_TRACE(std::to_string(fg) + " on " + std::to_string(bg));
+      const int entry = contrastPalette256(fg, bg);
+      ASSERT_GE(entry, 16);
+      EXPECT_EQ(palette256Colour(entry), commonPalette(entry));
+      const std::uint32_t ink = commonPalette(entry), paper = commonPalette(palette256(bg));
+      if (vgaColour(fg) == vgaColour(bg)) {
+        EXPECT_EQ(entry, palette256(fg)) << "unseen text stays unseen";
+        continue;
+      }
+      EXPECT_GE(contrast::ratio(ink, paper), contrast::kLeast);
+      const std::uint32_t want = contrast::inkOf(fg, bg);
+      if (want == vgaColour(fg) &&
+          contrast::ratio(commonPalette(palette256(fg)), paper) >= contrast::kLeast) {
+        EXPECT_EQ(entry, palette256(fg));
+        continue;
+      }
+      ++lifted;
+      // The palette's cube is coarse: on the light and middle backgrounds
+      // not every colour has an entry both dark enough and of its family.
+      if (bg > 1) continue;
+      auto channel = [](std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+      for (int shift : {16, 8, 0}) {
+        const int d = channel(ink, shift) - channel(want, shift);
+        EXPECT_LE(d < 0 ? -d : d, 48) << "channel " << shift;
+      }
+      for (int a : {16, 8, 0}) {
+        for (int b : {16, 8, 0}) {
+          if (channel(want, a) > channel(want, b) + 40) {
+            EXPECT_GT(channel(ink, a), channel(ink, b));
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(lifted, 0);
+
+  Emulator e(24, 80);
+  RenderOptions options{ColourMode::Palette256};
+  options.contrast = true;
+  Screen s = sample();
+  put(s, 5, 1, "Thanks for playing!!!", makeAttr(12, 7, false));
+  put(s, 6, 1, "Und jetzt sind wir leider eingesperrt", makeAttr(4, 0, false));
+  e.feed(renderFrame(nullptr, true, s, true, options));
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const Cell& want = s.at(r, c);
+      const VTermScreenCell got = e.cell(r, c);
+      ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&got.fg) && VTERM_COLOR_IS_INDEXED(&got.bg)) << r << "," << c;
+      EXPECT_EQ(got.fg.indexed.idx, contrastPalette256(want.fg(), want.bg())) << r << "," << c;
+      EXPECT_EQ(got.bg.indexed.idx, palette256(want.bg())) << r << "," << c;
+    }
+  }
+  EXPECT_NE(contrastPalette256(12, 7), palette256(12)) << "light red on light grey is lifted";
+}
+
 TEST(Renderer, UnchangedFrameSendsNothing) {
   Screen s = sample();
   EXPECT_EQ(renderFrame(&s, true, s, true, {}), "");

@@ -60,7 +60,7 @@ TEST(JobControl, CtrlZStopsTheWholeJobAndFgResumesIt) {
   };
   const std::string game = shellQuote(gameBinary());
   const Job jobs[] = {
-      {"plain text into tee", game + " --plain --mute | tee plain.txt", "Beenden", "-- Info --"},
+      {"plain text into tee", game + " --plain --mute | tee plain.txt", "Beenden", "hlt: Info]"},
       {"terminal under a wrapper", "bash -c '" + gameBinary() + " --mute; echo wrapper-$((1+1))-went-on'",
        "-- Start --", "-- Info --"},
   };
@@ -106,7 +106,7 @@ TEST(JobControl, WithoutAShellCtrlZDoesNothingAndCtrlCStaysAKey) {
   };
   const Mode modes[] = {
       {"terminal", {"--mute"}, "-- Info --"},
-      {"plain text", {"--plain", "--mute"}, "-- Info --"},
+      {"plain text", {"--plain", "--mute"}, "hlt: Info]"},
   };
   std::string paste;
   // The title menu takes a key every tenth of a second: a short paste.

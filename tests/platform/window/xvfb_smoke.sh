@@ -5,11 +5,13 @@
 # "Beenden"), and the program ends with status 0. The X server shows the
 # title menu in the window (seen from outside: pixels that are not black), and
 # the frames that follow it (Down moves the highlight; the title's word
-# flashes).
-# Usage: xvfb_smoke.sh PATH/TO/kavrek PATH/TO/shown_pixels
+# flashes). Without the tool that reads the server's pixels (a package
+# check with no build of the tests beside it) only the keys and the ending
+# are checked.
+# Usage: xvfb_smoke.sh PATH/TO/kavrek [PATH/TO/shown_pixels]
 set -uo pipefail
 kavrek=$1
-shown=$2
+shown=${2:-}
 for tool in Xvfb xdotool xprop; do
   command -v "$tool" >/dev/null || { echo "missing $tool (scripts/deps test installs it)"; exit 1; }
 done
@@ -55,16 +57,21 @@ settled() {
   done
   return 1
 }
-menu=$(settled) || { echo "the X server shows nothing of the title menu"; exit 1; }
-xdotool key Down
-moved=
-for _ in $(seq 50); do
-  now=$(settled) || break
-  [[ $now != "$menu" ]] && { moved=1; break; }
-  sleep 0.1
-done
-[[ -n $moved ]] || { echo "the X server still shows the frame before Down ($menu)"; exit 1; }
-xdotool key Down Return
+if [[ -n $shown ]]; then
+  menu=$(settled) || { echo "the X server shows nothing of the title menu"; exit 1; }
+  xdotool key Down
+  moved=
+  for _ in $(seq 50); do
+    now=$(settled) || break
+    [[ $now != "$menu" ]] && { moved=1; break; }
+    sleep 0.1
+  done
+  [[ -n $moved ]] || { echo "the X server still shows the frame before Down ($menu)"; exit 1; }
+  xdotool key Down Return
+else
+  echo "note: the window's pixels are not read (no shown_pixels given)"
+  xdotool key Down Down Return
+fi
 
 status=
 for _ in $(seq 200); do
