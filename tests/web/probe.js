@@ -104,7 +104,8 @@
   }, true);
   window.addEventListener('keydown', started, true);
   window.addEventListener('pointerdown', started, true);
-  probe.pixels = () => probe.page.canvasContext.getImageData(0, 0, 720, 400).data;
+  // (The page draws on the canvas itself: its context is the page's.)
+  probe.pixels = () => document.getElementById('kavrek-screen').getContext('2d').getImageData(0, 0, 720, 400).data;
   probe.sampleRate = () => probe.page.sampleRate();
   probe.audioFacts = () => {
     const { context, margin } = probe.page.speaker();

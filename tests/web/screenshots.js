@@ -39,7 +39,8 @@ async function main() {
       const before = (await s.rows(p)).join('\n');
       await p.keyboard.press('Shift');
       await p.keyboard.press('Shift');
-      await p.waitForFunction((b) => window.kavrekProbe.page.screenText() !== b, before);
+      await p.waitForFunction((b) => [...document.querySelectorAll('#kavrek-text > div')]
+        .map((d) => d.textContent).join('\n') !== b, before);
     }
     await s.reply(p, '2', ['']);
     await s.waitUntilGone(p, 'Bär steht vor euch');

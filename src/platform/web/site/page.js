@@ -236,9 +236,6 @@ for (let r = 0; r < 25; r++) {
   textBox.appendChild(div);
   rows.push(div);
 }
-function screenText() {
-  return rows.map((d) => d.textContent).join('\n');
-}
 // The game says which of its lines are English (the page is German): their
 // text is marked with its language wherever the page gives it as text, so
 // that a screen reader says it in that language.
@@ -734,9 +731,7 @@ const page = {
     return steady();
   },
   // For those who look at the page from outside (the tests and benchmarks
-  // listen for "kavrek:page"): the screen as text, the canvas, the speaker.
-  screenText,
-  canvasContext: ctx,
+  // listen for "kavrek:page"): the speaker.
   speaker() { return { context: audio, node: speaker, margin: MARGIN_MS }; },
   // The game as plain text so far (what the transcript button downloads).
   transcript() { return game ? game.UTF8ToString(game._kavrek_transcript()) : ''; },
