@@ -34,15 +34,9 @@ fail() {
   failures=$((failures + 1))
 }
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.1
-done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
+# shellcheck source=tests/platform/window/xvfb.sh
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb 1600x1000x24
 HOME=$work openbox --sm-disable >"$work/wm.log" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do
